@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvex::platform {
+
+// The number of code points of a text that is strict UTF-8: no NUL byte, no
+// stray continuation byte, no overlong form, no surrogate, nothing above
+// U+10FFFF, no sequence cut short. Empty when the text is not.
+std::optional<std::size_t> utf8CodePoints(std::string_view text) noexcept;
+
+// Paths are UTF-8 bytes here. These convert between paths and UTF-8 text and
+// refuse bytes that are not strict UTF-8 with std::system_error(EILSEQ), as
+// std::filesystem does for a failed conversion. Empty gives empty.
+std::filesystem::path pathFromUtf8(std::string_view utf8);
+std::string utf8FromPath(const std::filesystem::path& path);
+
+} // namespace korvex::platform
