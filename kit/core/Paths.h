@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace korvex::core {
+
+// Every path of the program is converted to and from UTF-8 text only here.
+// Paths are UTF-8 bytes on this platform; bytes that are not strict UTF-8 are
+// refused with std::system_error (EILSEQ). Empty gives empty.
+juce::String pathText(const std::filesystem::path& path);
+std::filesystem::path pathFrom(const juce::String& text);
+std::filesystem::path pathFrom(const std::string& utf8);
+std::string utf8Path(const std::filesystem::path& path);
+
+// fopen for a UTF-8 path, close-on-exec. A path that is not valid UTF-8 gives
+// null with errno EILSEQ and touches nothing; otherwise null with fopen's errno.
+// Up to the first three characters of the mode are used. Never throws.
+std::FILE* openFile(std::string_view utf8Path, std::string_view mode) noexcept;
+
+// "Win32 error " + a second error code + ", errno " + errno, read on the thread
+// that saw the failure, right after it. This platform has no error code beside
+// errno, so the second code always reads 0; the text keeps its form for the
+// records that quote it.
+std::string systemErrorText();
+
+} // namespace korvex::core
+
+namespace tarn {
+
+// One line to the JUCE logger (without a logger of its own, the debugger
+// output); a plain function for code that reports clean-up failures.
+void logLine(const std::string& text);
+
+} // namespace tarn

@@ -1,0 +1,74 @@
+#include "kit/core/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <system_error>
+#include <unistd.h>
+
+using namespace korvex::core;
+
+namespace {
+
+std::filesystem::path scratch(const char* name)
+{
+    const char* base = std::getenv("FERROW_TEST_TMP");
+    auto dir = std::filesystem::path(base ? base : "/tmp") / "kit_core" / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+} // namespace
+
+TEST(PathConversions, RoundTripUtf8)
+{
+    const std::string text = "/tmp/Caf\xC3\xA9 \xF0\x9F\x8E\xB8/library.db";
+    const auto path = pathFrom(text);
+    EXPECT_EQ(utf8Path(path), text);
+    EXPECT_EQ(pathText(path).toStdString(), text);
+    EXPECT_EQ(pathFrom(juce::String::fromUTF8(text.c_str())), path);
+    EXPECT_TRUE(pathFrom(std::string()).empty());
+    EXPECT_TRUE(pathText({}).isEmpty());
+}
+
+TEST(PathConversions, RefuseInvalidUtf8)
+{
+    EXPECT_THROW((void)pathFrom(std::string("/tmp/\xFF")), std::system_error);
+    EXPECT_THROW((void)utf8Path(std::filesystem::path("/tmp/\xC0\x80")), std::system_error);
+    EXPECT_THROW((void)pathText(std::filesystem::path("/tmp/\xED\xA0\x80")), std::system_error);
+}
+
+TEST(OpenFile, InvalidUtf8TouchesNothing)
+{
+    const auto dir = scratch("invalid");
+    const std::string bad = (dir / "a\xFF").native();
+    errno = 0;
+    EXPECT_EQ(openFile(bad, "wb"), nullptr);
+    EXPECT_EQ(errno, EILSEQ);
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
+TEST(OpenFile, OpensCloseOnExecAndReportsErrno)
+{
+    const auto dir = scratch("open");
+    const std::string path = (dir / "caf\xC3\xA9.wav").native();
+    std::FILE* f = openFile(path, "wb+x"); // only "wb+" is used
+    ASSERT_NE(f, nullptr);
+    EXPECT_NE(::fcntl(::fileno(f), F_GETFD) & FD_CLOEXEC, 0);
+    std::fputs("x", f);
+    std::fclose(f);
+    EXPECT_EQ(std::filesystem::file_size(path), 1u);
+
+    errno = 0;
+    EXPECT_EQ(openFile((dir / "missing" / "x").native(), "rb"), nullptr);
+    EXPECT_EQ(errno, ENOENT);
+}
+
+TEST(SystemErrorText, KeepsItsFormWithErrno)
+{
+    errno = 13;
+    EXPECT_EQ(systemErrorText(), "Win32 error 0, errno 13");
+}
