@@ -1,0 +1,83 @@
+#include "platform/Files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvex::platform {
+
+namespace {
+
+std::error_code lastError() { return { errno, std::generic_category() }; }
+
+std::error_code syncPath(const std::filesystem::path& path, int flags)
+{
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return lastError();
+    std::error_code result;
+    if (::fsync(fd) != 0)
+        result = lastError();
+    ::close(fd);
+    return result;
+}
+
+std::error_code moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return {};
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return lastError();
+    // The file system cannot rename without replacing: a hard link fails on an
+    // existing target just as well.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return lastError();
+    if (::unlink(from.c_str()) != 0)
+        return lastError();
+    return {};
+}
+
+} // namespace
+
+std::error_code syncFile(const std::filesystem::path& file) { return syncPath(file, O_RDONLY); }
+
+std::error_code syncFolder(const std::filesystem::path& folder) { return syncPath(folder, O_RDONLY | O_DIRECTORY); }
+
+std::error_code moveIntoPlace(const std::filesystem::path& from, const std::filesystem::path& to, bool replace)
+{
+    if (auto error = syncFile(from))
+        return error;
+    if (replace) {
+        if (::rename(from.c_str(), to.c_str()) != 0)
+            return lastError();
+    } else if (auto error = moveNoReplace(from, to)) {
+        return error;
+    }
+    auto folder = to.parent_path();
+    if (folder.empty())
+        folder = ".";
+    return syncFolder(folder);
+}
+
+bool isLink(const std::filesystem::path& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool isMountPoint(const std::filesystem::path& folder)
+{
+    struct stat self {}, parent {};
+    if (::lstat(folder.c_str(), &self) != 0 || !S_ISDIR(self.st_mode))
+        return false;
+    const auto parentPath = (folder / "..");
+    if (::stat(parentPath.c_str(), &parent) != 0)
+        return false;
+    if (self.st_dev != parent.st_dev)
+        return true;
+    return self.st_ino == parent.st_ino; // the root is its own parent
+}
+
+} // namespace korvex::platform

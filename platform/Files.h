@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <system_error>
+
+namespace korvex::platform {
+
+// Flushes a file's data (or a folder's entries) to the device.
+std::error_code syncFile(const std::filesystem::path& file);
+std::error_code syncFolder(const std::filesystem::path& folder);
+
+// Moves a finished file onto its target with write-through: the file is
+// flushed, renamed, and the target's folder flushed, so that the new name
+// survives a power cut. With replace false an existing target is never
+// touched (EEXIST), even one that appears while the move runs: the move is
+// renameat2(RENAME_NOREPLACE), or link + unlink where the file system lacks it.
+std::error_code moveIntoPlace(const std::filesystem::path& from, const std::filesystem::path& to, bool replace);
+
+// Without following a final link.
+bool isLink(const std::filesystem::path& path);
+
+// A folder whose device differs from its parent's (or the root).
+bool isMountPoint(const std::filesystem::path& folder);
+
+} // namespace korvex::platform

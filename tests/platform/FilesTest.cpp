@@ -1,0 +1,71 @@
+#include "platform/Files.h"
+
+#include "TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+
+using namespace korvex::platform;
+
+namespace {
+
+std::string contentOf(const std::filesystem::path& p)
+{
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+TEST(MoveIntoPlace, NeverReplacesUnlessAsked)
+{
+    const auto dir = testFolder("move");
+    std::ofstream(dir / "new") << "new";
+    std::ofstream(dir / "target") << "old";
+
+    EXPECT_EQ(moveIntoPlace(dir / "new", dir / "target", false).value(), EEXIST);
+    EXPECT_EQ(contentOf(dir / "target"), "old");
+    EXPECT_EQ(contentOf(dir / "new"), "new") << "the source stays when refused";
+
+    EXPECT_FALSE(moveIntoPlace(dir / "new", dir / "target", true));
+    EXPECT_EQ(contentOf(dir / "target"), "new");
+    EXPECT_FALSE(std::filesystem::exists(dir / "new"));
+
+    std::ofstream(dir / "second") << "2";
+    EXPECT_FALSE(moveIntoPlace(dir / "second", dir / "fresh", false));
+    EXPECT_EQ(contentOf(dir / "fresh"), "2");
+    EXPECT_FALSE(std::filesystem::exists(dir / "second"));
+
+    EXPECT_EQ(moveIntoPlace(dir / "absent", dir / "x", false).value(), ENOENT);
+    std::ofstream(dir / "third") << "3";
+    EXPECT_EQ(moveIntoPlace(dir / "third", dir / "no" / "folder", true).value(), ENOENT);
+}
+
+TEST(FileKinds, LinksAndMountPoints)
+{
+    const auto dir = testFolder("kinds");
+    std::filesystem::create_symlink(dir / "nowhere", dir / "dangling");
+    EXPECT_TRUE(isLink(dir / "dangling"));
+    EXPECT_FALSE(isLink(dir));
+    EXPECT_FALSE(isLink(dir / "absent"));
+
+    EXPECT_TRUE(isMountPoint("/"));
+    EXPECT_TRUE(isMountPoint("/proc"));
+    EXPECT_FALSE(isMountPoint(dir));
+    EXPECT_FALSE(isMountPoint(dir / "dangling"));
+}
+
+TEST(Sync, FilesAndFolders)
+{
+    const auto dir = testFolder("sync");
+    std::ofstream(dir / "f") << "x";
+    EXPECT_FALSE(syncFile(dir / "f"));
+    EXPECT_FALSE(syncFolder(dir));
+    EXPECT_EQ(syncFolder(dir / "f").value(), ENOTDIR);
+    EXPECT_EQ(syncFile(dir / "absent").value(), ENOENT);
+}
