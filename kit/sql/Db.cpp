@@ -1,8 +1,8 @@
 #include "kit/sql/Db.h"
 
+#include "kit/core/Paths.h"
 #include "kit/sql/SqliteApi.h"
 #include "kit/sql/StoreError.h"
-#include "platform/Utf8.h"
 
 #include <string>
 #include <system_error>
@@ -67,7 +67,7 @@ int openFlags(OpenMode mode)
 
 Db openConnection(const std::filesystem::path& path, OpenMode mode)
 {
-    const std::string name = korvex::platform::utf8FromPath(path);
+    const std::string name = korvex::core::utf8Path(path);
     if (mode != OpenMode::Create && (name.empty() || name == ":memory:"))
         throw StoreError(StoreError::NoDatabase,
                          "no database at \"" + name + "\": SQLite makes a new one for this name, it never opens one", 0);
