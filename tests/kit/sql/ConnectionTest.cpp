@@ -1,5 +1,6 @@
 #include "kit/sql/Db.h"
 #include "kit/sql/SqliteApi.h"
+#include "kit/sql/Store.h"
 #include "kit/sql/StoreError.h"
 
 #include "TestSupport.h"
@@ -59,7 +60,10 @@ struct OpenCase {
     FileState state;
     OpenMode mode;
     Outcome connection;
+    Outcome store; // openStore under kProfile, foreign keys on
 };
+
+const korvex::sql::Profile kProfile { 0x46525754, 4096, 0, korvex::sql::JournalMode::Delete, 2, true, 100 };
 
 std::string withPath(std::string message, const std::filesystem::path& path)
 {
@@ -75,78 +79,92 @@ class OpenModes : public ::testing::TestWithParam<OpenCase> {};
 
 } // namespace
 
+// Runs one open and checks it against the expected outcome.
+template <class Open>
+void expectOutcome(const Outcome& expected, const std::filesystem::path& dir, const std::filesystem::path& path,
+                   Open&& open)
+{
+    const auto before = std::distance(std::filesystem::directory_iterator(dir), {});
+    try {
+        Db db = open();
+        EXPECT_EQ(expected.what, Outcome::Opens);
+        EXPECT_NE(db.handle(), nullptr);
+    } catch (const StoreError& e) {
+        ASSERT_EQ(expected.what, Outcome::Fails) << e.what();
+        EXPECT_EQ(e.kind, expected.kind);
+        EXPECT_EQ(e.sqliteCode, expected.code);
+        EXPECT_EQ(e.what(), withPath(expected.message, path));
+    } catch (const std::system_error& e) {
+        ASSERT_EQ(expected.what, Outcome::NotUtf8) << e.what();
+        EXPECT_EQ(e.code().value(), EILSEQ);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), before) << "nothing is created";
+    }
+}
+
 TEST_P(OpenModes, OpenConnection)
 {
     const OpenCase& c = GetParam();
     const auto dir = storetest::scratchDir();
     const auto path = prepare(c.state, dir);
-    const auto before = std::distance(std::filesystem::directory_iterator(dir), {});
-    try {
-        Db db = korvex::sql::openConnection(path, c.mode);
-        EXPECT_EQ(c.connection.what, Outcome::Opens);
-        EXPECT_NE(db.handle(), nullptr);
-    } catch (const StoreError& e) {
-        ASSERT_EQ(c.connection.what, Outcome::Fails) << e.what();
-        EXPECT_EQ(e.kind, c.connection.kind);
-        EXPECT_EQ(e.sqliteCode, c.connection.code);
-        EXPECT_EQ(e.what(), withPath(c.connection.message, path));
-    } catch (const std::system_error& e) {
-        ASSERT_EQ(c.connection.what, Outcome::NotUtf8) << e.what();
-        EXPECT_EQ(e.code().value(), EILSEQ);
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), before) << "nothing is created";
-    }
+    expectOutcome(c.connection, dir, path, [&] { return korvex::sql::openConnection(path, c.mode); });
     if (c.state == FileState::Missing && c.mode != OpenMode::Create) {
         EXPECT_FALSE(std::filesystem::exists(path)) << "a failed open creates nothing";
     }
 }
 
+TEST_P(OpenModes, OpenStore)
+{
+    const OpenCase& c = GetParam();
+    const auto dir = storetest::scratchDir();
+    const auto path = prepare(c.state, dir);
+    expectOutcome(c.store, dir, path, [&] { return korvex::sql::openStore(path, kProfile, true, c.mode); });
+    if (c.store.what == Outcome::Fails && c.state == FileState::Missing) {
+        EXPECT_FALSE(std::filesystem::exists(path)) << "a refused open creates nothing";
+    }
+    if (c.store.what == Outcome::Fails && c.state == FileState::ZeroBytes) {
+        EXPECT_EQ(std::filesystem::file_size(path), 0u) << "a refused open writes nothing";
+    }
+}
+
+const Outcome kNotThere { Outcome::Fails, StoreError::NoDatabase, SQLITE_CANTOPEN,
+                         "no database at {path}: unable to open database file" };
+const Outcome kCannotOpen { Outcome::Fails, StoreError::OpenFailed, SQLITE_CANTOPEN,
+                            "cannot open {path}: unable to open database file" };
+const Outcome kEmptyFile { Outcome::Fails, StoreError::NoDatabase, 0, "{path} is empty: there is no store in it" };
+const Outcome kNoEmptyName { Outcome::Fails, StoreError::NoDatabase, 0,
+                             "no database at \"\": SQLite makes a new one for this name, it never opens one" };
+const Outcome kNoMemory { Outcome::Fails, StoreError::NoDatabase, 0,
+                          "no database at \":memory:\": SQLite makes a new one for this name, it never opens one" };
+const Outcome kMemoryJournal { Outcome::Fails, StoreError::ProfileDiffers, 0,
+                               ":memory:: the store needs journal_mode = delete, the database has memory" };
+const Outcome kFolderRead { Outcome::Fails, StoreError::OpenFailed, SQLITE_IOERR_READ,
+                            "cannot open {path}: disk I/O error" };
+
 INSTANTIATE_TEST_SUITE_P(
     States, OpenModes,
     ::testing::Values(
-        OpenCase { "MissingCreate", FileState::Missing, OpenMode::Create, kOpens },
-        OpenCase { "MissingExisting", FileState::Missing, OpenMode::Existing,
-                   { Outcome::Fails, StoreError::NoDatabase, SQLITE_CANTOPEN,
-                     "no database at {path}: unable to open database file" } },
-        OpenCase { "MissingReadOnly", FileState::Missing, OpenMode::ReadOnly,
-                   { Outcome::Fails, StoreError::NoDatabase, SQLITE_CANTOPEN,
-                     "no database at {path}: unable to open database file" } },
-        OpenCase { "ZeroBytesCreate", FileState::ZeroBytes, OpenMode::Create, kOpens },
-        OpenCase { "ZeroBytesExisting", FileState::ZeroBytes, OpenMode::Existing, kOpens },
-        OpenCase { "ZeroBytesReadOnly", FileState::ZeroBytes, OpenMode::ReadOnly, kOpens },
-        OpenCase { "EmptyNameCreate", FileState::EmptyName, OpenMode::Create, kOpens },
-        OpenCase { "EmptyNameExisting", FileState::EmptyName, OpenMode::Existing,
-                   { Outcome::Fails, StoreError::NoDatabase, 0,
-                     "no database at \"\": SQLite makes a new one for this name, it never opens one" } },
-        OpenCase { "EmptyNameReadOnly", FileState::EmptyName, OpenMode::ReadOnly,
-                   { Outcome::Fails, StoreError::NoDatabase, 0,
-                     "no database at \"\": SQLite makes a new one for this name, it never opens one" } },
-        OpenCase { "MemoryCreate", FileState::Memory, OpenMode::Create, kOpens },
-        OpenCase { "MemoryExisting", FileState::Memory, OpenMode::Existing,
-                   { Outcome::Fails, StoreError::NoDatabase, 0,
-                     "no database at \":memory:\": SQLite makes a new one for this name, it never opens one" } },
-        OpenCase { "MemoryReadOnly", FileState::Memory, OpenMode::ReadOnly,
-                   { Outcome::Fails, StoreError::NoDatabase, 0,
-                     "no database at \":memory:\": SQLite makes a new one for this name, it never opens one" } },
-        OpenCase { "MissingFolderCreate", FileState::MissingFolder, OpenMode::Create,
-                   { Outcome::Fails, StoreError::OpenFailed, SQLITE_CANTOPEN,
-                     "cannot open {path}: unable to open database file" } },
-        OpenCase { "MissingFolderExisting", FileState::MissingFolder, OpenMode::Existing,
-                   { Outcome::Fails, StoreError::NoDatabase, SQLITE_CANTOPEN,
-                     "no database at {path}: unable to open database file" } },
-        OpenCase { "MissingFolderReadOnly", FileState::MissingFolder, OpenMode::ReadOnly,
-                   { Outcome::Fails, StoreError::NoDatabase, SQLITE_CANTOPEN,
-                     "no database at {path}: unable to open database file" } },
-        OpenCase { "FolderCreate", FileState::Folder, OpenMode::Create,
-                   { Outcome::Fails, StoreError::OpenFailed, SQLITE_CANTOPEN,
-                     "cannot open {path}: unable to open database file" } },
-        OpenCase { "FolderExisting", FileState::Folder, OpenMode::Existing,
-                   { Outcome::Fails, StoreError::OpenFailed, SQLITE_CANTOPEN,
-                     "cannot open {path}: unable to open database file" } },
-        OpenCase { "FolderReadOnly", FileState::Folder, OpenMode::ReadOnly,
-                   { Outcome::Fails, StoreError::OpenFailed, SQLITE_IOERR_READ, "cannot open {path}: disk I/O error" } },
-        OpenCase { "InvalidUtf8Create", FileState::InvalidUtf8, OpenMode::Create, kNotUtf8 },
-        OpenCase { "InvalidUtf8Existing", FileState::InvalidUtf8, OpenMode::Existing, kNotUtf8 },
-        OpenCase { "InvalidUtf8ReadOnly", FileState::InvalidUtf8, OpenMode::ReadOnly, kNotUtf8 }),
+        // name, state, mode, openConnection, openStore
+        OpenCase { "MissingCreate", FileState::Missing, OpenMode::Create, kOpens, kOpens },
+        OpenCase { "MissingExisting", FileState::Missing, OpenMode::Existing, kNotThere, kNotThere },
+        OpenCase { "MissingReadOnly", FileState::Missing, OpenMode::ReadOnly, kNotThere, kNotThere },
+        OpenCase { "ZeroBytesCreate", FileState::ZeroBytes, OpenMode::Create, kOpens, kOpens },
+        OpenCase { "ZeroBytesExisting", FileState::ZeroBytes, OpenMode::Existing, kOpens, kEmptyFile },
+        OpenCase { "ZeroBytesReadOnly", FileState::ZeroBytes, OpenMode::ReadOnly, kOpens, kEmptyFile },
+        OpenCase { "EmptyNameCreate", FileState::EmptyName, OpenMode::Create, kOpens, kOpens },
+        OpenCase { "EmptyNameExisting", FileState::EmptyName, OpenMode::Existing, kNoEmptyName, kNoEmptyName },
+        OpenCase { "EmptyNameReadOnly", FileState::EmptyName, OpenMode::ReadOnly, kNoEmptyName, kNoEmptyName },
+        OpenCase { "MemoryCreate", FileState::Memory, OpenMode::Create, kOpens, kMemoryJournal },
+        OpenCase { "MemoryExisting", FileState::Memory, OpenMode::Existing, kNoMemory, kNoMemory },
+        OpenCase { "MemoryReadOnly", FileState::Memory, OpenMode::ReadOnly, kNoMemory, kNoMemory },
+        OpenCase { "MissingFolderCreate", FileState::MissingFolder, OpenMode::Create, kCannotOpen, kCannotOpen },
+        OpenCase { "MissingFolderExisting", FileState::MissingFolder, OpenMode::Existing, kNotThere, kNotThere },
+        OpenCase { "MissingFolderReadOnly", FileState::MissingFolder, OpenMode::ReadOnly, kNotThere, kNotThere },
+        OpenCase { "FolderCreate", FileState::Folder, OpenMode::Create, kCannotOpen, kCannotOpen },
+        OpenCase { "FolderExisting", FileState::Folder, OpenMode::Existing, kCannotOpen, kCannotOpen },
+        OpenCase { "FolderReadOnly", FileState::Folder, OpenMode::ReadOnly, kFolderRead, kFolderRead },
+        OpenCase { "InvalidUtf8Create", FileState::InvalidUtf8, OpenMode::Create, kNotUtf8, kNotUtf8 },
+        OpenCase { "InvalidUtf8Existing", FileState::InvalidUtf8, OpenMode::Existing, kNotUtf8, kNotUtf8 },
+        OpenCase { "InvalidUtf8ReadOnly", FileState::InvalidUtf8, OpenMode::ReadOnly, kNotUtf8, kNotUtf8 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Connections, AreSerializedWithExtendedCodes)
