@@ -1,0 +1,128 @@
+#include "export/ReportHtml.h"
+
+#include "kit/core/Text.h"
+#include "scene/TakeScene.h"
+
+#include <cmath>
+
+namespace tarn::report::detail {
+
+juce::String htmlEscape(const juce::String& text)
+{
+    return text.replace("&", "&amp;")
+        .replace("<", "&lt;")
+        .replace(">", "&gt;")
+        .replace("\"", "&quot;")
+        .replace("'", "&#39;");
+}
+
+std::string htmlEscape(std::string_view text)
+{
+    const juce::String escaped =
+        htmlEscape(juce::String::fromUTF8(text.data(), static_cast<int>(text.size())));
+    return escaped.toStdString();
+}
+
+std::string colourOf(std::string_view text)
+{
+    if (!text.empty() && text.front() == '#')
+        text.remove_prefix(1);
+    if (text.size() != 6)
+        return "#9d97b8";
+    std::string out = "#";
+    for (const char c : text) {
+        if (c >= '0' && c <= '9')
+            out += c;
+        else if (c >= 'a' && c <= 'f')
+            out += c;
+        else if (c >= 'A' && c <= 'F')
+            out += static_cast<char>(c - 'A' + 'a');
+        else
+            return "#9d97b8";
+    }
+    return out;
+}
+
+std::string css(const tarn::packreport::Look& look)
+{
+    std::string out = "<style>:root{--violet:" + colourOf(look.violet) + ";--lilac:" +
+                      colourOf(look.lilac) + ";--orange:" + colourOf(look.orange) + "}";
+    out +=
+        "*{box-sizing:border-box}"
+        "body{margin:0 auto;max-width:1240px;background:#16181d;color:#e6e6ea;font:14px/1.55 "
+        "-apple-system,BlinkMacSystemFont,'Segoe UI',Roboto,sans-serif;padding:28px}"
+        "h1{font-size:22px;margin:0;color:#fff;font-weight:700}"
+        ".by{color:var(--lilac);margin:2px 0 18px}"
+        "h2{font-size:16px;margin:28px 0 6px;color:#fff;font-weight:600}"
+        ".defs{position:absolute;width:0;height:0;overflow:hidden}"
+        ".takes{display:flex;flex-wrap:wrap;gap:6px}"
+        ".tk{position:absolute;opacity:0;width:1px;height:1px;margin:0}"
+        ".tab{order:0;padding:4px 12px;border:1px solid "
+        "#2b2f36;border-radius:14px;cursor:pointer;color:#b9b9c4;user-select:none}"
+        ".tab:hover{border-color:var(--violet);color:#fff}"
+        ".tk:checked+.tab{background:var(--violet);border-color:var(--violet);color:#fff}"
+        ".tk:focus-visible+.tab{outline:2px solid var(--orange);outline-offset:2px}"
+        ".take{order:1;width:100%;display:none;margin-top:12px}"
+        ".tk:checked+.tab+.take{display:block}"
+        ".meta{color:var(--lilac);margin:4px 0 12px;display:grid;gap:3px}"
+        ".meta b{color:#e6e6ea;font-weight:600}"
+        ".scene{position:relative;border:1px solid #2b2f36;border-radius:8px;background:#1b1d23}"
+        ".scene svg{display:block;width:100%;height:auto}"
+        ".spot,.body{position:absolute;display:block;border-radius:999px;cursor:help;outline:none}"
+        ".body{transform-origin:0 50%}"
+        ".spot:hover,.spot:focus,.body:hover,.body:focus{box-shadow:0 0 0 2px "
+        "var(--c);background:rgba(255,255,255,.06)}"
+        ".card{display:none;position:absolute;z-index:2;pointer-events:none;min-width:190px;"
+        "padding:8px 11px;background:#1c1f26;border:1px solid "
+        "var(--c);border-radius:8px;font-size:12.5px;line-height:1.5;white-space:nowrap;box-shadow:0 "
+        "6px 18px rgba(0,0,0,.45)}"
+        ".card b{display:block;color:var(--c);font-weight:700}"
+        ".card span{display:block}"
+        ".card .m{color:#fff;font-weight:600;margin-bottom:2px}"
+        ".card i{font-style:normal;color:#8a8a99;display:inline-block;min-width:62px}"
+        ".hit:hover .card,.hit:focus-within .card{display:block}"
+        ".hint{color:#8a8a99;font-size:12px;margin:6px 0 14px}"
+        ".wrap{overflow-x:auto;border:1px solid #2b2f36;border-radius:8px}"
+        "table{border-collapse:collapse;width:100%;font-size:13px}"
+        "th,td{padding:7px 11px;text-align:left;border-bottom:1px solid #23262d;white-space:nowrap}"
+        "th{color:var(--orange);font-weight:600;background:#1c1f26}"
+        "tbody tr:hover td{background:#1b1e25}"
+        ".dot{display:inline-block;width:9px;height:9px;border-radius:50%;margin-right:7px;"
+        "background:var(--c)}"
+        ".text{white-space:pre-wrap;color:#d4d4dc;max-width:820px}"
+        ".foot{color:#6b7280;margin-top:26px;font-size:12px}";
+    out += "</style>";
+    return out;
+}
+
+std::string hitSpan(const HitArea& area, double /*viewX*/, double /*viewY*/, double viewWidth,
+                    double viewHeight, std::string_view colour, std::string_view label,
+                    std::string_view card)
+{
+    using placement::percentText;
+    const double w = viewWidth;
+    const double h = viewHeight;
+    std::string out = "<span class=\"hit\" style=\"--c:";
+    out += colour;
+    out += "\"><i class=\"" + area.kind + "\" tabindex=\"0\" role=\"img\" aria-label=\"";
+    out += label;
+    out += "\" style=\"left:" + percentText(area.x, w) + ";top:" + percentText(area.y, h) +
+           ";width:" + percentText(area.width, w) + ";height:" + percentText(area.height, h);
+    if (area.angle != 0.0 || std::isnan(area.angle))
+        out += ";transform:rotate(" + korvex::core::numberText3(area.angle) + "deg)";
+    out += "\"></i><span class=\"card\" style=\"";
+    if (area.centreX < 0.6 * w)
+        out += "left:" + percentText(area.centreX, w) + ";margin-left:18px";
+    else
+        out += "right:" + percentText(w - area.centreX, w) + ";margin-right:18px";
+    if (area.centreY < 0.55 * h)
+        out += ";top:" + percentText(area.centreY, h) + ";margin-top:10px";
+    else
+        out += ";bottom:" + percentText(h - area.centreY, h) + ";margin-bottom:10px";
+    out += "\">";
+    out += card;
+    out += "</span></span>";
+    return out;
+}
+
+} // namespace tarn::report::detail

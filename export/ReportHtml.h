@@ -1,0 +1,59 @@
+#pragma once
+
+// Small pieces shared by the HTML reports: escaping, colours, the pack report's
+// look and style sheet, and the hover areas of a placement figure.
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tarn::packreport {
+
+// The colours of the pack report page and the words for catalog codes.
+struct Look
+{
+    std::array<std::string, 6> slotColours;
+    std::string violet;
+    std::string lilac;
+    std::string orange;
+    std::function<std::string(const std::string&)> text;
+};
+
+} // namespace tarn::packreport
+
+namespace tarn::report::detail {
+
+// "&", "<", ">", '"' and "'" as "&amp;", "&lt;", "&gt;", "&quot;" and "&#39;".
+juce::String htmlEscape(const juce::String& text);
+std::string htmlEscape(std::string_view text);
+
+// "#" and six lower-case hexadecimal digits from a colour text with or without
+// one "#"; "#9d97b8" for anything else.
+std::string colourOf(std::string_view text);
+
+// The pack report page's style element.
+std::string css(const tarn::packreport::Look& look);
+
+// One hover area of a placement figure, in figure units from the view box's origin.
+struct HitArea
+{
+    double x = 0.0;
+    double y = 0.0;
+    double width = 0.0;
+    double height = 0.0;
+    double angle = 0.0;
+    double centreX = 0.0;
+    double centreY = 0.0;
+    std::string kind; // "spot" or "body"
+};
+
+// The HTML of one hover area with its card; the label is escaped already and
+// the card is HTML.
+std::string hitSpan(const HitArea& area, double viewX, double viewY, double viewWidth,
+                    double viewHeight, std::string_view colour, std::string_view label,
+                    std::string_view card);
+
+} // namespace tarn::report::detail
