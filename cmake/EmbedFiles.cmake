@@ -1,0 +1,27 @@
+# Turns every file with the extension EXT in DIR into a byte array of one C++
+# source, OUT: a table TABLE of TYPE {name, text} in the order of the sorted
+# names, and its size TABLECount. Run as a script:
+#   cmake -DDIR=... -DEXT=svg -DOUT=... -DINCLUDE=... -DNAMESPACE=... -DTYPE=... -DTABLE=... -P EmbedFiles.cmake
+file(GLOB files "${DIR}/*.${EXT}")
+list(SORT files)
+set(arrays "")
+set(rows "")
+set(index 0)
+foreach(path IN LISTS files)
+    get_filename_component(name "${path}" NAME_WE)
+    file(READ "${path}" bytes HEX)
+    string(LENGTH "${bytes}" hexLength)
+    math(EXPR size "${hexLength} / 2")
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${bytes}")
+    string(APPEND arrays "const char file${index}[] = {${bytes}0};\n")
+    string(APPEND rows "    {\"${name}\", {file${index}, ${size}}},\n")
+    math(EXPR index "${index} + 1")
+endforeach()
+set(text "// Made by cmake/EmbedFiles.cmake from the files of ${DIR}; do not edit.\n")
+string(APPEND text "#include \"${INCLUDE}\"\n\n#include <cstddef>\n\nnamespace ${NAMESPACE} {\nnamespace {\n")
+string(APPEND text "${arrays}")
+string(APPEND text "} // namespace\n\nextern const ${TYPE} ${TABLE}[];\nconst ${TYPE} ${TABLE}[] = {\n${rows}};\n")
+string(APPEND text "extern const std::size_t ${TABLE}Count;\nconst std::size_t ${TABLE}Count = ${index};\n\n} // namespace ${NAMESPACE}\n")
+file(WRITE "${OUT}.tmp" "${text}")
+file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUT}.tmp")

@@ -1,0 +1,33 @@
+#include "scene/Scene.h"
+
+#include "export/ZoneWords.h"
+
+namespace tarn::placement {
+
+int slotIndexOf(std::string_view key)
+{
+    for (std::size_t i = 0; i < slotKeys.size(); ++i)
+        if (slotKeys[i] == key)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int slotIndexOf(const std::string& key) { return slotIndexOf(std::string_view(key)); }
+
+std::string slotToken(const tarn::ZoneWords& words)
+{
+    const std::string& code = words.slot.empty() ? words.place : words.slot;
+    if (code.size() == 8 && code.starts_with("grille_")) {
+        char c = code[7];
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        return std::string(1, c);
+    }
+    if (code == "room")
+        return "Room";
+    if (code == "rear")
+        return "Rear";
+    return {};
+}
+
+} // namespace tarn::placement
