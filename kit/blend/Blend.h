@@ -7,9 +7,27 @@
 #include "kit/blend/BlendParams.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace korvex::blend {
+
+// The mix of one take's responses, one strip per response in the same order:
+// each audible strip's processed response times its gain, summed over the
+// length of the first response; then, when `withMaster`, the master's gain and
+// filters. Empty when there are no responses or the strip count differs.
+// Audible: the soloed strips when any is soloed (mute is then ignored), else
+// every strip that is not muted.
+std::vector<float> blend(std::span<const std::vector<float>> irs, std::span<const Strip> strips,
+                         const Master& master, double rate, bool withMaster);
+
+// A copy of one response through its strip: phase rotation, high-pass,
+// low-pass, fractional shift. The gain is left to the caller.
+std::vector<float> processStrip(const std::vector<float>& ir, const Strip& strip, double rate);
+
+// A constant phase rotation in place, by way of the analytic signal:
+// y = x·cos φ − H{x}·sin φ. Below half a degree nothing is done; ±180 inverts.
+void rotatePhase(std::vector<float>& ir, double degrees);
 
 // A high-pass at or below this, or a low-pass at or above the next, acts as off.
 inline constexpr double kHpfActiveAbove = 20.5;
