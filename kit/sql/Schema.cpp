@@ -1,0 +1,151 @@
+#include "kit/sql/Schema.h"
+
+#include "kit/sql/SqliteApi.h"
+#include "kit/sql/Statement.h"
+#include "kit/sql/StoreError.h"
+
+#include <cstring>
+
+namespace korvex::sql {
+
+using sqlite::StoreError;
+
+std::string quoteIdentifier(std::string_view name)
+{
+    std::string out;
+    out.reserve(name.size() + 2);
+    out += '"';
+    for (const char c : name) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::vector<std::string> tables(const Db& db)
+{
+    Statement st(db, "SELECT name FROM main.sqlite_schema WHERE type = 'table' AND substr(name, 1, 7) <> 'sqlite_' "
+                     "ORDER BY name COLLATE BINARY");
+    std::vector<std::string> names;
+    while (st.step())
+        names.push_back(st.text("name"));
+    return names;
+}
+
+std::vector<SchemaObject> schemaObjects(const Db& db, std::int64_t limit, std::string_view name)
+{
+    std::string sql = "SELECT type, name, tbl_name, sql FROM main.sqlite_schema";
+    if (!name.empty())
+        sql += " WHERE name = :name";
+    sql += " ORDER BY type, name LIMIT :n";
+    Statement st(db, sql);
+    if (!name.empty())
+        st.bind(":name", name);
+    st.bind(":n", limit);
+    std::vector<SchemaObject> objects;
+    while (st.step()) {
+        SchemaObject object;
+        object.type = st.text("type");
+        object.name = st.text("name");
+        object.tblName = st.text("tbl_name");
+        if (!st.isNull("sql"))
+            object.sql = st.text("sql");
+        objects.push_back(std::move(object));
+    }
+    return objects;
+}
+
+std::int64_t rowCount(const Db& db, std::string_view table)
+{
+    Statement st(db, "SELECT count(*) AS n FROM main." + quoteIdentifier(table));
+    return st.step() ? st.integer("n") : -1;
+}
+
+bool hasRows(const Db& db, std::string_view table)
+{
+    Statement st(db, "SELECT EXISTS (SELECT 1 AS one FROM main." + quoteIdentifier(table) + ") AS rows_there");
+    return st.step() && st.integer("rows_there") != 0;
+}
+
+void hashTable(const Db& db, std::string_view table, core::Sha256& hasher, bool includeStamps)
+{
+    hasher.update(table);
+    hasher.put(0x00);
+
+    std::string order;
+    {
+        Statement keys(db, "SELECT name FROM pragma_table_info(:t, 'main') WHERE pk > 0 ORDER BY pk");
+        keys.bind(":t", table);
+        while (keys.step()) {
+            if (!order.empty())
+                order += ", ";
+            order += quoteIdentifier(keys.text("name")) + " COLLATE BINARY";
+        }
+    }
+    if (order.empty())
+        order = "rowid";
+
+    const Query rows(db, "SELECT * FROM main." + quoteIdentifier(table) + " ORDER BY " + order);
+    sqlite3_stmt* st = rows.handle();
+    const int columns = sqlite3_column_count(st);
+    std::vector<int> fed;
+    for (int i = 0; i < columns; ++i) {
+        const char* name = sqlite3_column_name(st, i);
+        const bool stamp = name != nullptr
+                           && (std::strcmp(name, "created_at") == 0 || std::strcmp(name, "updated_at") == 0);
+        if (includeStamps || !stamp)
+            fed.push_back(i);
+    }
+
+    for (;;) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE)
+            return;
+        if (rc != SQLITE_ROW)
+            throw StoreError(StoreError::StepFailed,
+                             std::string("statement failed: ") + sqlite3_errmsg(rows.connection()), rc);
+        for (const int i : fed) {
+            switch (sqlite3_column_type(st, i)) {
+            case SQLITE_INTEGER:
+                hasher.put(0x01);
+                hasher.putBigEndian(static_cast<std::uint64_t>(sqlite3_column_int64(st, i)));
+                break;
+            case SQLITE_FLOAT: {
+                const double value = sqlite3_column_double(st, i);
+                std::uint64_t bits = 0;
+                std::memcpy(&bits, &value, sizeof bits);
+                hasher.put(0x02);
+                hasher.putBigEndian(bits);
+                break;
+            }
+            case SQLITE_TEXT: {
+                const auto* text = sqlite3_column_text(st, i);
+                const auto size = static_cast<std::size_t>(sqlite3_column_bytes(st, i));
+                if (text == nullptr && size > 0)
+                    throw StoreError(StoreError::StepFailed, "statement failed: out of memory", SQLITE_NOMEM);
+                hasher.put(0x03);
+                hasher.putBigEndian(size);
+                hasher.update(text, text != nullptr ? size : 0);
+                break;
+            }
+            case SQLITE_BLOB: {
+                const void* blob = sqlite3_column_blob(st, i);
+                const auto size = static_cast<std::size_t>(sqlite3_column_bytes(st, i));
+                if (blob == nullptr && size > 0)
+                    throw StoreError(StoreError::StepFailed, "statement failed: out of memory", SQLITE_NOMEM);
+                hasher.put(0x04);
+                hasher.putBigEndian(size);
+                hasher.update(blob, blob != nullptr ? size : 0);
+                break;
+            }
+            default:
+                hasher.put(0x00);
+                break;
+            }
+        }
+    }
+}
+
+} // namespace korvex::sql
