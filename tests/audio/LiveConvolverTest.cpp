@@ -1,0 +1,357 @@
+#include "audio/LiveConvolver.h"
+
+#include "tests/audio/Reference.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kBlock = 512;
+constexpr int kLongest = 524288;
+constexpr int kFade = 512;
+
+std::vector<float> noise(std::size_t n, unsigned seed, float level = 0.5f)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> d(-level, level);
+    std::vector<float> v(n);
+    for (auto& x : v)
+        x = d(rng);
+    return v;
+}
+
+// A decaying random IR of the given length, like a cabinet's.
+std::vector<float> cabinetIr(int length, unsigned seed)
+{
+    auto ir = noise(static_cast<std::size_t>(length), seed, 1.0f);
+    for (int i = 0; i < length; ++i)
+        ir[static_cast<std::size_t>(i)] *= static_cast<float>(std::exp(-3.0 * i / std::max(length, 1)));
+    if (length > 0)
+        ir[0] = 1.0f;
+    return ir;
+}
+
+// Runs x through the convolver in device blocks of `block` samples, in place.
+std::vector<float> run(tq::LiveConvolver& conv, std::vector<float> x, int block)
+{
+    for (std::size_t at = 0; at < x.size(); at += static_cast<std::size_t>(block)) {
+        const int n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(block), x.size() - at));
+        float* p = x.data() + at;
+        conv.process(&p, &p, 1, n);
+    }
+    return x;
+}
+
+double peakOf(const std::vector<double>& v)
+{
+    double p = 0.0;
+    for (double x : v)
+        p = std::max(p, std::abs(x));
+    return p;
+}
+
+// Largest error against the reference, relative to the reference's peak.
+double relativeError(const std::vector<float>& got, const std::vector<double>& want)
+{
+    double e = 0.0;
+    for (std::size_t i = 0; i < got.size(); ++i)
+        e = std::max(e, std::abs(static_cast<double>(got[i]) - (i < want.size() ? want[i] : 0.0)));
+    return e / std::max(peakOf(want), 1e-30);
+}
+
+std::vector<double> toDouble(const std::vector<float>& v)
+{
+    return {v.begin(), v.end()};
+}
+
+// ---------------------------------------------------------------- FFT
+
+TEST(LiveFft, PrepareAcceptsOnlyPowersOfTwoFromFour)
+{
+    tq::Fft fft;
+    for (int n : {0, 1, 2, 3, 6, 100, -8}) {
+        EXPECT_FALSE(fft.prepare(n)) << n;
+        EXPECT_EQ(fft.size(), 0) << n;
+    }
+    for (int n : {4, 8, 1024}) {
+        EXPECT_TRUE(fft.prepare(n)) << n;
+        EXPECT_EQ(fft.size(), n);
+    }
+}
+
+TEST(LiveFft, TablesGiveExactlyTheDirectTransform)
+{
+    for (int n : {4, 64, 1024}) {
+        tq::Fft fft;
+        ASSERT_TRUE(fft.prepare(n));
+        for (bool inverse : {false, true}) {
+            const auto re = noise(static_cast<std::size_t>(n), 1u + static_cast<unsigned>(n));
+            const auto im = noise(static_cast<std::size_t>(n), 2u + static_cast<unsigned>(n));
+            std::vector<std::complex<float>> a(static_cast<std::size_t>(n)), b;
+            for (int i = 0; i < n; ++i)
+                a[static_cast<std::size_t>(i)] = {re[static_cast<std::size_t>(i)], im[static_cast<std::size_t>(i)]};
+            b = a;
+            tq::complexFft(a.data(), n, inverse);
+            fft.transform(b.data(), inverse);
+            EXPECT_EQ(a, b) << "n=" << n << " inverse=" << inverse;
+        }
+    }
+}
+
+TEST(LiveFft, ForwardMatchesTheDftAndInverseRestoresTheBlock)
+{
+    constexpr int n = 256;
+    tq::Fft fft;
+    ASSERT_TRUE(fft.prepare(n));
+    const auto x = noise(n, 7);
+    std::vector<float> packed(n), back(n);
+    fft.forward(x.data(), packed.data());
+
+    auto bin = [&](int k) {
+        std::complex<double> s;
+        for (int i = 0; i < n; ++i)
+            s += static_cast<double>(x[static_cast<std::size_t>(i)]) *
+                 std::polar(1.0, -2.0 * std::numbers::pi * k * i / n);
+        return s;
+    };
+    EXPECT_NEAR(packed[0], bin(0).real(), 1e-4);
+    EXPECT_NEAR(packed[1], bin(n / 2).real(), 1e-4);
+    for (int k : {1, 5, 77, n / 2 - 1}) {
+        EXPECT_NEAR(packed[static_cast<std::size_t>(2 * k)], bin(k).real(), 1e-4) << k;
+        EXPECT_NEAR(packed[static_cast<std::size_t>(2 * k + 1)], bin(k).imag(), 1e-4) << k;
+    }
+
+    tq::inverseFft(fft, packed.data(), back.data());
+    for (int i = 0; i < n; ++i)
+        ASSERT_NEAR(back[static_cast<std::size_t>(i)], x[static_cast<std::size_t>(i)], 1e-6) << i;
+}
+
+// ---------------------------------------------------------------- steady convolution
+
+TEST(LiveConvolver, PrepareRefusesWhatItCannotRun)
+{
+    tq::LiveConvolver conv;
+    EXPECT_FALSE(conv.prepare(512, kLongest, kFade, 2));
+    EXPECT_FALSE(conv.prepare(500, kLongest, kFade, 1));
+    EXPECT_FALSE(conv.prepare(0, kLongest, kFade, 1));
+    EXPECT_FALSE(conv.prepare(1, kLongest, kFade, 1)); // FFT size 2
+    EXPECT_FALSE(conv.isPrepared());
+    const float one = 1.0f;
+    EXPECT_FALSE(conv.setIr(&one, 1));
+
+    ASSERT_TRUE(conv.prepare(kBlock, kLongest, 0, 1));
+    EXPECT_EQ(conv.partitions(), 1023);
+    EXPECT_EQ(conv.crossfadeLength(), 1);
+}
+
+TEST(LiveConvolver, IsSilentUntilAnIrIsSetAndAfterEveryPrepare)
+{
+    tq::LiveConvolver conv;
+    ASSERT_TRUE(conv.prepare(kBlock, kLongest, kFade, 1));
+    const auto x = noise(3000, 3);
+    for (float y : run(conv, x, 100))
+        ASSERT_EQ(y, 0.0f);
+
+    const auto ir = cabinetIr(2000, 4);
+    ASSERT_TRUE(conv.setIr(ir.data(), 2000));
+    run(conv, x, 100);
+    ASSERT_EQ(conv.state(), 0);
+
+    ASSERT_TRUE(conv.prepare(kBlock, kLongest, kFade, 1));
+    for (float y : run(conv, x, 100))
+        ASSERT_EQ(y, 0.0f);
+}
+
+TEST(LiveConvolver, UnitIrPassesTheInputUnchangedWithoutDelay)
+{
+    tq::LiveConvolver conv;
+    ASSERT_TRUE(conv.prepare(kBlock, kLongest, 1, 1));
+    const float one = 1.0f;
+    ASSERT_TRUE(conv.setIr(&one, 1));
+    const auto x = noise(5000, 11);
+    // A fade of one sample gives its single sample entirely to the old (silent) IR.
+    auto y = run(conv, x, 64);
+    EXPECT_EQ(y[0], 0.0f);
+    for (std::size_t i = 1; i < x.size(); ++i)
+        ASSERT_EQ(y[i], x[i]) << i;
+}
+
+struct SteadyCase {
+    int irLength;
+    int deviceBlock;
+};
+
+class LiveConvolverSteady : public ::testing::TestWithParam<SteadyCase> {
+protected:
+    // Enough input to turn the ring of 1023 window spectra over once.
+    static constexpr std::size_t inputLength = 530000;
+
+    static const std::vector<float>& input()
+    {
+        static const auto x = noise(inputLength, 42);
+        return x;
+    }
+
+    // The reference output for one IR length, shared by the device blocks.
+    static const std::vector<double>& reference(int irLength)
+    {
+        static std::map<int, std::vector<double>> cache;
+        auto it = cache.find(irLength);
+        if (it == cache.end()) {
+            auto ir = cabinetIr(irLength, 100u + static_cast<unsigned>(irLength));
+            ir.resize(std::min<std::size_t>(ir.size(), kLongest)); // taps from 524288 on are not used
+            it = cache.emplace(irLength, test::referenceConvolve(toDouble(input()), toDouble(ir))).first;
+        }
+        return it->second;
+    }
+};
+
+TEST_P(LiveConvolverSteady, MatchesTheReferenceConvolution)
+{
+    const auto [irLength, deviceBlock] = GetParam();
+    const auto ir = cabinetIr(irLength, 100u + static_cast<unsigned>(irLength));
+
+    tq::LiveConvolver conv;
+    ASSERT_TRUE(conv.prepare(kBlock, kLongest, 1, 1));
+    ASSERT_TRUE(conv.setIr(ir.data(), irLength));
+    const int expectedParts = irLength <= kBlock ? 0 : std::min((irLength - 1) / kBlock, 1023);
+    EXPECT_EQ(conv.partitionsUsed(1), expectedParts);
+
+    // The one-sample fade gives sample 0 to the silent former IR; the reference starts at 1.
+    auto want = reference(irLength);
+    want.resize(inputLength);
+    want[0] = 0.0;
+    const auto got = run(conv, input(), deviceBlock);
+    EXPECT_LT(relativeError(got, want), 2e-5);
+}
+
+std::vector<SteadyCase> steadyCases()
+{
+    std::vector<SteadyCase> cases;
+    for (int ir : {1, 511, 512, 513, 24000, 524288, 524289})
+        for (int block : {32, 100, 512, 1000, 4096})
+            cases.push_back({ir, block});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(IrLengthsAndDeviceBlocks, LiveConvolverSteady, ::testing::ValuesIn(steadyCases()),
+                         [](const auto& info) {
+                             return "ir" + std::to_string(info.param.irLength) + "_block" +
+                                    std::to_string(info.param.deviceBlock);
+                         });
+
+// ---------------------------------------------------------------- crossfades
+
+struct FadeCase {
+    int deviceBlock;
+    int blocksBefore; // device blocks run on the first IR before the change
+    int firstLength;
+    int secondLength;
+};
+
+class LiveConvolverFade : public ::testing::TestWithParam<FadeCase> {};
+
+double smoothstep(long t, int length)
+{
+    if (t < 0)
+        return 0.0;
+    if (t >= length)
+        return 1.0;
+    const double c = static_cast<double>(t) / std::max(length - 1, 1);
+    return c * c * (3.0 - 2.0 * c);
+}
+
+TEST_P(LiveConvolverFade, IsTheWeightedSumOfBothReferences)
+{
+    const auto [deviceBlock, blocksBefore, firstLength, secondLength] = GetParam();
+    const auto first = cabinetIr(firstLength, 5);
+    const auto second = cabinetIr(secondLength, 6);
+    const std::size_t total = static_cast<std::size_t>(blocksBefore * deviceBlock + 6000);
+    auto x = noise(total, 9);
+    const auto a = test::referenceConvolve(toDouble(x), toDouble(first));
+    const auto b = test::referenceConvolve(toDouble(x), toDouble(second));
+
+    tq::LiveConvolver conv;
+    ASSERT_TRUE(conv.prepare(kBlock, kLongest, kFade, 1));
+    ASSERT_TRUE(conv.setIr(first.data(), firstLength));
+    // Let the first IR's own fade-in end before the change under test.
+    std::vector<float> warm(kFade, 0.0f);
+    float* w = warm.data();
+    conv.process(&w, &w, 1, kFade);
+    ASSERT_EQ(conv.state(), 0);
+    // kFade is one convolver block, so the changes below fall on the block
+    // positions the cases name; the silent warm-up leaves no trace.
+    static_assert(kFade == kBlock);
+
+    const long change = static_cast<long>(blocksBefore) * deviceBlock;
+    std::vector<float> y(total);
+    bool refusedDuringFade = true;
+    for (std::size_t at = 0; at < total; at += static_cast<std::size_t>(deviceBlock)) {
+        if (static_cast<long>(at) == change) {
+            ASSERT_TRUE(conv.setIr(second.data(), secondLength));
+            refusedDuringFade = refusedDuringFade && !conv.setIr(first.data(), firstLength);
+        }
+        if (static_cast<long>(at) > change && static_cast<long>(at) < change + kFade)
+            refusedDuringFade = refusedDuringFade && conv.state() == 2 && !conv.setIr(first.data(), firstLength);
+        const int n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(deviceBlock), total - at));
+        std::copy_n(x.data() + at, n, y.data() + at);
+        float* p = y.data() + at;
+        conv.process(&p, &p, 1, n);
+    }
+    EXPECT_TRUE(refusedDuringFade) << "a second change was taken during the fade";
+    EXPECT_EQ(conv.state(), 0);
+    EXPECT_EQ(conv.activeSlot(), 0); // first IR went to slot 1, the second back to slot 0
+
+    std::vector<double> want(total);
+    for (std::size_t i = 0; i < total; ++i) {
+        const double g = smoothstep(static_cast<long>(i) - change, kFade);
+        want[i] = (1.0 - g) * a[i] + g * b[i];
+    }
+    EXPECT_LT(relativeError(y, want), 2e-5);
+    // The fade's first sample is all the old IR, its last all the new one.
+    const auto c = static_cast<std::size_t>(change);
+    EXPECT_NEAR(y[c], a[c], 1e-4);
+    EXPECT_NEAR(y[c + kFade - 1], b[c + kFade - 1], 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartsAndBlockEnds, LiveConvolverFade,
+    ::testing::Values(FadeCase{100, 7, 3000, 2000},   // starts at 700: mid-block, crosses the end at 1024
+                      FadeCase{32, 31, 24000, 513},   // starts at 992, 32 samples before a block end
+                      FadeCase{512, 2, 600, 24000},   // starts on a block boundary, ends on the next
+                      FadeCase{1000, 1, 24000, 24000}, // inside one device block, across a block end
+                      FadeCase{4096, 1, 1, 5000}),
+    [](const auto& info) {
+        return "block" + std::to_string(info.param.deviceBlock) + "_at" +
+               std::to_string(info.param.blocksBefore * info.param.deviceBlock);
+    });
+
+TEST(LiveConvolver, SecondChangeIsRefusedUntilTheFadeEnds)
+{
+    tq::LiveConvolver conv;
+    ASSERT_TRUE(conv.prepare(kBlock, kLongest, kFade, 1));
+    const auto a = cabinetIr(700, 1), b = cabinetIr(900, 2);
+    ASSERT_TRUE(conv.setIr(a.data(), 700));
+    EXPECT_EQ(conv.state(), 1);
+    EXPECT_FALSE(conv.setIr(b.data(), 900));
+
+    std::vector<float> x(kFade - 1, 0.25f);
+    float* p = x.data();
+    conv.process(&p, &p, 1, kFade - 1);
+    EXPECT_EQ(conv.state(), 2);
+    EXPECT_FALSE(conv.setIr(b.data(), 900));
+
+    conv.process(&p, &p, 1, 1);
+    EXPECT_EQ(conv.state(), 0);
+    EXPECT_EQ(conv.activeSlot(), 1);
+    EXPECT_TRUE(conv.setIr(b.data(), 900));
+}
+
+} // namespace
