@@ -1,83 +1,14 @@
 #include "audio/LiveConvolver.h"
 
+#include "audio/LiveKernels.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-// The 8-float vectors below never cross a translation unit, so the ABI note
-// about passing them without AVX does not apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 namespace tq {
 namespace {
-
-using Vec = float __attribute__((vector_size(32)));
-using VecIndex = int __attribute__((vector_size(32)));
-constexpr int vecWidth = 8;
-
-inline Vec load(const float* p) noexcept
-{
-    Vec v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline void store(float* p, Vec v) noexcept
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
-// Sum of a[i] * b[i] for i < n, in single precision.
-inline float dot(const float* a, const float* b, int n) noexcept
-{
-    int i = 0;
-    float sum = 0.0f;
-    if (n >= 4 * vecWidth) {
-        Vec s0 = {}, s1 = {}, s2 = {}, s3 = {};
-        for (; i + 4 * vecWidth <= n; i += 4 * vecWidth) {
-            s0 += load(a + i) * load(b + i);
-            s1 += load(a + i + vecWidth) * load(b + i + vecWidth);
-            s2 += load(a + i + 2 * vecWidth) * load(b + i + 2 * vecWidth);
-            s3 += load(a + i + 3 * vecWidth) * load(b + i + 3 * vecWidth);
-        }
-        const Vec s = (s0 + s1) + (s2 + s3);
-        for (int k = 0; k < vecWidth; ++k)
-            sum += s[k];
-    }
-    for (; i < n; ++i)
-        sum += a[i] * b[i];
-    return sum;
-}
-
-// acc += a (x) b over packed half spectra of n floats.
-inline void multiplyAccumulate(float* acc, const float* a, const float* b, int n) noexcept
-{
-    const float dc = acc[0] + a[0] * b[0];
-    const float nyquist = acc[1] + a[1] * b[1];
-    int i = 0;
-    if (n % vecWidth == 0) {
-        const VecIndex evens = {0, 0, 2, 2, 4, 4, 6, 6};
-        const VecIndex odds = {1, 1, 3, 3, 5, 5, 7, 7};
-        const VecIndex swapped = {1, 0, 3, 2, 5, 4, 7, 6};
-        const Vec sign = {-1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f};
-        for (; i < n; i += vecWidth) {
-            const Vec va = load(a + i);
-            const Vec vb = load(b + i);
-            const Vec re = __builtin_shuffle(va, evens) * vb;                       // ar*br, ar*bi
-            const Vec im = __builtin_shuffle(va, odds) * __builtin_shuffle(vb, swapped); // ai*bi, ai*br
-            store(acc + i, load(acc + i) + (re + im * sign));
-        }
-    } else {
-        for (i = 2; i < n; i += 2) {
-            const float ar = a[i], ai = a[i + 1], br = b[i], bi = b[i + 1];
-            acc[i] += ar * br - ai * bi;
-            acc[i + 1] += ar * bi + ai * br;
-        }
-    }
-    acc[0] = dc;
-    acc[1] = nyquist;
-}
 
 inline int wrap(int i, int p) noexcept
 {
@@ -142,6 +73,7 @@ bool LiveConvolver::prepare(int block, int longest, int crossfade, int channels)
     prepared_ = false;
     if (channels != 1 || block <= 0 || (block & (block - 1)) != 0)
         return false;
+    kernels_ = &kernels::best();
     channels_ = channels;
     block_ = block;
     fftSize_ = 2 * block;
@@ -192,7 +124,8 @@ void LiveConvolver::buildIr(Lane& lane, int slot, const float* ir, int length)
         const int first = b * (j + 1);
         const int count = std::min(b, length - first);
         std::copy(ir + first, ir + first + count, window);
-        loaderFft_.forward(window, lane.spectra[slot].data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(spectrumLength_));
+        loaderFft_.forward(window, lane.spectra[slot].data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(spectrumLength_),
+                           SpectrumLayout::grouped);
     }
     lane.used[slot] = n;
 }
@@ -234,13 +167,8 @@ void LiveConvolver::processSteady(const float* const* inputs, float* const* outp
             Lane& lane = lanes_[c];
             float* history = lane.history.data();
             std::copy(inputs[c] + a, inputs[c] + a + chunk, history + b + blockPosition_);
-            const float* head = lane.heads[active].data();
-            const float* tail = lane.tails[active].data();
-            float* out = outputs[c] + a;
-            for (int k = 0; k < chunk; ++k) {
-                const int p = blockPosition_ + k;
-                out[k] = dot(head, history + p + 1, b) + tail[p];
-            }
+            kernels_->fir(lane.heads[active].data(), history + blockPosition_ + 1,
+                          lane.tails[active].data() + blockPosition_, outputs[c] + a, chunk, b);
         }
         a += chunk;
         blockPosition_ += chunk;
@@ -265,19 +193,9 @@ void LiveConvolver::processCrossfade(const float* const* inputs, float* const* o
             Lane& lane = lanes_[c];
             float* history = lane.history.data();
             std::copy(inputs[c] + a, inputs[c] + a + chunk, history + b + blockPosition_);
-            const float* oldHead = lane.heads[active].data();
-            const float* newHead = lane.heads[next].data();
-            const float* oldTail = lane.tails[active].data();
-            const float* newTail = lane.tails[next].data();
-            float* out = outputs[c] + a;
-            for (int k = 0; k < chunk; ++k) {
-                const int p = blockPosition_ + k;
-                const float x = static_cast<float>(crossfadePosition_ + k) / denominator;
-                const float w = x * x * (3.0f - 2.0f * x);
-                const float older = dot(oldHead, history + p + 1, b) + oldTail[p];
-                const float newer = dot(newHead, history + p + 1, b) + newTail[p];
-                out[k] = newer * w + older * (1.0f - w);
-            }
+            kernels_->firFade(lane.heads[active].data(), lane.heads[next].data(), history + blockPosition_ + 1,
+                              lane.tails[active].data() + blockPosition_, lane.tails[next].data() + blockPosition_,
+                              outputs[c] + a, chunk, b, crossfadePosition_, denominator);
         }
         a += chunk;
         blockPosition_ += chunk;
@@ -298,18 +216,8 @@ void LiveConvolver::processCrossfade(const float* const* inputs, float* const* o
 
 void LiveConvolver::accumulate(const Lane& lane, int slot, int newest) noexcept
 {
-    const int n = spectrumLength_;
-    const auto stride = static_cast<std::size_t>(n);
-    float* acc = accumulator_.data();
-    std::memset(acc, 0, stride * sizeof(float));
-    const float* delay = lane.delayLine.data();
-    const float* spectra = lane.spectra[slot].data();
-    const int used = lane.used[slot];
-    for (int j = 0; j < used; ++j) {
-        const int d = wrap(newest - j, partitions_);
-        multiplyAccumulate(acc, delay + static_cast<std::size_t>(d) * stride,
-                           spectra + static_cast<std::size_t>(j) * stride, n);
-    }
+    kernels_->accumulateSpectra(accumulator_.data(), lane.delayLine.data(), lane.spectra[slot].data(),
+                                lane.used[slot], newest, partitions_, spectrumLength_);
 }
 
 void LiveConvolver::macBlock(Lane& lane, int slot) noexcept
@@ -320,7 +228,7 @@ void LiveConvolver::macBlock(Lane& lane, int slot) noexcept
         return;
     }
     accumulate(lane, slot, delayIndex_);
-    inverseFft(audioFft_, accumulator_.data(), blockOutput_.data());
+    audioFft_.inverse(accumulator_.data(), blockOutput_.data(), SpectrumLayout::grouped);
     std::copy(blockOutput_.data() + block_, blockOutput_.data() + 2 * block_, tail.begin());
 }
 
@@ -333,7 +241,7 @@ void LiveConvolver::primeNext(Lane& lane, int slot) noexcept
     }
     // The window of the block that has just ended sits one before the index.
     accumulate(lane, slot, wrap(delayIndex_ - 1, partitions_));
-    inverseFft(audioFft_, accumulator_.data(), blockOutput_.data());
+    audioFft_.inverse(accumulator_.data(), blockOutput_.data(), SpectrumLayout::grouped);
     std::copy(blockOutput_.data() + block_, blockOutput_.data() + 2 * block_, tail.begin());
 }
 
@@ -350,7 +258,7 @@ void LiveConvolver::advanceBlock(int channels, bool both) noexcept
                 std::fill(lane.tails[1 - active].begin(), lane.tails[1 - active].end(), 0.0f);
         } else {
             float* slot = lane.delayLine.data() + static_cast<std::size_t>(delayIndex_) * static_cast<std::size_t>(spectrumLength_);
-            audioFft_.forward(history, slot);
+            audioFft_.forward(history, slot, SpectrumLayout::grouped);
             macBlock(lane, active);
             if (both)
                 macBlock(lane, 1 - active);

@@ -10,6 +10,10 @@
 
 namespace tq {
 
+namespace kernels {
+struct Set;
+}
+
 // A float buffer on a 64-byte boundary, sized only by resize (which allocates).
 class AlignedFloats {
 public:
@@ -92,6 +96,7 @@ private:
     void primeNext(Lane& lane, int slot) noexcept;
     void accumulate(const Lane& lane, int slot, int newest) noexcept;
 
+    const kernels::Set* kernels_ = nullptr;
     std::int32_t lanesInUse_ = 0;
     Fft audioFft_;
     Fft loaderFft_;

@@ -1,5 +1,8 @@
 #include "audio/LiveFft.h"
 
+#include "audio/LiveKernels.h"
+
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -24,48 +27,6 @@ void bitReverse(int n, Swap&& swap) noexcept
         j |= bit;
         if (i < j)
             swap(i, j);
-    }
-}
-
-// The twiddle factors of one stage as complexFft makes them: a double
-// recurrence from (1, 0), each value cast to float when it is used.
-template <typename Sink>
-void stageTwiddles(int len, bool inverse, Sink&& sink)
-{
-    const double angle = (inverse ? 2.0 : -2.0) * std::numbers::pi / len;
-    const double c = std::cos(angle);
-    const double s = std::sin(angle);
-    double wr = 1.0;
-    double wi = 0.0;
-    for (int k = 0; k < len / 2; ++k) {
-        sink(k, static_cast<float>(wr), static_cast<float>(wi));
-        const double nr = wr * c - wi * s;
-        wi = wr * s + wi * c;
-        wr = nr;
-    }
-}
-
-// One radix-2 stage over interleaved complex floats; tw holds len/2 factors.
-inline void stage(float* x, int n, int len, const float* tw) noexcept
-{
-    const int half = len / 2;
-    for (int g = 0; g < n; g += len) {
-        float* lo = x + 2 * g;
-        float* hi = x + 2 * (g + half);
-        for (int k = 0; k < half; ++k) {
-            const float wr = tw[2 * k];
-            const float wi = tw[2 * k + 1];
-            const float xr = hi[2 * k];
-            const float xi = hi[2 * k + 1];
-            const float tr = wr * xr - wi * xi;
-            const float ti = wr * xi + wi * xr;
-            const float ar = lo[2 * k];
-            const float ai = lo[2 * k + 1];
-            hi[2 * k] = ar - tr;
-            hi[2 * k + 1] = ai - ti;
-            lo[2 * k] = ar + tr;
-            lo[2 * k + 1] = ai + ti;
-        }
     }
 }
 
@@ -111,72 +72,139 @@ void complexFft(std::complex<float>* data, int n, bool inverse) noexcept
 bool Fft::prepare(int n)
 {
     n_ = 0;
+    half_ = 0;
     if (n < 4 || !isPowerOfTwo(n))
         return false;
-    work_.assign(static_cast<std::size_t>(n), {});
-    // Forward factors first (n - 1 of them over all stages), then the inverse ones.
-    twiddles_.assign(static_cast<std::size_t>(2 * (n - 1)), {});
-    for (int dir = 0; dir < 2; ++dir) {
-        std::size_t offset = static_cast<std::size_t>(dir * (n - 1));
-        for (int len = 2; len <= n; len <<= 1) {
-            stageTwiddles(len, dir == 1, [&](int k, float re, float im) {
-                twiddles_[offset + static_cast<std::size_t>(k)] = {re, im};
-            });
-            offset += static_cast<std::size_t>(len / 2);
+    const int m = n / 2;
+    re_.assign(static_cast<std::size_t>(m), 0.0f);
+    im_.assign(static_cast<std::size_t>(m), 0.0f);
+    reversed_.resize(static_cast<std::size_t>(m));
+    for (int i = 0; i < m; ++i)
+        reversed_[static_cast<std::size_t>(i)] = i;
+    bitReverse(m, [this](int i, int j) { std::swap(reversed_[static_cast<std::size_t>(i)], reversed_[static_cast<std::size_t>(j)]); });
+    stageRe_.clear();
+    stageIm_.clear();
+    for (int len = 4; len <= m; len <<= 1)
+        for (int k = 0; k < len / 2; ++k) {
+            const double angle = -2.0 * std::numbers::pi * k / len;
+            stageRe_.push_back(static_cast<float>(std::cos(angle)));
+            stageIm_.push_back(static_cast<float>(std::sin(angle)));
         }
+    postRe_.resize(static_cast<std::size_t>(m));
+    postIm_.resize(static_cast<std::size_t>(m));
+    for (int k = 0; k < m; ++k) {
+        const double angle = -2.0 * std::numbers::pi * k / n;
+        postRe_[static_cast<std::size_t>(k)] = static_cast<float>(std::cos(angle));
+        postIm_[static_cast<std::size_t>(k)] = static_cast<float>(std::sin(angle));
     }
-    swaps_.clear();
-    bitReverse(n, [this](int i, int j) { swaps_.emplace_back(i, j); });
+    zRe_.assign(static_cast<std::size_t>(m), 0.0f);
+    zIm_.assign(static_cast<std::size_t>(m), 0.0f);
+    kernels_ = &kernels::best();
     n_ = n;
+    half_ = m;
     return true;
 }
 
-void Fft::transform(std::complex<float>* data, bool inverse) noexcept
+void Fft::transformHalf() noexcept
 {
-    if (n_ < 2)
+    kernels_->fftStages(re_.data(), im_.data(), half_, stageRe_.data(), stageIm_.data());
+}
+
+// The N reals as N/2 complex values z[m] = x[2m] + i x[2m+1]; their transform Z
+// splits into the spectra of the even and odd samples, which one more radix-2
+// step with the factors e^(-2 pi i k / N) joins into bins 0 .. N/2.
+namespace {
+
+// Where bin k's real part lies; its imaginary part follows `step` floats later.
+struct Places {
+    int group; // bins per group; 1 means side by side
+    int step;
+
+    Places(SpectrumLayout layout, int half) noexcept
+        : group(layout == SpectrumLayout::packed ? 1 : std::min(8, half)), step(group)
+    {
+    }
+    int re(int k) const noexcept { return group == 1 ? 2 * k : (k / group) * 2 * group + k % group; }
+};
+
+} // namespace
+
+void Fft::forward(const float* in, float* spectrum, SpectrumLayout layout) noexcept
+{
+    const int m = half_;
+    const Places at(layout, m);
+    if (m == 0)
         return;
-    for (const auto& [i, j] : swaps_)
-        std::swap(data[i], data[j]);
-    float* x = reinterpret_cast<float*>(data);
-    const float* tw = reinterpret_cast<const float*>(twiddles_.data()) + (inverse ? 2 * (n_ - 1) : 0);
-    for (int len = 2; len <= n_; len <<= 1) {
-        stage(x, n_, len, tw);
-        tw += len; // len/2 complex factors
+    for (int i = 0; i < m; ++i) {
+        const auto r = static_cast<std::size_t>(reversed_[static_cast<std::size_t>(i)]);
+        re_[r] = in[2 * i];
+        im_[r] = in[2 * i + 1];
+    }
+    transformHalf();
+    const float* re = re_.data();
+    const float* im = im_.data();
+    if (layout == SpectrumLayout::grouped) {
+        kernels_->joinHalves(re, im, spectrum, m, postRe_.data(), postIm_.data());
+        return;
+    }
+    spectrum[0] = re[0] + im[0];
+    spectrum[at.step] = re[0] - im[0];
+    for (int k = 1; k < m; ++k) {
+        const float ar = re[k], ai = im[k];
+        const float br = re[m - k], bi = -im[m - k]; // conj(Z[m - k])
+        const float evenRe = 0.5f * (ar + br), evenIm = 0.5f * (ai + bi);
+        const float oddRe = 0.5f * (ai - bi), oddIm = -0.5f * (ar - br);
+        const float wr = postRe_[static_cast<std::size_t>(k)], wi = postIm_[static_cast<std::size_t>(k)];
+        const int p = at.re(k);
+        spectrum[p] = evenRe + (wr * oddRe - wi * oddIm);
+        spectrum[p + at.step] = evenIm + (wr * oddIm + wi * oddRe);
     }
 }
 
-void Fft::forward(const float* in, float* packed) noexcept
+// The forward steps backwards. The inverse complex transform is the forward
+// one with real and imaginary parts exchanged on the way in and out.
+void Fft::inverse(const float* spectrum, float* out, SpectrumLayout layout) noexcept
 {
-    const int n = n_;
-    if (n == 0)
+    const int m = half_;
+    if (m == 0)
         return;
-    for (int i = 0; i < n; ++i)
-        work_[static_cast<std::size_t>(i)] = {in[i], 0.0f};
-    transform(work_.data(), false);
-    packed[0] = work_[0].real();
-    packed[1] = work_[static_cast<std::size_t>(n / 2)].real();
-    for (int k = 1; k < n / 2; ++k) {
-        packed[2 * k] = work_[static_cast<std::size_t>(k)].real();
-        packed[2 * k + 1] = work_[static_cast<std::size_t>(k)].imag();
+    if (layout == SpectrumLayout::grouped) {
+        kernels_->splitHalves(spectrum, zRe_.data(), zIm_.data(), m, postRe_.data(), postIm_.data());
+        for (int k = 0; k < m; ++k) {
+            const auto r = static_cast<std::size_t>(reversed_[static_cast<std::size_t>(k)]);
+            im_[r] = zRe_[static_cast<std::size_t>(k)]; // real part, exchanged
+            re_[r] = zIm_[static_cast<std::size_t>(k)];
+        }
+        finishInverse(out);
+        return;
     }
+    const Places at(layout, m);
+    im_[0] = spectrum[0] + spectrum[at.step];
+    re_[0] = spectrum[0] - spectrum[at.step];
+    for (int k = 1; k < m; ++k) {
+        const int p = at.re(k), q = at.re(m - k);
+        const float xr = spectrum[p], xi = spectrum[p + at.step];
+        const float cr = spectrum[q], ci = -spectrum[q + at.step]; // conj(X[m - k])
+        const float evenRe = xr + cr, evenIm = xi + ci;
+        const float dr = xr - cr, di = xi - ci;
+        const float wr = postRe_[static_cast<std::size_t>(k)], wi = postIm_[static_cast<std::size_t>(k)];
+        const float oddRe = wr * dr + wi * di, oddIm = wr * di - wi * dr;
+        const auto r = static_cast<std::size_t>(reversed_[static_cast<std::size_t>(k)]);
+        im_[r] = evenRe - oddIm; // real part, exchanged
+        re_[r] = evenIm + oddRe; // imaginary part, exchanged
+    }
+    finishInverse(out);
 }
 
-void inverseFft(Fft& fft, const float* packed, float* out) noexcept
+void Fft::finishInverse(float* out) noexcept
 {
-    const int n = fft.size();
-    if (n == 0)
-        return;
-    std::complex<float>* w = fft.work();
-    w[0] = {packed[0], 0.0f};
-    w[n / 2] = {packed[1], 0.0f};
-    for (int k = 1; k < n / 2; ++k) {
-        w[k] = {packed[2 * k], packed[2 * k + 1]};
-        w[n - k] = {packed[2 * k], -packed[2 * k + 1]};
+    const int m = half_;
+    transformHalf();
+    const float scale = 1.0f / static_cast<float>(n_);
+    for (int i = 0; i < m; ++i) {
+        out[2 * i] = scale * im_[static_cast<std::size_t>(i)];
+        out[2 * i + 1] = scale * re_[static_cast<std::size_t>(i)];
     }
-    fft.transform(w, true);
-    const float scale = 1.0f / static_cast<float>(n);
-    for (int i = 0; i < n; ++i)
-        out[i] = scale * w[i].real();
 }
 
 } // namespace tq

@@ -13,11 +13,26 @@
 
 namespace tq {
 
+namespace kernels {
+struct Set;
+}
+
+// How a half spectrum lies in its N floats. Both keep bin 0's real part (DC)
+// and bin N/2's real part (Nyquist) in the real and imaginary place of bin 0.
+enum class SpectrumLayout {
+    packed,  // as above: real and imaginary part of each bin side by side
+    grouped, // G = min(8, N/2) real parts, then their G imaginary parts, group after group
+};
+
 // In place on n complex floats (n a power of two), radix 2, decimation in time,
 // unscaled; forward uses e^(-i...), inverse e^(+i...). The twiddle factor runs
-// in double precision and is cast to float for each product.
+// in double precision and is cast to float for each product. The plain form of
+// the transform, kept as the reference for the fast real transforms below.
 void complexFft(std::complex<float>* data, int n, bool inverse) noexcept;
 
+// Real transforms of one size N. Each runs as a complex transform of N/2
+// points over split real and imaginary parts, from tables made by prepare, so
+// that the audio thread neither allocates nor computes a sine.
 class Fft {
 public:
     // False (and size 0) unless n is a power of two of at least 4. Allocates;
@@ -26,23 +41,31 @@ public:
 
     int size() const noexcept { return n_; }
 
-    // The same transform as complexFft, from tables made by prepare; the
-    // results are bit for bit those of complexFft.
-    void transform(std::complex<float>* data, bool inverse) noexcept;
+    // N real samples to their half spectrum (N floats).
+    void forward(const float* in, float* spectrum, SpectrumLayout layout = SpectrumLayout::packed) noexcept;
 
-    // N real samples to their packed half spectrum (N floats).
-    void forward(const float* in, float* packed) noexcept;
-
-    std::complex<float>* work() noexcept { return work_.data(); }
+    // Half spectrum (N floats) to N real samples, scaled by 1/N.
+    void inverse(const float* spectrum, float* out, SpectrumLayout layout = SpectrumLayout::packed) noexcept;
 
 private:
+    void transformHalf() noexcept; // forward complex FFT of re_/im_, already bit-reversed
+
+    void finishInverse(float* out) noexcept;
+
+    const kernels::Set* kernels_ = nullptr;
     int n_ = 0;
-    std::vector<std::complex<float>> work_;
-    std::vector<std::complex<float>> twiddles_; // forward factors, stage after stage
-    std::vector<std::pair<int, int>> swaps_;    // bit-reversal pairs (i < j)
+    int half_ = 0;
+    std::vector<float> re_, im_;         // work buffer: N/2 complex values, split
+    std::vector<float> zRe_, zIm_;       // the inverse's input before its reordering
+    std::vector<int> reversed_;          // bit reversal of 0 .. N/2-1
+    std::vector<float> stageRe_, stageIm_; // twiddles of every stage from length 4 on
+    std::vector<float> postRe_, postIm_;   // e^(-2 pi i k / N), k < N/2
 };
 
 // Packed half spectrum of N floats to N real samples, scaled by 1/N.
-void inverseFft(Fft& fft, const float* packed, float* out) noexcept;
+inline void inverseFft(Fft& fft, const float* packed, float* out) noexcept
+{
+    fft.inverse(packed, out);
+}
 
 } // namespace tq

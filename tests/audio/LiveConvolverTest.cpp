@@ -86,21 +86,67 @@ TEST(LiveFft, PrepareAcceptsOnlyPowersOfTwoFromFour)
     }
 }
 
-TEST(LiveFft, TablesGiveExactlyTheDirectTransform)
+// The fast real transforms against the plain complex transform of the same block.
+TEST(LiveFft, RealTransformsAgreeWithThePlainComplexTransform)
 {
-    for (int n : {4, 64, 1024}) {
+    for (int n : {4, 8, 64, 1024}) {
         tq::Fft fft;
         ASSERT_TRUE(fft.prepare(n));
-        for (bool inverse : {false, true}) {
-            const auto re = noise(static_cast<std::size_t>(n), 1u + static_cast<unsigned>(n));
-            const auto im = noise(static_cast<std::size_t>(n), 2u + static_cast<unsigned>(n));
-            std::vector<std::complex<float>> a(static_cast<std::size_t>(n)), b;
-            for (int i = 0; i < n; ++i)
-                a[static_cast<std::size_t>(i)] = {re[static_cast<std::size_t>(i)], im[static_cast<std::size_t>(i)]};
-            b = a;
-            tq::complexFft(a.data(), n, inverse);
-            fft.transform(b.data(), inverse);
-            EXPECT_EQ(a, b) << "n=" << n << " inverse=" << inverse;
+        const auto x = noise(static_cast<std::size_t>(n), 1u + static_cast<unsigned>(n));
+        std::vector<std::complex<float>> full(x.begin(), x.end());
+        tq::complexFft(full.data(), n, false);
+
+        std::vector<float> packed(static_cast<std::size_t>(n));
+        fft.forward(x.data(), packed.data());
+        const float tol = 1e-5f * static_cast<float>(n);
+        EXPECT_NEAR(packed[0], full[0].real(), tol);
+        EXPECT_NEAR(packed[1], full[static_cast<std::size_t>(n / 2)].real(), tol);
+        for (int k = 1; k < n / 2; ++k) {
+            ASSERT_NEAR(packed[static_cast<std::size_t>(2 * k)], full[static_cast<std::size_t>(k)].real(), tol) << n << " " << k;
+            ASSERT_NEAR(packed[static_cast<std::size_t>(2 * k + 1)], full[static_cast<std::size_t>(k)].imag(), tol) << n << " " << k;
+        }
+
+        // Inverse of an arbitrary packed spectrum against the Hermitian full one.
+        const auto p = noise(static_cast<std::size_t>(n), 3u + static_cast<unsigned>(n));
+        std::vector<std::complex<float>> spectrum(static_cast<std::size_t>(n));
+        spectrum[0] = p[0];
+        spectrum[static_cast<std::size_t>(n / 2)] = p[1];
+        for (int k = 1; k < n / 2; ++k) {
+            spectrum[static_cast<std::size_t>(k)] = {p[static_cast<std::size_t>(2 * k)], p[static_cast<std::size_t>(2 * k + 1)]};
+            spectrum[static_cast<std::size_t>(n - k)] = std::conj(spectrum[static_cast<std::size_t>(k)]);
+        }
+        tq::complexFft(spectrum.data(), n, true);
+        std::vector<float> out(static_cast<std::size_t>(n));
+        tq::inverseFft(fft, p.data(), out.data());
+        for (int i = 0; i < n; ++i)
+            ASSERT_NEAR(out[static_cast<std::size_t>(i)], spectrum[static_cast<std::size_t>(i)].real() / n, 1e-6) << n << " " << i;
+    }
+}
+
+TEST(LiveFft, GroupedLayoutHoldsTheSameBins)
+{
+    for (int n : {4, 8, 16, 32, 1024}) {
+        tq::Fft fft;
+        ASSERT_TRUE(fft.prepare(n));
+        const int half = n / 2, group = std::min(8, half);
+        auto place = [&](int k) { return static_cast<std::size_t>((k / group) * 2 * group + k % group); };
+        const auto x = noise(static_cast<std::size_t>(n), 5u + static_cast<unsigned>(n));
+        std::vector<float> packed(static_cast<std::size_t>(n)), grouped(packed.size());
+        fft.forward(x.data(), packed.data());
+        fft.forward(x.data(), grouped.data(), tq::SpectrumLayout::grouped);
+        EXPECT_NEAR(grouped[0], packed[0], 1e-5) << n;
+        EXPECT_NEAR(grouped[static_cast<std::size_t>(group)], packed[1], 1e-5) << n;
+        for (int k = 1; k < half; ++k) {
+            ASSERT_NEAR(grouped[place(k)], packed[static_cast<std::size_t>(2 * k)], 1e-5) << n << " " << k;
+            ASSERT_NEAR(grouped[place(k) + static_cast<std::size_t>(group)], packed[static_cast<std::size_t>(2 * k + 1)], 1e-5) << n << " " << k;
+        }
+
+        std::vector<float> a(static_cast<std::size_t>(n)), b(a.size());
+        fft.inverse(packed.data(), a.data());
+        fft.inverse(grouped.data(), b.data(), tq::SpectrumLayout::grouped);
+        for (int i = 0; i < n; ++i) {
+            ASSERT_NEAR(a[static_cast<std::size_t>(i)], x[static_cast<std::size_t>(i)], 1e-6) << n << " " << i;
+            ASSERT_NEAR(b[static_cast<std::size_t>(i)], x[static_cast<std::size_t>(i)], 1e-6) << n << " " << i;
         }
     }
 }

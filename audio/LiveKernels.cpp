@@ -1,0 +1,472 @@
+#include "audio/LiveKernels.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstddef>
+
+namespace tq::kernels {
+namespace {
+
+inline float smoothstep(float x) noexcept
+{
+    return x * x * (3.0f - 2.0f * x);
+}
+
+// ---------------------------------------------------------------- portable
+
+float dotPortable(const float* a, const float* b, int n) noexcept
+{
+    float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        s0 += a[i] * b[i];
+        s1 += a[i + 1] * b[i + 1];
+        s2 += a[i + 2] * b[i + 2];
+        s3 += a[i + 3] * b[i + 3];
+    }
+    for (; i < n; ++i)
+        s0 += a[i] * b[i];
+    return (s0 + s1) + (s2 + s3);
+}
+
+void firPortable(const float* head, const float* history, const float* tail, float* out, int count,
+                 int taps) noexcept
+{
+    for (int k = 0; k < count; ++k)
+        out[k] = dotPortable(head, history + k, taps) + tail[k];
+}
+
+void firFadePortable(const float* oldHead, const float* newHead, const float* history, const float* oldTail,
+                     const float* newTail, float* out, int count, int taps, int fadePosition,
+                     float denominator) noexcept
+{
+    for (int k = 0; k < count; ++k) {
+        const float w = smoothstep(static_cast<float>(fadePosition + k) / denominator);
+        const float older = dotPortable(oldHead, history + k, taps) + oldTail[k];
+        const float newer = dotPortable(newHead, history + k, taps) + newTail[k];
+        out[k] = newer * w + older * (1.0f - w);
+    }
+}
+
+inline int ringIndex(int i, int p) noexcept
+{
+    i %= p;
+    return i < 0 ? i + p : i;
+}
+
+void accumulatePortable(float* acc, const float* delay, const float* spectra, int count, int newest,
+                        int partitions, int n) noexcept
+{
+    const int group = std::min(8, n / 2);
+    std::fill(acc, acc + n, 0.0f);
+    float dc = 0.0f, nyquist = 0.0f;
+    for (int j = 0; j < count; ++j) {
+        const float* a = delay + static_cast<std::size_t>(ringIndex(newest - j, partitions)) * static_cast<std::size_t>(n);
+        const float* b = spectra + static_cast<std::size_t>(j) * static_cast<std::size_t>(n);
+        dc += a[0] * b[0];
+        nyquist += a[group] * b[group];
+        for (int base = 0; base < n; base += 2 * group)
+            for (int t = 0; t < group; ++t) {
+                const float ar = a[base + t], ai = a[base + group + t];
+                const float br = b[base + t], bi = b[base + group + t];
+                acc[base + t] += ar * br - ai * bi;
+                acc[base + group + t] += ar * bi + ai * br;
+            }
+    }
+    // Bins 0 and N/2 are real and share bin 0's places.
+    acc[0] = dc;
+    acc[group] = nyquist;
+}
+
+inline void butterflies(float* __restrict lr, float* __restrict li, float* __restrict hr, float* __restrict hi,
+                        const float* __restrict wr, const float* __restrict wi, int half) noexcept
+{
+    for (int k = 0; k < half; ++k) {
+        const float tr = wr[k] * hr[k] - wi[k] * hi[k];
+        const float ti = wr[k] * hi[k] + wi[k] * hr[k];
+        hr[k] = lr[k] - tr;
+        hi[k] = li[k] - ti;
+        lr[k] = lr[k] + tr;
+        li[k] = li[k] + ti;
+    }
+}
+
+// Lengths 2 and 4 in one pass: their factors are 1 and -i.
+inline void firstStages(float* re, float* im, int m) noexcept
+{
+    if (m == 2) {
+        const float ar = re[0], br = re[1], ai = im[0], bi = im[1];
+        re[0] = ar + br;
+        re[1] = ar - br;
+        im[0] = ai + bi;
+        im[1] = ai - bi;
+        return;
+    }
+    for (int g = 0; g < m; g += 4) {
+        const float r0 = re[g] + re[g + 1], r1 = re[g] - re[g + 1];
+        const float r2 = re[g + 2] + re[g + 3], r3 = re[g + 2] - re[g + 3];
+        const float i0 = im[g] + im[g + 1], i1 = im[g] - im[g + 1];
+        const float i2 = im[g + 2] + im[g + 3], i3 = im[g + 2] - im[g + 3];
+        re[g] = r0 + r2;
+        im[g] = i0 + i2;
+        re[g + 2] = r0 - r2;
+        im[g + 2] = i0 - i2;
+        // -i * (r3 + i i3) = i3 - i r3
+        re[g + 1] = r1 + i3;
+        im[g + 1] = i1 - r3;
+        re[g + 3] = r1 - i3;
+        im[g + 3] = i1 + r3;
+    }
+}
+
+void fftStagesPortable(float* re, float* im, int m, const float* twRe, const float* twIm) noexcept
+{
+    if (m < 2)
+        return;
+    firstStages(re, im, m);
+    if (m >= 4) {
+        twRe += 2; // the length-4 factors, applied above
+        twIm += 2;
+    }
+    for (int len = 8; len <= m; len <<= 1) {
+        const int half = len / 2;
+        for (int g = 0; g < m; g += len)
+            butterflies(re + g, im + g, re + g + half, im + g + half, twRe, twIm, half);
+        twRe += half;
+        twIm += half;
+    }
+}
+
+// Place of bin k's real part in a grouped spectrum; its imaginary part is
+// `group` floats later.
+inline int groupedPlace(int k, int group) noexcept
+{
+    return (k / group) * 2 * group + k % group;
+}
+
+void joinBin(const float* re, const float* im, float* spectrum, int m, const float* wRe, const float* wIm, int k,
+             int group) noexcept
+{
+    const float ar = re[k], ai = im[k];
+    const float br = re[m - k], bi = -im[m - k]; // conj(Z[m - k])
+    const float evenRe = 0.5f * (ar + br), evenIm = 0.5f * (ai + bi);
+    const float oddRe = 0.5f * (ai - bi), oddIm = -0.5f * (ar - br);
+    const int p = groupedPlace(k, group);
+    spectrum[p] = evenRe + (wRe[k] * oddRe - wIm[k] * oddIm);
+    spectrum[p + group] = evenIm + (wRe[k] * oddIm + wIm[k] * oddRe);
+}
+
+void splitBin(const float* spectrum, float* zRe, float* zIm, int m, const float* wRe, const float* wIm, int k,
+              int group) noexcept
+{
+    const int p = groupedPlace(k, group), q = groupedPlace(m - k, group);
+    const float xr = spectrum[p], xi = spectrum[p + group];
+    const float cr = spectrum[q], ci = -spectrum[q + group]; // conj(X[m - k])
+    const float evenRe = xr + cr, evenIm = xi + ci;
+    const float dr = xr - cr, di = xi - ci;
+    const float oddRe = wRe[k] * dr + wIm[k] * di, oddIm = wRe[k] * di - wIm[k] * dr;
+    zRe[k] = evenRe - oddIm;
+    zIm[k] = evenIm + oddRe;
+}
+
+void joinHalvesPortable(const float* re, const float* im, float* spectrum, int m, const float* wRe,
+                        const float* wIm) noexcept
+{
+    const int group = std::min(8, m);
+    spectrum[0] = re[0] + im[0];
+    spectrum[group] = re[0] - im[0];
+    for (int k = 1; k < m; ++k)
+        joinBin(re, im, spectrum, m, wRe, wIm, k, group);
+}
+
+void splitHalvesPortable(const float* spectrum, float* zRe, float* zIm, int m, const float* wRe,
+                         const float* wIm) noexcept
+{
+    const int group = std::min(8, m);
+    zRe[0] = spectrum[0] + spectrum[group];
+    zIm[0] = spectrum[0] - spectrum[group];
+    for (int k = 1; k < m; ++k)
+        splitBin(spectrum, zRe, zIm, m, wRe, wIm, k, group);
+}
+
+// ---------------------------------------------------------------- AVX2 and FMA
+
+#define FERROW_AVX2 __attribute__((target("avx2,fma")))
+
+FERROW_AVX2 inline float sum8(__m256 v) noexcept
+{
+    __m128 s = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
+    s = _mm_add_ps(s, _mm_movehl_ps(s, s));
+    s = _mm_add_ss(s, _mm_shuffle_ps(s, s, 1));
+    return _mm_cvtss_f32(s);
+}
+
+// The four totals of a0 .. a3, in order.
+FERROW_AVX2 inline __m128 sum4x8(__m256 a0, __m256 a1, __m256 a2, __m256 a3) noexcept
+{
+    const __m256 s = _mm256_hadd_ps(_mm256_hadd_ps(a0, a1), _mm256_hadd_ps(a2, a3));
+    return _mm_add_ps(_mm256_castps256_ps128(s), _mm256_extractf128_ps(s, 1));
+}
+
+FERROW_AVX2 void firAvx2(const float* head, const float* history, const float* tail, float* out, int count,
+                         int taps) noexcept
+{
+    if (taps % 8 != 0) {
+        firPortable(head, history, tail, out, count, taps);
+        return;
+    }
+    int k = 0;
+    // Eight outputs at a time: eight independent sums hide the FMA latency and
+    // share each load of the head.
+    for (; k + 8 <= count; k += 8) {
+        __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0, a4 = a0, a5 = a0, a6 = a0, a7 = a0;
+        const float* x = history + k;
+        for (int i = 0; i < taps; i += 8) {
+            const __m256 h = _mm256_loadu_ps(head + i);
+            a0 = _mm256_fmadd_ps(h, _mm256_loadu_ps(x + i), a0);
+            a1 = _mm256_fmadd_ps(h, _mm256_loadu_ps(x + i + 1), a1);
+            a2 = _mm256_fmadd_ps(h, _mm256_loadu_ps(x + i + 2), a2);
+            a3 = _mm256_fmadd_ps(h, _mm256_loadu_ps(x + i + 3), a3);
+            a4 = _mm256_fmadd_ps(h, _mm256_loadu_ps(x + i + 4), a4);
+            a5 = _mm256_fmadd_ps(h, _mm256_loadu_ps(x + i + 5), a5);
+            a6 = _mm256_fmadd_ps(h, _mm256_loadu_ps(x + i + 6), a6);
+            a7 = _mm256_fmadd_ps(h, _mm256_loadu_ps(x + i + 7), a7);
+        }
+        _mm_storeu_ps(out + k, _mm_add_ps(sum4x8(a0, a1, a2, a3), _mm_loadu_ps(tail + k)));
+        _mm_storeu_ps(out + k + 4, _mm_add_ps(sum4x8(a4, a5, a6, a7), _mm_loadu_ps(tail + k + 4)));
+    }
+    for (; k < count; ++k) {
+        __m256 a0 = _mm256_setzero_ps(), a1 = a0;
+        const float* x = history + k;
+        int i = 0;
+        for (; i + 16 <= taps; i += 16) {
+            a0 = _mm256_fmadd_ps(_mm256_loadu_ps(head + i), _mm256_loadu_ps(x + i), a0);
+            a1 = _mm256_fmadd_ps(_mm256_loadu_ps(head + i + 8), _mm256_loadu_ps(x + i + 8), a1);
+        }
+        for (; i < taps; i += 8)
+            a0 = _mm256_fmadd_ps(_mm256_loadu_ps(head + i), _mm256_loadu_ps(x + i), a0);
+        out[k] = sum8(_mm256_add_ps(a0, a1)) + tail[k];
+    }
+}
+
+FERROW_AVX2 void firFadeAvx2(const float* oldHead, const float* newHead, const float* history,
+                             const float* oldTail, const float* newTail, float* out, int count, int taps,
+                             int fadePosition, float denominator) noexcept
+{
+    if (taps % 8 != 0) {
+        firFadePortable(oldHead, newHead, history, oldTail, newTail, out, count, taps, fadePosition, denominator);
+        return;
+    }
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        __m256 o0 = _mm256_setzero_ps(), o1 = o0, o2 = o0, o3 = o0;
+        __m256 n0 = o0, n1 = o0, n2 = o0, n3 = o0;
+        const float* x = history + k;
+        for (int i = 0; i < taps; i += 8) {
+            const __m256 ho = _mm256_loadu_ps(oldHead + i);
+            const __m256 hn = _mm256_loadu_ps(newHead + i);
+            const __m256 x0 = _mm256_loadu_ps(x + i), x1 = _mm256_loadu_ps(x + i + 1);
+            const __m256 x2 = _mm256_loadu_ps(x + i + 2), x3 = _mm256_loadu_ps(x + i + 3);
+            o0 = _mm256_fmadd_ps(ho, x0, o0);
+            n0 = _mm256_fmadd_ps(hn, x0, n0);
+            o1 = _mm256_fmadd_ps(ho, x1, o1);
+            n1 = _mm256_fmadd_ps(hn, x1, n1);
+            o2 = _mm256_fmadd_ps(ho, x2, o2);
+            n2 = _mm256_fmadd_ps(hn, x2, n2);
+            o3 = _mm256_fmadd_ps(ho, x3, o3);
+            n3 = _mm256_fmadd_ps(hn, x3, n3);
+        }
+        alignas(16) float older[4], newer[4];
+        _mm_store_ps(older, _mm_add_ps(sum4x8(o0, o1, o2, o3), _mm_loadu_ps(oldTail + k)));
+        _mm_store_ps(newer, _mm_add_ps(sum4x8(n0, n1, n2, n3), _mm_loadu_ps(newTail + k)));
+        for (int j = 0; j < 4; ++j) {
+            const float w = smoothstep(static_cast<float>(fadePosition + k + j) / denominator);
+            out[k + j] = newer[j] * w + older[j] * (1.0f - w);
+        }
+    }
+    if (k < count)
+        firFadePortable(oldHead, newHead, history + k, oldTail + k, newTail + k, out + k, count - k, taps,
+                        fadePosition + k, denominator);
+}
+
+FERROW_AVX2 inline void complexMultiplyAdd(float* acc, const float* a, const float* b) noexcept
+{
+    const __m256 ar = _mm256_loadu_ps(a), ai = _mm256_loadu_ps(a + 8);
+    const __m256 br = _mm256_loadu_ps(b), bi = _mm256_loadu_ps(b + 8);
+    __m256 re = _mm256_loadu_ps(acc), im = _mm256_loadu_ps(acc + 8);
+    re = _mm256_fnmadd_ps(ai, bi, _mm256_fmadd_ps(ar, br, re));
+    im = _mm256_fmadd_ps(ai, br, _mm256_fmadd_ps(ar, bi, im));
+    _mm256_storeu_ps(acc, re);
+    _mm256_storeu_ps(acc + 8, im);
+}
+
+FERROW_AVX2 void accumulateAvx2(float* acc, const float* delay, const float* spectra, int count, int newest,
+                                int partitions, int n) noexcept
+{
+    if (n % 16 != 0) {
+        accumulatePortable(acc, delay, spectra, count, newest, partitions, n);
+        return;
+    }
+    const auto stride = static_cast<std::size_t>(n);
+    auto delayAt = [&](int j) { return delay + static_cast<std::size_t>(ringIndex(newest - j, partitions)) * stride; };
+    std::fill(acc, acc + n, 0.0f);
+    float dc = 0.0f, nyquist = 0.0f;
+    int j = 0;
+    // Two partitions per pass over the accumulator.
+    for (; j + 2 <= count; j += 2) {
+        const float* a0 = delayAt(j);
+        const float* a1 = delayAt(j + 1);
+        const float* b0 = spectra + static_cast<std::size_t>(j) * stride;
+        const float* b1 = b0 + stride;
+        dc += a0[0] * b0[0] + a1[0] * b1[0];
+        nyquist += a0[8] * b0[8] + a1[8] * b1[8];
+        for (int i = 0; i < n; i += 16) {
+            const __m256 ar0 = _mm256_loadu_ps(a0 + i), ai0 = _mm256_loadu_ps(a0 + i + 8);
+            const __m256 br0 = _mm256_loadu_ps(b0 + i), bi0 = _mm256_loadu_ps(b0 + i + 8);
+            const __m256 ar1 = _mm256_loadu_ps(a1 + i), ai1 = _mm256_loadu_ps(a1 + i + 8);
+            const __m256 br1 = _mm256_loadu_ps(b1 + i), bi1 = _mm256_loadu_ps(b1 + i + 8);
+            __m256 re = _mm256_loadu_ps(acc + i), im = _mm256_loadu_ps(acc + i + 8);
+            re = _mm256_fmadd_ps(ar0, br0, re);
+            im = _mm256_fmadd_ps(ar0, bi0, im);
+            re = _mm256_fnmadd_ps(ai0, bi0, re);
+            im = _mm256_fmadd_ps(ai0, br0, im);
+            re = _mm256_fmadd_ps(ar1, br1, re);
+            im = _mm256_fmadd_ps(ar1, bi1, im);
+            re = _mm256_fnmadd_ps(ai1, bi1, re);
+            im = _mm256_fmadd_ps(ai1, br1, im);
+            _mm256_storeu_ps(acc + i, re);
+            _mm256_storeu_ps(acc + i + 8, im);
+        }
+    }
+    for (; j < count; ++j) {
+        const float* a = delayAt(j);
+        const float* b = spectra + static_cast<std::size_t>(j) * stride;
+        dc += a[0] * b[0];
+        nyquist += a[8] * b[8];
+        for (int i = 0; i < n; i += 16)
+            complexMultiplyAdd(acc + i, a + i, b + i);
+    }
+    acc[0] = dc;
+    acc[8] = nyquist;
+}
+
+FERROW_AVX2 void fftStagesAvx2(float* re, float* im, int m, const float* twRe, const float* twIm) noexcept
+{
+    if (m < 2)
+        return;
+    firstStages(re, im, m);
+    if (m >= 4) {
+        twRe += 2;
+        twIm += 2;
+    }
+    for (int len = 8; len <= m; len <<= 1) {
+        const int half = len / 2;
+        if (half < 8) {
+            for (int g = 0; g < m; g += len)
+                butterflies(re + g, im + g, re + g + half, im + g + half, twRe, twIm, half);
+        } else {
+            for (int g = 0; g < m; g += len) {
+                float* lr = re + g;
+                float* li = im + g;
+                float* hr = re + g + half;
+                float* hi = im + g + half;
+                for (int k = 0; k < half; k += 8) {
+                    const __m256 wr = _mm256_loadu_ps(twRe + k), wi = _mm256_loadu_ps(twIm + k);
+                    const __m256 xr = _mm256_loadu_ps(hr + k), xi = _mm256_loadu_ps(hi + k);
+                    const __m256 tr = _mm256_fmsub_ps(wr, xr, _mm256_mul_ps(wi, xi));
+                    const __m256 ti = _mm256_fmadd_ps(wr, xi, _mm256_mul_ps(wi, xr));
+                    const __m256 ar = _mm256_loadu_ps(lr + k), ai = _mm256_loadu_ps(li + k);
+                    _mm256_storeu_ps(hr + k, _mm256_sub_ps(ar, tr));
+                    _mm256_storeu_ps(hi + k, _mm256_sub_ps(ai, ti));
+                    _mm256_storeu_ps(lr + k, _mm256_add_ps(ar, tr));
+                    _mm256_storeu_ps(li + k, _mm256_add_ps(ai, ti));
+                }
+            }
+        }
+        twRe += half;
+        twIm += half;
+    }
+}
+
+FERROW_AVX2 inline __m256 reversed(__m256 v) noexcept
+{
+    return _mm256_permutevar8x32_ps(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+}
+
+FERROW_AVX2 void joinHalvesAvx2(const float* re, const float* im, float* spectrum, int m, const float* wRe,
+                                const float* wIm) noexcept
+{
+    if (m < 16 || m % 8 != 0) {
+        joinHalvesPortable(re, im, spectrum, m, wRe, wIm);
+        return;
+    }
+    spectrum[0] = re[0] + im[0];
+    spectrum[8] = re[0] - im[0];
+    for (int k = 1; k < 8; ++k)
+        joinBin(re, im, spectrum, m, wRe, wIm, k, 8);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    for (int k = 8; k < m; k += 8) {
+        const __m256 ar = _mm256_loadu_ps(re + k), ai = _mm256_loadu_ps(im + k);
+        // Z[m - k - t] for t = 0 .. 7, last first in memory.
+        const __m256 br = reversed(_mm256_loadu_ps(re + m - k - 7));
+        const __m256 bi = reversed(_mm256_loadu_ps(im + m - k - 7)); // conj flips its sign below
+        const __m256 evenRe = _mm256_mul_ps(half, _mm256_add_ps(ar, br));
+        const __m256 evenIm = _mm256_mul_ps(half, _mm256_sub_ps(ai, bi));
+        const __m256 oddRe = _mm256_mul_ps(half, _mm256_add_ps(ai, bi));
+        const __m256 oddIm = _mm256_mul_ps(half, _mm256_sub_ps(br, ar));
+        const __m256 wr = _mm256_loadu_ps(wRe + k), wi = _mm256_loadu_ps(wIm + k);
+        float* out = spectrum + 2 * k;
+        _mm256_storeu_ps(out, _mm256_add_ps(evenRe, _mm256_fmsub_ps(wr, oddRe, _mm256_mul_ps(wi, oddIm))));
+        _mm256_storeu_ps(out + 8, _mm256_add_ps(evenIm, _mm256_fmadd_ps(wr, oddIm, _mm256_mul_ps(wi, oddRe))));
+    }
+}
+
+FERROW_AVX2 void splitHalvesAvx2(const float* spectrum, float* zRe, float* zIm, int m, const float* wRe,
+                                 const float* wIm) noexcept
+{
+    if (m < 16 || m % 8 != 0) {
+        splitHalvesPortable(spectrum, zRe, zIm, m, wRe, wIm);
+        return;
+    }
+    zRe[0] = spectrum[0] + spectrum[8];
+    zIm[0] = spectrum[0] - spectrum[8];
+    for (int k = 1; k < 8; ++k)
+        splitBin(spectrum, zRe, zIm, m, wRe, wIm, k, 8);
+    for (int k = 8; k < m; k += 8) {
+        const __m256 xr = _mm256_loadu_ps(spectrum + 2 * k), xi = _mm256_loadu_ps(spectrum + 2 * k + 8);
+        // Bins m - k - 7 .. m - k: bins 1 .. 7 of group h and bin 0 of group h + 1.
+        const int h = (m - k - 8) / 8;
+        const float* g = spectrum + 16 * h;
+        const __m256 cr = reversed(_mm256_blend_ps(_mm256_loadu_ps(g + 1), _mm256_set1_ps(g[16]), 0x80));
+        const __m256 ci = reversed(_mm256_blend_ps(_mm256_loadu_ps(g + 9), _mm256_set1_ps(g[24]), 0x80));
+        // conj(X[m - k]) has imaginary part -ci.
+        const __m256 evenRe = _mm256_add_ps(xr, cr), evenIm = _mm256_sub_ps(xi, ci);
+        const __m256 dr = _mm256_sub_ps(xr, cr), di = _mm256_add_ps(xi, ci);
+        const __m256 wr = _mm256_loadu_ps(wRe + k), wi = _mm256_loadu_ps(wIm + k);
+        const __m256 oddRe = _mm256_fmadd_ps(wr, dr, _mm256_mul_ps(wi, di));
+        const __m256 oddIm = _mm256_fmsub_ps(wr, di, _mm256_mul_ps(wi, dr));
+        _mm256_storeu_ps(zRe + k, _mm256_sub_ps(evenRe, oddIm));
+        _mm256_storeu_ps(zIm + k, _mm256_add_ps(evenIm, oddRe));
+    }
+}
+
+#undef FERROW_AVX2
+
+constexpr Set portableSet{firPortable,        firFadePortable,    accumulatePortable,
+                          fftStagesPortable, joinHalvesPortable, splitHalvesPortable};
+constexpr Set avx2Set{firAvx2, firFadeAvx2, accumulateAvx2, fftStagesAvx2, joinHalvesAvx2, splitHalvesAvx2};
+
+} // namespace
+
+const Set& portable() noexcept
+{
+    return portableSet;
+}
+
+const Set& best() noexcept
+{
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? avx2Set : portableSet;
+}
+
+} // namespace tq::kernels
