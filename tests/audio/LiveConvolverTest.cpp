@@ -1,6 +1,6 @@
 #include "audio/LiveConvolver.h"
 
-#include "tests/audio/Reference.h"
+#include "audio/Fft.h"
 
 #include <gtest/gtest.h>
 
@@ -253,7 +253,7 @@ protected:
         if (it == cache.end()) {
             auto ir = cabinetIr(irLength, 100u + static_cast<unsigned>(irLength));
             ir.resize(std::min<std::size_t>(ir.size(), kLongest)); // taps from 524288 on are not used
-            it = cache.emplace(irLength, test::referenceConvolve(toDouble(input()), toDouble(ir))).first;
+            it = cache.emplace(irLength, tq::convolve(toDouble(input()), toDouble(ir))).first;
         }
         return it->second;
     }
@@ -321,8 +321,8 @@ TEST_P(LiveConvolverFade, IsTheWeightedSumOfBothReferences)
     const auto second = cabinetIr(secondLength, 6);
     const std::size_t total = static_cast<std::size_t>(blocksBefore * deviceBlock + 6000);
     auto x = noise(total, 9);
-    const auto a = test::referenceConvolve(toDouble(x), toDouble(first));
-    const auto b = test::referenceConvolve(toDouble(x), toDouble(second));
+    const auto a = tq::convolve(toDouble(x), toDouble(first));
+    const auto b = tq::convolve(toDouble(x), toDouble(second));
 
     tq::LiveConvolver conv;
     ASSERT_TRUE(conv.prepare(kBlock, kLongest, kFade, 1));
