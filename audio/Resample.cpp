@@ -172,34 +172,91 @@ void kernelWeights(const Kernel& kn, double phi, double* w, double* scratch)
     w[taps] = ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + tail;
 }
 
-// Σ w[k]·x[k] over [0, count), in fixed lanes so that the order of the
-// additions, and so the result, is the same whichever vector unit runs it.
-__attribute__((target_clones("avx2", "default")))
-double dot(const double* w, const double* x, std::int32_t count)
+// Σ w[k]·x_i[k] over [0, count) for `B` inputs that share one set of weights.
+// Every sum runs through the same fixed lanes whatever B and whichever vector
+// unit runs it, so an output's value does not depend on how it was batched.
+template <int B>
+__attribute__((always_inline)) inline void dotBody(const double* w, const double* const* xs,
+                                                   std::int32_t count, double* sums)
 {
     const Lanes zero = {0.0, 0.0, 0.0, 0.0};
-    Lanes a0 = zero, a1 = zero, a2 = zero, a3 = zero;
-    Lanes w0, w1, w2, w3, x0, x1, x2, x3;
+    Lanes lo[B], hi[B];
+    for (int i = 0; i < B; ++i)
+        lo[i] = hi[i] = zero;
+    Lanes w0, w1, x0, x1;
     std::int32_t k = 0;
-    for (; k + 16 <= count; k += 16) {
-        load(w0, w + k), load(x0, x + k);
-        load(w1, w + k + 4), load(x1, x + k + 4);
-        load(w2, w + k + 8), load(x2, x + k + 8);
-        load(w3, w + k + 12), load(x3, x + k + 12);
-        a0 += w0 * x0;
-        a1 += w1 * x1;
-        a2 += w2 * x2;
-        a3 += w3 * x3;
+    for (; k + 8 <= count; k += 8) {
+        load(w0, w + k);
+        load(w1, w + k + 4);
+        for (int i = 0; i < B; ++i) {
+            load(x0, xs[i] + k);
+            load(x1, xs[i] + k + 4);
+            lo[i] += w0 * x0;
+            hi[i] += w1 * x1;
+        }
     }
-    for (; k + 4 <= count; k += 4) {
-        load(w0, w + k), load(x0, x + k);
-        a0 += w0 * x0;
+    if (k + 4 <= count) {
+        load(w0, w + k);
+        for (int i = 0; i < B; ++i) {
+            load(x0, xs[i] + k);
+            lo[i] += w0 * x0;
+        }
+        k += 4;
     }
-    double tail = 0.0;
-    for (; k < count; ++k)
-        tail += w[k] * x[k];
-    const Lanes s = (a0 + a1) + (a2 + a3);
-    return ((s[0] + s[1]) + (s[2] + s[3])) + tail;
+    for (int i = 0; i < B; ++i) {
+        double tail = 0.0;
+        for (std::int32_t t = k; t < count; ++t)
+            tail += w[t] * xs[i][t];
+        const Lanes both = lo[i] + hi[i];
+        sums[i] = ((both[0] + both[1]) + (both[2] + both[3])) + tail;
+    }
+}
+
+__attribute__((target_clones("avx2", "default")))
+void dot1(const double* w, const double* const* xs, std::int32_t count, double* sums)
+{
+    dotBody<1>(w, xs, count, sums);
+}
+
+__attribute__((target_clones("avx2", "default")))
+void dot4(const double* w, const double* const* xs, std::int32_t count, double* sums)
+{
+    dotBody<4>(w, xs, count, sums);
+}
+
+// The input position p = (j + 0.5) / r - 0.5 of the outputs [j0, j0 + count)
+// (sample centres aligned), split into floor(p) and the fraction p - floor(p).
+__attribute__((target_clones("avx2", "default")))
+void positions(std::int32_t j0, std::int32_t count, double r, double* whole, double* fraction)
+{
+    for (std::int32_t i = 0; i < count; ++i) {
+        const double p = (static_cast<double>(j0 + i) + 0.5) / r - 0.5;
+        const double f = std::floor(p);
+        whole[i] = f;
+        fraction[i] = p - f;
+    }
+}
+
+std::int64_t gcd(std::int64_t a, std::int64_t b)
+{
+    while (b != 0) {
+        const std::int64_t t = a % b;
+        a = b;
+        b = t;
+    }
+    return a;
+}
+
+// For whole-numbered rates, the number of outputs after which the fractional
+// positions repeat (in exact arithmetic); 0 when there is no short one.
+std::int32_t periodOf(double fromRate, double toRate)
+{
+    constexpr double kWhole = 1e9;
+    if (fromRate != std::floor(fromRate) || toRate != std::floor(toRate) || fromRate > kWhole || toRate > kWhole)
+        return 0;
+    const auto from = static_cast<std::int64_t>(fromRate), to = static_cast<std::int64_t>(toRate);
+    const std::int64_t period = to / gcd(from, to);
+    return period <= 65536 ? static_cast<std::int32_t>(period) : 0;
 }
 
 } // namespace
@@ -315,14 +372,23 @@ std::vector<float> resampleKaiser(const float* x, std::int32_t n, double fromRat
     std::vector<std::int32_t> firstOf(static_cast<std::size_t>(cache.capacity), -1); // per entry
     std::vector<std::int32_t> nextOf(static_cast<std::size_t>(perBlock), -1);         // per block output
     std::vector<std::int64_t> inputOf(static_cast<std::size_t>(perBlock), 0);          // per block output
+    std::vector<double> wholeOf(static_cast<std::size_t>(perBlock));
+    std::vector<double> fractionOf(static_cast<std::size_t>(perBlock));
     std::vector<std::int32_t> used;
     auto firstInput = [&](std::int32_t j) {
         return static_cast<std::int64_t>(std::floor((j + 0.5) / r - 0.5)) - m + 1;
     };
-    auto finish = [&](std::int32_t j, const double* w, const double* inputs) {
-        const double norm = w[taps];
-        out[static_cast<std::size_t>(j)] = norm == 0.0 ? 0.0f : static_cast<float>(dot(w, inputs, taps) / norm);
+    auto finish = [&](std::int32_t j, double sum, double norm) {
+        out[static_cast<std::size_t>(j)] = norm == 0.0 ? 0.0f : static_cast<float>(sum / norm);
     };
+
+    // Positions of whole-numbered rates repeat every `period` outputs: the entry
+    // found one period earlier is tried first. It is the entry the cache would
+    // give for the same position, and counts as a hit the same way.
+    const std::int32_t period = periodOf(fromRate, toRate);
+    std::vector<std::int64_t> recentKey(static_cast<std::size_t>(period), kEmptyKey);
+    std::vector<std::int32_t> recentEntry(static_cast<std::size_t>(period), -1);
+    std::int32_t recentSlot = 0;
 
     for (std::int32_t j0 = 0; j0 < count; j0 += perBlock) {
         const std::int32_t j1 = std::min(count, j0 + perBlock);
@@ -331,36 +397,72 @@ std::vector<float> resampleKaiser(const float* x, std::int32_t n, double fromRat
         block.resize(static_cast<std::size_t>(end - base));
         for (std::int64_t i = base; i < end; ++i)
             block[static_cast<std::size_t>(i - base)] = (i >= 0 && i < n) ? x[i] : 0.0;
-        auto inputsOf = [&](std::int32_t j) {
-            return block.data() + inputOf[static_cast<std::size_t>(j - j0)];
-        };
+        auto inputsOf = [&](std::int32_t at) { return block.data() + inputOf[static_cast<std::size_t>(at)]; };
 
+        positions(j0, j1 - j0, r, wholeOf.data(), fractionOf.data());
         for (std::int32_t j = j0; j < j1; ++j) {
-            const double p = (j + 0.5) / r - 0.5;
-            const auto i0 = static_cast<std::int32_t>(std::floor(p));
-            const double phi = p - i0;
-            inputOf[static_cast<std::size_t>(j - j0)] = static_cast<std::int64_t>(i0) - m + 1 - base;
+            const std::int32_t at = j - j0;
+            const auto i0 = static_cast<std::int32_t>(wholeOf[static_cast<std::size_t>(at)]);
+            const double phi = fractionOf[static_cast<std::size_t>(at)];
+            inputOf[static_cast<std::size_t>(at)] = static_cast<std::int64_t>(i0) - m + 1 - base;
             const bool cached = i0 >= 0 && cache.enabled;
-            std::int32_t e = cached ? cache.find(phi) : -1;
+            std::int32_t e = -1;
+            if (cached) {
+                const auto key = std::bit_cast<std::int64_t>(phi);
+                if (period > 0 && recentKey[static_cast<std::size_t>(recentSlot)] == key) {
+                    e = recentEntry[static_cast<std::size_t>(recentSlot)];
+                    ++cache.hits;
+                } else {
+                    e = cache.find(phi);
+                }
+            }
             if (e < 0) {
                 kernelWeights(kernel, phi, fresh.data(), scratch.data());
                 if (cached)
                     e = cache.store(phi, fresh.data());
-                if (e < 0) {
-                    finish(j, fresh.data(), inputsOf(j));
-                    continue;
-                }
+            }
+            if (period > 0) {
+                recentKey[static_cast<std::size_t>(recentSlot)] = e >= 0 ? std::bit_cast<std::int64_t>(phi) : kEmptyKey;
+                recentEntry[static_cast<std::size_t>(recentSlot)] = e;
+                recentSlot = recentSlot + 1 == period ? 0 : recentSlot + 1;
+            }
+            if (e < 0) {
+                const double* xs[1] = {inputsOf(at)};
+                double sum = 0.0;
+                dot1(fresh.data(), xs, taps, &sum);
+                finish(j, sum, fresh[static_cast<std::size_t>(taps)]);
+                continue;
             }
             auto& head = firstOf[static_cast<std::size_t>(e)];
             if (head < 0)
                 used.push_back(e);
-            nextOf[static_cast<std::size_t>(j - j0)] = head;
-            head = j - j0;
+            nextOf[static_cast<std::size_t>(at)] = head;
+            head = at;
         }
+
+        // The outputs of each kernel together, four at a time.
         for (std::int32_t e : used) {
             const double* w = cache.entry(e);
-            for (std::int32_t at = firstOf[static_cast<std::size_t>(e)]; at >= 0; at = nextOf[static_cast<std::size_t>(at)])
-                finish(j0 + at, w, inputsOf(j0 + at));
+            const double norm = w[taps];
+            std::int32_t ats[4];
+            const double* xs[4];
+            double sums[4];
+            int batch = 0;
+            for (std::int32_t at = firstOf[static_cast<std::size_t>(e)]; at >= 0;
+                 at = nextOf[static_cast<std::size_t>(at)]) {
+                ats[batch] = at;
+                xs[batch] = inputsOf(at);
+                if (++batch == 4) {
+                    dot4(w, xs, taps, sums);
+                    for (int i = 0; i < 4; ++i)
+                        finish(j0 + ats[i], sums[i], norm);
+                    batch = 0;
+                }
+            }
+            for (int i = 0; i < batch; ++i) {
+                dot1(w, xs + i, taps, sums);
+                finish(j0 + ats[i], sums[0], norm);
+            }
             firstOf[static_cast<std::size_t>(e)] = -1;
         }
         used.clear();

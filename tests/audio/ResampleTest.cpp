@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iomanip>
 #include <limits>
 #include <numbers>
 #include <ostream>
@@ -166,6 +168,68 @@ TEST(Resample, IrrationalRatioMatchesARationalNeighbour)
     for (std::size_t i = 0; i < a.size(); ++i)
         ASSERT_NEAR(a[i], b[i], 1e-6) << i;
 }
+
+struct DirectCase
+{
+    double from, to;
+    tq::ResampleOptions options;
+    std::int32_t n;
+};
+
+void PrintTo(const DirectCase& c, std::ostream* os)
+{
+    *os << std::setprecision(12) << c.from << " to " << c.to << ", " << c.options.tapsPerSide << " taps, " << c.n << " samples";
+}
+
+class ResampleDirect : public ::testing::TestWithParam<DirectCase> {};
+
+// Every output against the windowed sinc written out plainly, one output at a
+// time: the cached, batched conversion must give the same numbers.
+TEST_P(ResampleDirect, MatchesThePlainFormula)
+{
+    const auto& c = GetParam();
+    std::vector<float> x(static_cast<std::size_t>(c.n));
+    std::uint32_t seed = 12345;
+    for (float& v : x) {
+        seed = seed * 1664525u + 1013904223u;
+        v = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+    }
+    const auto y = tq::resampleKaiser(x.data(), c.n, c.from, c.to, c.options);
+    const double r = c.to / c.from;
+    ASSERT_EQ(y.size(), static_cast<std::size_t>(std::max(std::round(c.n * r), 1.0)));
+
+    const int m = c.options.tapsPerSide;
+    const double fc = c.options.cutoff * std::min(r, 1.0) * 0.5;
+    const double beta = c.options.beta;
+    for (std::size_t j = 0; j < y.size(); ++j) {
+        const double p = (static_cast<double>(j) + 0.5) / r - 0.5;
+        const auto i0 = static_cast<std::int64_t>(std::floor(p));
+        double sum = 0.0, norm = 0.0;
+        for (int k = 0; k < 2 * m; ++k) {
+            const std::int64_t i = i0 - m + 1 + k;
+            const double d = p - static_cast<double>(i);
+            const double sinc = std::abs(d) < 1e-12 ? 2.0 * fc
+                                                    : std::sin(2.0 * std::numbers::pi * fc * d) / (std::numbers::pi * d);
+            const double t = d / m;
+            const double window = (t > -1.0 && t < 1.0) ? tq::besselI0(beta * std::sqrt(1.0 - t * t)) / tq::besselI0(beta)
+                                                        : 0.0;
+            norm += window * sinc;
+            if (i >= 0 && i < c.n)
+                sum += window * sinc * x[static_cast<std::size_t>(i)];
+        }
+        ASSERT_NEAR(y[j], sum / norm, 2e-7) << "output " << j;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ResampleDirect, ::testing::Values(
+    DirectCase{44100.0, 48000.0, {}, 3000},
+    DirectCase{48000.0, 44100.0, {}, 3000},
+    DirectCase{48000.0, 96000.0, {}, 700},
+    DirectCase{96000.0, 44100.0, {}, 3000},
+    DirectCase{44100.0, 48000.0 * (1.0 + 1e-9), {}, 3000}, // positions never repeat
+    DirectCase{48000.0, 8000.0, {7, 6.0, 0.8}, 9000},      // odd taps, a steep drop
+    DirectCase{8000.0, 96000.0, {3, 10.0, 0.95}, 400},
+    DirectCase{44100.0, 48000.0, {64, 10.0, 0.95}, 5}));    // shorter than the kernel
 
 TEST(Resample, KernelCache)
 {
