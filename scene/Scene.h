@@ -134,6 +134,12 @@ struct Focus
     std::int32_t pointed = -1;
 };
 
+// Display name of a slot: "Mic A" to "Mic D", "Room mic", and "Rear mic" for
+// every other index.
+std::string slotName(int slot);
+// The six display names in slot order.
+std::array<std::string, 6> slotNames();
+
 // Slot index of a key, exact and case-sensitive; -1 for anything else.
 int slotIndexOf(std::string_view key);
 int slotIndexOf(const std::string& key);

@@ -4,6 +4,24 @@
 
 namespace tarn::placement {
 
+std::string slotName(int slot)
+{
+    if (isGrilleSlot(slot)) {
+        std::string name = "Mic {letter}";
+        name.replace(name.find("{letter}"), 8, slotLetters[static_cast<std::size_t>(slot)]);
+        return name;
+    }
+    return slot == kRoomSlot ? "Room mic" : "Rear mic";
+}
+
+std::array<std::string, 6> slotNames()
+{
+    std::array<std::string, 6> names;
+    for (int i = 0; i < 6; ++i)
+        names[static_cast<std::size_t>(i)] = slotName(i);
+    return names;
+}
+
 int slotIndexOf(std::string_view key)
 {
     for (std::size_t i = 0; i < slotKeys.size(); ++i)

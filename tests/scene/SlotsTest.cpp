@@ -5,6 +5,13 @@
 
 namespace tp = tarn::placement;
 
+TEST(Slots, namesOfTheSixPlaces)
+{
+    EXPECT_EQ(tp::slotNames(), (std::array<std::string, 6>{"Mic A", "Mic B", "Mic C", "Mic D", "Room mic", "Rear mic"}));
+    for (const int other : {5, 6, -1, 1000})
+        EXPECT_EQ(tp::slotName(other), "Rear mic") << other;
+}
+
 TEST(Slots, indexOfTakesOnlyExactKeys)
 {
     const std::pair<std::string, int> cases[] = {
