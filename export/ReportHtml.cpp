@@ -16,7 +16,7 @@ juce::String htmlEscape(const juce::String& text)
         .replace("'", "&#39;");
 }
 
-std::string htmlEscape(std::string_view text)
+std::string htmlEscaped(std::string_view text)
 {
     const juce::String escaped =
         htmlEscape(juce::String::fromUTF8(text.data(), static_cast<int>(text.size())));

@@ -28,7 +28,8 @@ namespace tarn::report::detail {
 
 // "&", "<", ">", '"' and "'" as "&amp;", "&lt;", "&gt;", "&quot;" and "&#39;".
 juce::String htmlEscape(const juce::String& text);
-std::string htmlEscape(std::string_view text);
+// The same for UTF-8 text.
+std::string htmlEscaped(std::string_view text);
 
 // "#" and six lower-case hexadecimal digits from a colour text with or without
 // one "#"; "#9d97b8" for anything else.

@@ -1,13 +1,197 @@
 #include "scene/TakeScene.h"
 
+#include "export/ReportHtml.h"
 #include "kit/core/Text.h"
+#include "scene/Arrange.h"
+#include "scene/Figure.h"
+#include "scene/Geometry.h"
+#include "scene/MicLooks.h"
+#include "scene/UnitText.h"
+
+#include <cmath>
 
 namespace tarn::placement {
+
+namespace {
+
+using report::detail::colourOf;
+using report::detail::htmlEscaped;
+
+void setModel(MicEntry& mic, std::string_view model)
+{
+    mic.kind = micKindOf(model);
+    mic.look = micLookFor(model);
+    if (mic.look == nullptr)
+        mic.address = Address::fromLook;
+    else
+        mic.address = mic.look->address == Address::side ? Address::side : Address::end;
+}
+
+std::string zoneName(int zone)
+{
+    switch (zone) {
+    case 0: return "Cap";
+    case 1: return "Cap Edge";
+    case 2: return "Cone";
+    default: return "Cone Edge";
+    }
+}
+
+} // namespace
+
+Scene sceneOfTake(const tarn::pack::TakeEntry& take, const SceneColours& colours)
+{
+    Scene scene;
+    scene.speakerInches = take.rig.speakerSizeIn;
+    scene.closedBack = take.rig.cabBack == "open" ? 0 : 1;
+    scene.accent = colours[6];
+    scene.accentLight = colours[7];
+    scene.secondAccent = colours[8];
+    for (const tarn::pack::ChannelEntry& channel : take.channels) {
+        const int slot = slotIndexOf(channel.slot);
+        if (slot < 0)
+            continue;
+        MicEntry& mic = scene.mics[static_cast<std::size_t>(slot)];
+        mic = MicEntry{};
+        mic.on = true;
+        mic.colour = colours[static_cast<std::size_t>(slot)];
+        setModel(mic, channel.micModel);
+        mic.radiusMm = channel.radiusMm.value_or(0.0);
+        mic.angleDeg = channel.angleDeg.value_or(0.0);
+        mic.aimDeg = channel.aimDeg.value_or(0.0);
+        mic.distanceMm = channel.distanceMm;
+    }
+    return scene;
+}
+
+Labels labelsOfTake(const tarn::pack::TakeEntry& take, const Titles& titles)
+{
+    Labels labels;
+    labels.frontTitle = titles.frontTitle;
+    labels.sideTitle = titles.sideTitle;
+    for (const tarn::pack::ChannelEntry& channel : take.channels) {
+        const int slot = slotIndexOf(channel.slot);
+        if (slot < 0)
+            continue;
+        MicLabel& label = labels.mics[static_cast<std::size_t>(slot)];
+        label.name = std::string(slotLetters[static_cast<std::size_t>(slot)]);
+        label.distance = distanceWithUnit(channel.distanceMm, titles.inches);
+        label.angle = angleText(channel.aimDeg.value_or(0.0));
+    }
+    return labels;
+}
+
+std::string takeFigure(const tarn::pack::TakeEntry& take, const SceneColours& colours, const Titles& titles)
+{
+    const Scene scene = sceneOfTake(take, colours);
+    return figureSvg(scene, labelsOfTake(take, titles), Focus{}, layout(scene, FigureLayout{}));
+}
+
+Titles figureTitles(const tarn::pack::Card& card)
+{
+    return {"The speaker from the front", "The speaker from the side", card.unit == "in"};
+}
+
+std::vector<std::string> columnTitles() { return {"place", "mic", "zone", "radius", "angle", "aim", "distance"}; }
+
+std::vector<std::string> facts(const tarn::pack::ChannelEntry& channel, double speakerInches, bool inches)
+{
+    std::vector<std::string> out(7);
+    const int slot = slotIndexOf(channel.slot);
+    if (slot >= 0) {
+        const char* word = isGrilleSlot(slot) ? "Grille" : (slot == kRoomSlot ? "Room" : "Rear");
+        out[0] = std::string(slotLetters[static_cast<std::size_t>(slot)]) + " \u00b7 " + word;
+    } else {
+        out[0] = channel.slot;
+    }
+    out[1] = channel.micModel;
+    if (isGrilleSlot(slot)) {
+        if (channel.radiusMm) {
+            out[2] = zoneName(zoneOf(*channel.radiusMm, speakerInches));
+            out[3] = numberText(*channel.radiusMm) + " mm";
+        }
+        if (channel.angleDeg)
+            out[4] = angleText(*channel.angleDeg);
+        if (channel.aimDeg)
+            out[5] = angleText(*channel.aimDeg);
+    }
+    out[6] = distanceWithUnit(channel.distanceMm, inches);
+    return out;
+}
+
+std::string sceneHtml(const tarn::pack::TakeEntry& take, const std::string& figure, const SceneColours& colours,
+                      bool inches)
+{
+    const Scene scene = sceneOfTake(take, colours);
+    const FigureLayout box = layout(scene, FigureLayout{});
+    const std::vector<std::string> titles = columnTitles();
+    const double size = scene.speakerInches;
+    std::string out = "<div class=\"scene\">" + figure;
+    for (const int slot : hitOrder) {
+        const MicEntry& mic = scene.mics[static_cast<std::size_t>(slot)];
+        for (const tarn::pack::ChannelEntry& channel : take.channels) {
+            if (slotIndexOf(channel.slot) != slot)
+                continue;
+            const std::vector<std::string> f = facts(channel, size, inches);
+            std::string card = "<b>" + htmlEscaped(f[0]) + "</b><span class=\"m\">" + htmlEscaped(f[1]) + "</span>";
+            for (std::size_t j = 2; j < f.size() && j < titles.size(); ++j)
+                if (!f[j].empty())
+                    card += "<span><i>" + htmlEscaped(titles[j]) + "</i>" + htmlEscaped(f[j]) + "</span>";
+            const std::string label = htmlEscaped(f[0] + ": " + f[1]);
+            const std::string colour = colourOf(mic.colour);
+            if (isGrilleSlot(slot)) {
+                const Point p = frontPoint(mic.radiusMm, mic.angleDeg, size);
+                const Point c{(p.x - 170) * 0.7 + 116 + box.frontX - box.x, (p.y - 170) * 0.7 + 150 - box.y};
+                const report::detail::HitArea spot{c.x - 14, c.y - 14, 28, 28, 0, c.x, c.y, "spot"};
+                out += report::detail::hitSpan(spot, box.x, box.y, box.width, box.height, colour, label, card);
+            }
+            const Point anchor = slot == kRoomSlot ? box.roomPoint
+                                 : slot == kRearSlot ? kRearPoint
+                                                     : sidePoint(mic, size);
+            const MicPose pose = micPose(mic, slot, size, anchor);
+            const Point t{pose.tip.x + 158 - box.x, pose.tip.y - box.y};
+            const Point b{pose.back.x + 158 - box.x, pose.back.y - box.y};
+            double r = std::max(9.0, pose.halfWidth + 2);
+            if (!std::isfinite(r))
+                r = 9;
+            const report::detail::HitArea body{t.x,
+                                               t.y - r,
+                                               std::hypot(b.x - t.x, b.y - t.y),
+                                               2 * r,
+                                               std::atan2(b.y - t.y, b.x - t.x) / kDegree,
+                                               (t.x + b.x) / 2,
+                                               (t.y + b.y) / 2,
+                                               "body"};
+            out += report::detail::hitSpan(body, box.x, box.y, box.width, box.height, colour, label, card);
+        }
+    }
+    out += "</div>";
+    return out;
+}
 
 std::string percentText(double part, double whole)
 {
     const double value = whole > 0.0 ? part * 100.0 / whole : 0.0;
     return korvex::core::numberText3(value) + "%";
+}
+
+std::string figureFileName(int takeNumber)
+{
+    std::string number = std::to_string(takeNumber);
+    if (number.size() < 2)
+        number.insert(0, 2 - number.size(), '0');
+    return "take-" + number + ".svg";
+}
+
+std::vector<std::pair<std::string, std::string>> packFigures(const tarn::pack::Contents& contents,
+                                                             const SceneColours& colours)
+{
+    const Titles titles = figureTitles(contents.card);
+    std::vector<std::pair<std::string, std::string>> out;
+    out.reserve(contents.takes.size());
+    for (const tarn::pack::TakeEntry& take : contents.takes)
+        out.emplace_back("placement/" + figureFileName(take.number), takeFigure(take, colours, titles));
+    return out;
 }
 
 } // namespace tarn::placement

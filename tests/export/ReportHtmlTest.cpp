@@ -18,9 +18,9 @@ TEST(ReportHtml, colourOfNormalisesOrFallsBack)
 
 TEST(ReportHtml, escapeInBothTextTypes)
 {
-    EXPECT_EQ(rd::htmlEscape(std::string_view("<b>&\"'x")), "&lt;b&gt;&amp;&quot;&#39;x");
+    EXPECT_EQ(rd::htmlEscaped(std::string_view("<b>&\"'x")), "&lt;b&gt;&amp;&quot;&#39;x");
     EXPECT_EQ(rd::htmlEscape(juce::String("a&amp;")), juce::String("a&amp;amp;"));
-    EXPECT_EQ(rd::htmlEscape(std::string_view("\xc2\xb0 cm")), "\xc2\xb0 cm");
+    EXPECT_EQ(rd::htmlEscaped(std::string_view("\xc2\xb0 cm")), "\xc2\xb0 cm");
 }
 
 TEST(ReportHtml, hoverAreaOpensItsCardAwayFromTheEdges)
