@@ -393,3 +393,27 @@ TEST(FigureGolden, packTake)
     expectGolden("pack-take.svg",
                  tp::takeFigure(scenetest::packTake(), scenetest::sceneColours(), tp::figureTitles(card)));
 }
+
+TEST(FigureCheck, brokenFiguresAreCaught)
+{
+    const std::string good = figure(scenetest::defaultScene());
+    ASSERT_EQ(figureProblems(good), "");
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string s = good;
+        s.replace(s.find(from), from.size(), to);
+        return s;
+    };
+    const std::string broken[] = {
+        replaced("</svg>\n", "</svg>"),
+        replaced("</svg>\n", "</svg>\n\n"),
+        replaced("<defs>", "<defs> "),
+        replaced("fill=\"#2c2c37\"", "fill=\"#2C2C37\""),
+        replaced("r=\"154\"", "r=\"nan\""),
+        replaced("r=\"154\"", "r=\"1.5e2\""),
+        replaced("role=\"img\" ", ""),
+        replaced("id=\"psf-cap\"", "id=\"psf-cap2\""),
+        replaced("<defs>", "<defs><g>"),
+    };
+    for (const std::string& svg : broken)
+        EXPECT_NE(figureProblems(svg), "");
+}

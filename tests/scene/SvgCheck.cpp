@@ -3,7 +3,6 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
-#include <regex>
 #include <set>
 #include <vector>
 
@@ -35,12 +34,36 @@ xmlDoc* parse(const std::string& text, std::string& problems)
     return doc;
 }
 
+bool isColour(const std::string& v)
+{
+    if (v.size() != 7 || v[0] != '#')
+        return false;
+    for (std::size_t i = 1; i < 7; ++i)
+        if (!((v[i] >= '0' && v[i] <= '9') || (v[i] >= 'a' && v[i] <= 'f')))
+            return false;
+    return true;
+}
+
+// A number written with an exponent: a digit or point, "e", an optional sign, a digit.
+bool hasExponent(const std::string& v)
+{
+    for (std::size_t i = 1; i + 1 < v.size(); ++i) {
+        if (v[i] != 'e' && v[i] != 'E')
+            continue;
+        const bool before = (v[i - 1] >= '0' && v[i - 1] <= '9') || v[i - 1] == '.';
+        std::size_t j = i + 1;
+        if (v[j] == '+' || v[j] == '-')
+            ++j;
+        if (before && j < v.size() && v[j] >= '0' && v[j] <= '9')
+            return true;
+    }
+    return false;
+}
+
 std::string name(const xmlNode* n) { return reinterpret_cast<const char*>(n->name); }
 
 void walk(const xmlNode* node, std::string& problems)
 {
-    static const std::regex colour("#[0-9a-f]{6}");
-    static const std::regex exponent("[0-9.][eE][-+]?[0-9]");
     static const std::set<std::string> colourAttributes{"fill", "stroke", "stop-color"};
     for (const xmlNode* n = node; n != nullptr; n = n->next) {
         if (n->type == XML_TEXT_NODE) {
@@ -56,12 +79,12 @@ void walk(const xmlNode* node, std::string& problems)
             xmlChar* raw = xmlNodeListGetString(n->doc, a->children, 1);
             const std::string value = raw ? reinterpret_cast<const char*>(raw) : "";
             xmlFree(raw);
-            if (colourAttributes.count(attribute) && value.starts_with("#") && !std::regex_match(value, colour))
+            if (colourAttributes.count(attribute) && value.starts_with("#") && !isColour(value))
                 problems += "colour " + value + " in " + attribute + "; ";
             if (attribute == "aria-label" || attribute == "id")
                 continue;
             if (value.find("nan") != std::string::npos || value.find("inf") != std::string::npos ||
-                (!value.starts_with("#") && std::regex_search(value, exponent)))
+                (!value.starts_with("#") && hasExponent(value)))
                 problems += "number " + value + " in " + attribute + "; ";
         }
         walk(n->children, problems);
