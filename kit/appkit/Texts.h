@@ -1,0 +1,18 @@
+#pragma once
+
+#include "kit/core/Language.h"
+
+#include <juce_core/juce_core.h>
+
+#include <span>
+
+namespace korvex::appkit {
+
+// The app kit's translation table: twelve rows, "en" first with no pairs.
+std::span<const core::LanguageTexts> textTable() noexcept;
+
+// An English source text of the app kit in the effective language, or as
+// written when the table has no translation of it.
+juce::String tr(const char* source);
+
+} // namespace korvex::appkit
