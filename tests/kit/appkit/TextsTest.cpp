@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -19,9 +18,11 @@ std::multiset<std::string> placeholders(const char* text)
 {
     std::multiset<std::string> found;
     const std::string s(text);
-    const std::regex braces("\\{[a-z]+\\}");
-    for (auto it = std::sregex_iterator(s.begin(), s.end(), braces); it != std::sregex_iterator(); ++it)
-        found.insert(it->str());
+    for (auto open = s.find('{'); open != std::string::npos; open = s.find('{', open + 1)) {
+        const auto close = s.find('}', open);
+        if (close != std::string::npos)
+            found.insert(s.substr(open, close - open + 1));
+    }
     return found;
 }
 
