@@ -1,0 +1,276 @@
+#include "audio/Pipeline.h"
+
+#include "audio/Fft.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <complex>
+#include <exception>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+
+namespace tq {
+
+namespace {
+
+using Complex = std::complex<double>;
+
+// Runs the jobs 0 .. count - 1 on up to `threads` threads, the calling thread
+// among them. Jobs are handed out in index order, so a job may wait for a
+// result of an earlier one. The first failure is rethrown once every thread
+// has finished.
+void runJobs(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& job)
+{
+    std::atomic<std::size_t> next{0};
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+    auto work = [&] {
+        for (;;) {
+            const std::size_t i = next.fetch_add(1);
+            if (i >= count)
+                return;
+            try {
+                job(i);
+            } catch (...) {
+                const std::lock_guard lock(failureMutex);
+                if (!failure)
+                    failure = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    const std::size_t wanted = std::min<std::size_t>(std::max(threads, 1u), count);
+    for (std::size_t t = 1; t < wanted; ++t) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // the threads there are do the rest
+        }
+    }
+    work();
+    for (auto& t : helpers)
+        t.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+std::size_t responseLength(double rate, double irSeconds)
+{
+    const double n = std::round(rate * irSeconds);
+    if (!(n > 0.0))
+        return 0;
+    if (n >= 9007199254740992.0)
+        throw std::bad_alloc();
+    return static_cast<std::size_t>(n);
+}
+
+// The inverse filter's transform at one size, made once for every channel.
+struct SharedSpectrum
+{
+    std::size_t size = 0;
+    std::promise<std::vector<Complex>> promise;
+    std::shared_future<std::vector<Complex>> future;
+};
+
+struct ChannelWork
+{
+    GateMeasures measures;
+    std::vector<double> kept; // the deconvolution from the zero lag, as far as any cut can reach
+    std::size_t onset = 0;
+    std::size_t latency = 0;
+};
+
+} // namespace
+
+Onset detectOnset(std::span<const double> x, double thresholdDb, std::size_t preRoll,
+                  std::size_t from)
+{
+    Onset o;
+    const std::size_t n = x.size();
+    if (from >= n) {
+        o.onset = n > 0 ? n - 1 : 0;
+        return o;
+    }
+    double peak = 0.0;
+    std::size_t at = from;
+    for (std::size_t i = from; i < n; ++i) {
+        const double a = std::abs(x[i]);
+        if (a > peak) {
+            peak = a;
+            at = i;
+        }
+    }
+    o.peak = peak;
+    o.peakIndex = at;
+    if (!(peak > 0.0)) {
+        o.onset = from;
+        return o;
+    }
+    const double threshold = peak * std::pow(10.0, thresholdDb / 20.0);
+    std::size_t j = at;
+    while (j > from && std::abs(x[j - 1]) >= threshold)
+        --j;
+    o.onset = j - from > preRoll ? j - preRoll : from;
+    return o;
+}
+
+AlignedIrs alignOnsets(std::span<const ChannelIr> channels, std::size_t length)
+{
+    AlignedIrs out;
+    if (channels.empty())
+        return out;
+    std::size_t start = channels.front().onset;
+    for (const auto& c : channels)
+        start = std::min(start, c.onset);
+    out.start = start;
+    out.irs.reserve(channels.size());
+    out.delays.reserve(channels.size());
+    for (const auto& c : channels) {
+        std::vector<double> ir(length, 0.0);
+        if (start < c.ir.size()) {
+            const std::size_t count = std::min(length, c.ir.size() - start);
+            std::copy_n(c.ir.begin() + static_cast<std::ptrdiff_t>(start), count, ir.begin());
+        }
+        out.irs.push_back(std::move(ir));
+        out.delays.push_back(static_cast<std::int64_t>(c.onset - start));
+    }
+    return out;
+}
+
+namespace detail {
+
+tarn::CaptureResult run(const std::vector<std::vector<double>>& recordings, const Sweep& sweep,
+                        double rate, double irSeconds, unsigned threads)
+{
+    tarn::CaptureResult result;
+    const std::size_t count = recordings.size();
+    if (count == 0)
+        return result;
+
+    const GateParams params{0.999, 3, 1000.0, 100.0, 6000.0};
+    const std::size_t m = sweep.inverse.size();
+    const std::size_t zeroLag = sweep.sweepSamples > 0 ? sweep.sweepSamples - 1 : 0;
+    const std::size_t length = responseLength(rate, irSeconds);
+
+    // Each transform size the recordings need (one when they are all as long
+    // as the sweep's signal) gets the inverse filter's spectrum once.
+    std::vector<SharedSpectrum> spectra;
+    if (m > 0) {
+        for (const auto& r : recordings) {
+            const std::size_t size = detail::convolutionSize(r.size(), m);
+            if (size == 0)
+                continue;
+            const bool known = std::any_of(spectra.begin(), spectra.end(),
+                                           [&](const SharedSpectrum& s) { return s.size == size; });
+            if (!known) {
+                spectra.emplace_back();
+                spectra.back().size = size;
+            }
+        }
+        for (auto& s : spectra)
+            s.future = s.promise.get_future().share();
+    }
+    auto spectrumFor = [&](std::size_t size) -> const std::vector<Complex>& {
+        for (auto& s : spectra)
+            if (s.size == size)
+                return s.future.get();
+        throw std::logic_error("no spectrum of that size"); // not reached
+    };
+
+    std::vector<ChannelWork> work(count);
+    auto channelJob = [&](std::size_t c) {
+        const std::vector<double>& recording = recordings[c];
+        ChannelWork& w = work[c];
+        std::vector<Complex> buffer;
+        const std::size_t irLength = recording.size() + m - 1;
+        w.measures = detail::gateAnalysis(
+            recording, sweep.settings.rate, m, params, [&]() -> std::span<const double> {
+                const std::size_t size = detail::convolutionSize(recording.size(), m);
+                buffer = detail::spectrum(recording, size);
+                detail::multiplySpectra(buffer, spectrumFor(size));
+                detail::fft(buffer, 1);
+                // The real parts, scaled, packed into the front of the buffer:
+                // value k moves from double 2k to double k, never over one
+                // still to be read.
+                double* values = reinterpret_cast<double*>(buffer.data());
+                const auto scale = static_cast<double>(size);
+                for (std::size_t k = 0; k < irLength; ++k)
+                    values[k] = values[2 * k] / scale;
+                return {values, irLength};
+            });
+        if (!w.measures.ok)
+            return;
+        const std::span<const double> ir(reinterpret_cast<const double*>(buffer.data()), irLength);
+        w.onset = detectOnset(ir, -40.0, 8, zeroLag).onset;
+        w.latency = w.onset > zeroLag ? w.onset - zeroLag : 0;
+        // No common start lies before the zero lag or after this onset.
+        const std::size_t end = std::min(irLength, w.onset + std::min(length, irLength));
+        w.kept.assign(ir.begin() + static_cast<std::ptrdiff_t>(zeroLag),
+                      ir.begin() + static_cast<std::ptrdiff_t>(end));
+    };
+
+    const std::size_t spectrumJobs = spectra.size();
+    const unsigned useful = threads > 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
+    runJobs(spectrumJobs + count, useful, [&](std::size_t job) {
+        if (job < spectrumJobs) {
+            SharedSpectrum& s = spectra[job];
+            try {
+                s.promise.set_value(detail::spectrum(sweep.inverse, s.size));
+            } catch (...) {
+                s.promise.set_exception(std::current_exception());
+                throw;
+            }
+            return;
+        }
+        channelJob(job - spectrumJobs);
+    });
+
+    result.reports.reserve(count);
+    bool allOk = true;
+    for (const auto& w : work) {
+        result.reports.push_back(detail::toReport(w.measures));
+        allOk = allOk && w.measures.ok;
+    }
+    if (!allOk)
+        return result;
+
+    std::vector<ChannelIr> channels(count);
+    for (std::size_t c = 0; c < count; ++c) {
+        channels[c].ir = std::move(work[c].kept);
+        channels[c].onset = work[c].onset - zeroLag;
+        channels[c].latency = work[c].latency;
+        channels[c].rate = sweep.settings.rate;
+        result.latencies.push_back(work[c].latency);
+    }
+    AlignedIrs aligned = alignOnsets(channels, length);
+    result.start = aligned.start + zeroLag;
+    result.irs = std::move(aligned.irs);
+    result.delays = std::move(aligned.delays);
+
+    double peak = 0.0;
+    for (const auto& ir : result.irs)
+        for (double v : ir)
+            if (std::isfinite(v))
+                peak = std::max(peak, std::abs(v));
+    result.gain = peak > 0.0 ? 0.98 / peak : 1.0;
+    for (auto& ir : result.irs)
+        for (double& v : ir)
+            v *= result.gain;
+    result.ok = true;
+    return result;
+}
+
+} // namespace detail
+
+tarn::CaptureResult run(const std::vector<std::vector<double>>& recordings, const Sweep& sweep,
+                        double rate, double irSeconds)
+{
+    return detail::run(recordings, sweep, rate, irSeconds, 0);
+}
+
+} // namespace tq
