@@ -1,5 +1,8 @@
 #include "model/PackReason.h"
 
+#include "kit/core/AppTexts.h"
+#include "kit/core/Template.h"
+
 namespace tarn::packopen {
 
 namespace {
@@ -28,14 +31,13 @@ juce::String reasonText(int kind, const pack::detail::Refused& refused)
 {
     switch (kind) {
     case kOpened: return {};
-    case kLibraryInUse: return "it is the library in use, not a pack";
-    case kZipUnreadable: return "the zip could not be read";
-    case kZipWithoutPack: return "the zip holds no pack (a .ferrowpack file)";
-    case kZipWithSeveralPacks: return "the zip holds more than one pack: unzip it and open them one by one";
+    case kLibraryInUse: return tarn::tr("it is the library in use, not a pack");
+    case kZipUnreadable: return tarn::tr("the zip could not be read");
+    case kZipWithoutPack: return tarn::tr("the zip holds no pack (a .ferrowpack file)");
+    case kZipWithSeveralPacks: return tarn::tr("the zip holds more than one pack: unzip it and open them one by one");
     default: break;
     }
-    const juce::String text = juce::String::fromUTF8(codeReason(refused.code));
-    return text.replace("{n}", juce::String(refused.formatStep));
+    return korvex::core::fill(tarn::tr(codeReason(refused.code)), { { "n", juce::String(refused.formatStep) } });
 }
 
 } // namespace tarn::packopen

@@ -1,17 +1,19 @@
 #include "scene/Scene.h"
 
 #include "export/ZoneWords.h"
+#include "kit/core/AppTexts.h"
+#include "kit/core/Template.h"
 
 namespace tarn::placement {
 
 std::string slotName(int slot)
 {
     if (isGrilleSlot(slot)) {
-        std::string name = "Mic {letter}";
-        name.replace(name.find("{letter}"), 8, slotLetters[static_cast<std::size_t>(slot)]);
-        return name;
+        const std::string_view letterText = slotLetters[static_cast<std::size_t>(slot)];
+        const juce::String letter = juce::String::fromUTF8(letterText.data(), static_cast<int>(letterText.size()));
+        return korvex::core::fill(tarn::tr("Mic {letter}"), { { "letter", letter } }).toStdString();
     }
-    return slot == kRoomSlot ? "Room mic" : "Rear mic";
+    return tarn::tr(slot == kRoomSlot ? "Room mic" : "Rear mic").toStdString();
 }
 
 std::array<std::string, 6> slotNames()

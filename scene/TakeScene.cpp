@@ -1,6 +1,7 @@
 #include "scene/TakeScene.h"
 
 #include "export/ReportHtml.h"
+#include "kit/core/AppTexts.h"
 #include "kit/core/Text.h"
 #include "scene/Arrange.h"
 #include "scene/Figure.h"
@@ -89,10 +90,17 @@ std::string takeFigure(const tarn::pack::TakeEntry& take, const SceneColours& co
 
 Titles figureTitles(const tarn::pack::Card& card)
 {
-    return {"The speaker from the front", "The speaker from the side", card.unit == "in"};
+    return { tarn::tr("The speaker from the front").toStdString(), tarn::tr("The speaker from the side").toStdString(),
+             card.unit == "in" };
 }
 
-std::vector<std::string> columnTitles() { return {"place", "mic", "zone", "radius", "angle", "aim", "distance"}; }
+std::vector<std::string> columnTitles()
+{
+    std::vector<std::string> titles;
+    for (const char* title : { "place", "mic", "zone", "radius", "angle", "aim", "distance" })
+        titles.push_back(tarn::tr(title).toStdString());
+    return titles;
+}
 
 std::vector<std::string> facts(const tarn::pack::ChannelEntry& channel, double speakerInches, bool inches)
 {
