@@ -1,0 +1,52 @@
+#pragma once
+
+#include "library/CatalogRepository.h"
+#include "library/DiSampleRepository.h"
+#include "library/Library.h"
+#include "library/Lookups.h"
+#include "library/MixRepository.h"
+#include "library/PackRepository.h"
+#include "library/RigRepository.h"
+#include "library/StoreState.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace tarn::library {
+
+// One open library: its store state and the facades through which every
+// operation is reached. Made on the heap by the opening and never moved, so
+// the facades' pointers stay valid; deleting it closes the connection last.
+struct AppStore
+{
+    explicit AppStore(StoreState state);
+    AppStore(const AppStore&) = delete;
+    AppStore& operator=(const AppStore&) = delete;
+
+    StoreState state;
+    Library library;
+    CatalogRepository catalog;
+    RigRepository rigs;
+    MixRepository mixes;
+    DiSampleRepository diSamples;
+    PackRepository packs;
+
+    // Runs an operation's body on the owner thread (see OwnerThread.h).
+    template <class Body>
+    auto onOwnerThread(std::string_view what, Body&& body)
+    {
+        return state.onOwnerThread(what, std::forward<Body>(body));
+    }
+
+    // The code of a lookup row; refuses (code 6) an id the cache does not know.
+    std::string code(CodeTable table, std::int64_t id) const;
+    // The row id of a code; refuses (code 2) a code the library does not have.
+    std::int64_t codeId(CodeTable table, std::string_view code) const;
+    // No code for no id, else code().
+    std::optional<std::string> optionalCode(CodeTable table, std::optional<std::int64_t> id) const;
+};
+
+} // namespace tarn::library
