@@ -391,6 +391,14 @@ private:
             const std::size_t size = std::size_t{1} << g.hi;
             for (std::size_t b = 0; b <= gi; ++b) {
                 const std::size_t len = std::size_t{1} << groups_[b].hi;
+                if (groups_[b].lo == 1 && groups_[b].hi == 2) {
+                    // The first two stages, one group of four at a time.
+                    const Complex* u = stageTable(tables_, 1);
+                    const Complex* v = stageTable(tables_, 2);
+                    for (std::size_t s = 0; s < size; s += 4)
+                        pass4Plain(block + s, 1, 1, u, v, v + 1);
+                    continue;
+                }
                 for (std::size_t s = 0; s < size; s += len)
                     onBlock(block + s, groups_[b]);
             }

@@ -1,0 +1,220 @@
+// The capture pipeline on six channels of a 20 s sweep at 96 kHz (gates,
+// deconvolution, onsets, cut and gain), beside a baseline in the same run that
+// only deconvolves the same six recordings with FFTW (complex double,
+// FFTW_ESTIMATE), one channel after another: the inverse filter's transform
+// once, then per channel a forward and an inverse transform. Prints the
+// pipeline's wall time over the baseline's (medians) and the pipeline's peak
+// heap use, inputs included.
+
+#include "audio/Fft.h"
+#include "audio/Pipeline.h"
+#include "audio/Sweep.h"
+
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <numbers>
+#include <random>
+#include <span>
+#include <vector>
+
+// ------------------------------------------------- heap accounting
+
+namespace {
+
+std::atomic<std::size_t> liveBytes{0};
+std::atomic<std::size_t> peakBytes{0};
+
+void* track(void* p)
+{
+    if (!p)
+        throw std::bad_alloc();
+    const std::size_t now = liveBytes.fetch_add(malloc_usable_size(p)) + malloc_usable_size(p);
+    std::size_t peak = peakBytes.load();
+    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
+    }
+    return p;
+}
+
+void untrack(void* p)
+{
+    if (p) {
+        liveBytes.fetch_sub(malloc_usable_size(p));
+        std::free(p);
+    }
+}
+
+void* alignedBlock(std::size_t n, std::align_val_t a)
+{
+    void* p = nullptr;
+    if (posix_memalign(&p, std::max(sizeof(void*), static_cast<std::size_t>(a)), n ? n : 1) != 0)
+        p = nullptr;
+    return track(p);
+}
+
+} // namespace
+
+void* operator new(std::size_t n) { return track(std::malloc(n ? n : 1)); }
+void* operator new[](std::size_t n) { return track(std::malloc(n ? n : 1)); }
+void* operator new(std::size_t n, std::align_val_t a) { return alignedBlock(n, a); }
+void* operator new[](std::size_t n, std::align_val_t a) { return alignedBlock(n, a); }
+void operator delete(void* p) noexcept { untrack(p); }
+void operator delete[](void* p) noexcept { untrack(p); }
+void operator delete(void* p, std::size_t) noexcept { untrack(p); }
+void operator delete[](void* p, std::size_t) noexcept { untrack(p); }
+void operator delete(void* p, std::align_val_t) noexcept { untrack(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { untrack(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { untrack(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { untrack(p); }
+
+// ------------------------------------------------- the capture
+
+namespace {
+
+constexpr double kRate = 96000.0;
+constexpr std::size_t kChannels = 6;
+
+struct Capture
+{
+    tq::Sweep sweep;
+    std::vector<std::vector<double>> recordings;
+};
+
+// A cabinet: two decaying modes; six microphones at their own levels and
+// latencies, with noise 70 dB down.
+const Capture& capture()
+{
+    static const Capture c = [] {
+        Capture c;
+        tq::SweepSettings s = tq::captureSweepSettings(kRate, 20.0);
+        c.sweep = tq::makeSweep(s);
+        std::vector<double> ir(static_cast<std::size_t>(kRate * 0.02));
+        for (std::size_t i = 0; i < ir.size(); ++i) {
+            const double t = static_cast<double>(i) / kRate;
+            ir[i] = 0.01 * (std::sin(2 * std::numbers::pi * 700 * t) * std::exp(-t / 0.004)
+                            + 0.5 * std::sin(2 * std::numbers::pi * 3100 * t) * std::exp(-t / 0.0015));
+        }
+        const std::vector<double> played = tq::convolve(std::span<const double>(c.sweep.signal),
+                                                        std::span<const double>(ir));
+        const std::size_t latencies[kChannels] = {240, 37, 120, 301, 555, 1000};
+        const double levels[kChannels] = {0.7, 0.6, 1.0, 0.35, 0.5, 0.9};
+        std::mt19937_64 rng(9);
+        std::normal_distribution<double> noise(0.0, 3e-4);
+        for (std::size_t ch = 0; ch < kChannels; ++ch) {
+            std::vector<double> r(c.sweep.signal.size(), 0.0);
+            for (std::size_t i = latencies[ch]; i < r.size(); ++i)
+                r[i] = levels[ch] * played[i - latencies[ch]] + noise(rng);
+            c.recordings.push_back(std::move(r));
+        }
+        return c;
+    }();
+    return c;
+}
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<double> pipelineTimes, baselineTimes;
+std::size_t pipelinePeak = 0;
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+void pipeline(benchmark::State& state)
+{
+    const Capture& c = capture();
+    for (auto _ : state) {
+        peakBytes.store(liveBytes.load());
+        const auto t0 = Clock::now();
+        tarn::CaptureResult r = tq::run(c.recordings, c.sweep, kRate, 0.5);
+        const auto t1 = Clock::now();
+        pipelinePeak = std::max(pipelinePeak, peakBytes.load());
+        if (!r.ok)
+            state.SkipWithError("the capture was rejected");
+        benchmark::DoNotOptimize(r.irs.data());
+        const double s = std::chrono::duration<double>(t1 - t0).count();
+        state.SetIterationTime(s);
+        pipelineTimes.push_back(s);
+    }
+}
+
+void baseline(benchmark::State& state)
+{
+    const Capture& c = capture();
+    const std::size_t n = c.recordings.front().size();
+    const std::size_t m = c.sweep.inverse.size();
+    const std::size_t size = tq::detail::convolutionSize(n, m);
+    const std::size_t length = n + m - 1;
+    auto* h = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * size));
+    auto* x = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * size));
+    const int ni = static_cast<int>(size);
+    fftw_plan forwardH = fftw_plan_dft_1d(ni, h, h, FFTW_FORWARD, FFTW_ESTIMATE);
+    fftw_plan forwardX = fftw_plan_dft_1d(ni, x, x, FFTW_FORWARD, FFTW_ESTIMATE);
+    fftw_plan inverseX = fftw_plan_dft_1d(ni, x, x, FFTW_BACKWARD, FFTW_ESTIMATE);
+    std::vector<std::vector<double>> irs(kChannels, std::vector<double>(length));
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        std::memset(h, 0, sizeof(fftw_complex) * size);
+        for (std::size_t i = 0; i < m; ++i)
+            h[i][0] = c.sweep.inverse[i];
+        fftw_execute(forwardH);
+        for (std::size_t ch = 0; ch < kChannels; ++ch) {
+            std::memset(x, 0, sizeof(fftw_complex) * size);
+            for (std::size_t i = 0; i < n; ++i)
+                x[i][0] = c.recordings[ch][i];
+            fftw_execute(forwardX);
+            for (std::size_t k = 0; k < size; ++k) {
+                const double re = x[k][0] * h[k][0] - x[k][1] * h[k][1];
+                const double im = x[k][0] * h[k][1] + x[k][1] * h[k][0];
+                x[k][0] = re;
+                x[k][1] = im;
+            }
+            fftw_execute(inverseX);
+            const double scale = 1.0 / static_cast<double>(size);
+            for (std::size_t i = 0; i < length; ++i)
+                irs[ch][i] = x[i][0] * scale;
+        }
+        const auto t1 = Clock::now();
+        benchmark::DoNotOptimize(irs.data());
+        const double s = std::chrono::duration<double>(t1 - t0).count();
+        state.SetIterationTime(s);
+        baselineTimes.push_back(s);
+    }
+    fftw_destroy_plan(forwardH);
+    fftw_destroy_plan(forwardX);
+    fftw_destroy_plan(inverseX);
+    fftw_free(h);
+    fftw_free(x);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    capture(); // built before anything is timed
+    benchmark::RegisterBenchmark("fftw_deconvolution_one_channel_after_another", baseline)
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("capture_pipeline", pipeline)
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const double base = median(baselineTimes);
+    if (base > 0.0 && !pipelineTimes.empty())
+        std::printf("FIGURE pipeline_vs_fftw_baseline %.3f\n", median(pipelineTimes) / base);
+    if (pipelinePeak > 0)
+        std::printf("FIGURE pipeline_peak_bytes %zu\n", pipelinePeak);
+    return 0;
+}
