@@ -1,5 +1,7 @@
 #include "library/Lookups.h"
 
+#include "kit/core/AppTexts.h"
+
 #include <string_view>
 
 namespace tarn::library {
@@ -33,7 +35,7 @@ juce::String labelOf(const LookupRow& row)
     };
     const auto found = words.find(row.code);
     if (found != words.end())
-        return juce::String::fromUTF8(found->second);
+        return tr(found->second);
     return juce::String::fromUTF8(row.label.data(), static_cast<int>(row.label.size()));
 }
 

@@ -1,5 +1,6 @@
 #include "library/Refusal.h"
 
+#include "kit/core/AppTexts.h"
 #include "kit/sql/Migrations.h"
 #include "kit/sql/Statement.h"
 #include "kit/sql/StoreError.h"
@@ -32,7 +33,7 @@ juce::String codeText(std::int32_t code)
         break;
     default: break;
     }
-    return juce::String::fromUTF8(text);
+    return tr(text);
 }
 
 juce::String failureText(const juce::String& what, const detail::Refusal& refusal)
