@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -204,10 +205,12 @@ __attribute__((target("avx"))) void pass4Avx(Complex* x, std::size_t q, std::siz
     }
 }
 
+std::atomic<bool> avxAllowed{true};
+
 bool haveAvx()
 {
     static const bool have = __builtin_cpu_supports("avx");
-    return have;
+    return have && avxAllowed.load(std::memory_order_relaxed);
 }
 
 #endif
@@ -508,6 +511,15 @@ double polyCos(double r)
 }
 
 namespace detail {
+
+void allowVectorKernels(bool allowed)
+{
+#ifdef TQ_FFT_HAVE_AVX_PATH
+    avxAllowed.store(allowed, std::memory_order_relaxed);
+#else
+    (void)allowed;
+#endif
+}
 
 void fft(std::span<std::complex<double>> data, int direction)
 {

@@ -39,6 +39,11 @@ double polyCos(double r);
 
 namespace detail {
 
+// Whether the transform may use the processor's vector unit where it has one
+// (it does unless told otherwise). Either way the bits are the same; tests
+// check that by running both.
+void allowVectorKernels(bool allowed);
+
 // The same transform on any contiguous buffer.
 void fft(std::span<std::complex<double>> data, int direction);
 

@@ -215,7 +215,11 @@ tarn::CaptureResult run(const std::vector<std::vector<double>>& recordings, cons
     };
 
     const std::size_t spectrumJobs = spectra.size();
-    const unsigned useful = threads > 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
+    // Each channel in flight holds one transform buffer (64 MiB for a 20 s
+    // sweep at 96 kHz): at most the inverse filter's transform and eight
+    // channels at a time, every microphone a capture has.
+    const unsigned useful = threads > 0 ? threads
+                                        : std::clamp(std::thread::hardware_concurrency(), 1u, 8u + 1u);
     runJobs(spectrumJobs + count, useful, [&](std::size_t job) {
         if (job < spectrumJobs) {
             SharedSpectrum& s = spectra[job];

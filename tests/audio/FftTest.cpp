@@ -70,18 +70,24 @@ bool sameBits(const std::vector<Complex>& a, const std::vector<Complex>& b)
 
 // Every size from 2 to 2^18 covers the cache-sized blocks, the tabled stages
 // and the longer stages whose factors are advanced as they run.
+// With and without the vector unit.
 TEST(Fft, SameBitsAsThePlainAlgorithmAtEverySize)
 {
-    for (int log = 1; log <= 18; ++log) {
-        for (int direction : {-1, 1}) {
-            const auto input = randomBuffer(std::size_t{1} << log, static_cast<unsigned>(log));
-            auto expected = input;
-            referenceFft(expected, direction);
-            auto got = input;
-            tq::fft(got, direction);
-            EXPECT_TRUE(sameBits(got, expected)) << "2^" << log << " direction " << direction;
+    for (bool vector : {true, false}) {
+        tq::detail::allowVectorKernels(vector);
+        for (int log = 1; log <= 18; ++log) {
+            for (int direction : {-1, 1}) {
+                const auto input = randomBuffer(std::size_t{1} << log, static_cast<unsigned>(log));
+                auto expected = input;
+                referenceFft(expected, direction);
+                auto got = input;
+                tq::fft(got, direction);
+                EXPECT_TRUE(sameBits(got, expected))
+                    << "2^" << log << " direction " << direction << (vector ? "" : " portable");
+            }
         }
     }
+    tq::detail::allowVectorKernels(true);
 }
 
 TEST(Fft, ForwardIsTheDiscreteTransformWithNegativeKernel)
