@@ -1,0 +1,33 @@
+#pragma once
+
+// Small helpers of the operation bodies: row ids and change counts of the
+// connection, and stored samples. Stored audio is mono (or, for DI samples,
+// interleaved) IEEE 754 float32 in little-endian byte order, no header: the
+// in-memory float array byte for byte on this platform.
+
+#include "kit/sql/Db.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace tarn::library::detail {
+
+static_assert(std::endian::native == std::endian::little, "stored samples are the floats' own bytes");
+static_assert(sizeof(float) == 4);
+
+// True when the blob holds exactly frames x channels floats.
+bool blobHoldsFloats(std::span<const std::byte> bytes, std::int64_t frames, std::int64_t channels) noexcept;
+
+// The blob's floats, copied once into a vector of exactly their count.
+std::vector<float> floatsOf(std::span<const std::byte> bytes);
+
+// The connection's last inserted row id.
+std::int64_t lastRowId(const korvex::sql::Db& db) noexcept;
+
+// The rows the connection's last statement changed.
+std::int64_t changes(const korvex::sql::Db& db) noexcept;
+
+} // namespace tarn::library::detail
