@@ -2,6 +2,7 @@
 
 #include "library/DiSample.h"
 #include "library/Ids.h"
+#include "library/Mix.h"
 #include "library/Refusal.h"
 
 #include <cstdint>
@@ -38,6 +39,15 @@ public:
                                         const std::optional<std::string>& sourceFileName, std::int32_t channels,
                                         std::span<const float> samples, std::int32_t sampleRate);
     Result<Done> removeDiSample(std::string_view what, Id<DiSampleTag> sample);
+
+    // A take's mixes in the order of their ids, each with its master and its
+    // strips in channel order.
+    Result<std::vector<Mix>> listMixes(std::string_view what, Id<TakeTag> take);
+    // Overwrites the take's mix of that name (keeping its id) or makes a new one.
+    Result<Id<MixTag>> saveMix(std::string_view what, Id<TakeTag> take, std::string_view name,
+                               const korvex::blend::Master& master, const std::vector<ChannelStrip>& strips);
+    Result<Done> renameMix(std::string_view what, Id<MixTag> mix, std::string_view name);
+    Result<Done> removeMix(std::string_view what, Id<MixTag> mix);
 
 private:
     AppStore* store;

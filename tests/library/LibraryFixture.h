@@ -5,6 +5,8 @@
 
 #include "TestLibrary.h"
 
+#include "kit/core/Sha256.h"
+#include "kit/sql/Schema.h"
 #include "kit/sql/Statement.h"
 #include "library/AppStore.h"
 #include "library/Rows.h"
@@ -52,6 +54,41 @@ struct LibraryFixture : ::testing::Test
         st.bind(":name", name);
         st.run();
         return tarn::library::detail::lastRowId(db());
+    }
+
+    // A take made from IR files with `channels` IRs (ordinals 1..n), written
+    // row by row; the channel ids in ordinal order.
+    std::vector<tarn::library::Id<tarn::library::ChannelTag>> addIrTake(std::int64_t session, int channels,
+                                                                         std::int64_t* takeOut = nullptr)
+    {
+        korvex::sql::Statement take(
+            db(), "INSERT INTO take (session_id, number, source_id, captured_at, app_version) "
+                  "VALUES (:s, (SELECT last_take_number + 1 FROM session WHERE id = :s2), "
+                  "(SELECT id FROM take_source WHERE code = 'file_import'), 1700000000000, '1.0')");
+        take.bind(":s", session).bind(":s2", session);
+        take.run();
+        const std::int64_t takeId = tarn::library::detail::lastRowId(db());
+        if (takeOut != nullptr)
+            *takeOut = takeId;
+        std::vector<tarn::library::Id<tarn::library::ChannelTag>> out;
+        for (int i = 1; i <= channels; ++i) {
+            korvex::sql::Statement ch(db(), "INSERT INTO take_channel (take_id, ordinal, source_file_name) "
+                                            "VALUES (:t, :o, :f)");
+            ch.bind(":t", takeId).bind(":o", i).bind(":f", "ir" + std::to_string(i) + ".wav");
+            ch.run();
+            out.emplace_back(tarn::library::detail::lastRowId(db()));
+        }
+        return out;
+    }
+
+    // The digest of the tables' whole content, stamps included.
+    std::string digestOf(std::initializer_list<const char*> tables)
+    {
+        korvex::core::Sha256 h;
+        for (const char* table : tables)
+            korvex::sql::hashTable(db(), table, h, true);
+        const auto d = h.finish();
+        return std::string(reinterpret_cast<const char*>(d.data()), d.size());
     }
 };
 

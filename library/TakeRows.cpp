@@ -1,0 +1,196 @@
+#include "library/TakeRows.h"
+
+#include "kit/sql/Statement.h"
+#include "library/AppStore.h"
+#include "library/Rows.h"
+
+#include <cstdint>
+#include <string>
+
+namespace tarn::library::detail {
+
+using korvex::sql::Statement;
+
+std::int32_t nextTakeNumber(AppStore& store, Id<SessionTag> session)
+{
+    Statement st(store.state.connection, "SELECT last_take_number FROM session WHERE id = :id");
+    st.bind(":id", session.value);
+    if (!st.step())
+        refuse(Refusal::gone, "the session is not in the library");
+    const std::int64_t last = st.integer("last_take_number");
+    if (last >= INT32_MAX)
+        refuse(Refusal::rule, "the session has used every take number");
+    return static_cast<std::int32_t>(last + 1);
+}
+
+std::optional<std::string> takeName(const std::optional<std::string>& name)
+{
+    if (!name || name->find_first_not_of(" \t") == std::string::npos)
+        return std::nullopt;
+    return cleanText(*name, "the take name");
+}
+
+Id<TakeTag> insertTake(AppStore& store, Id<SessionTag> session, std::int32_t number,
+                       const std::optional<std::string>& name, std::string_view sourceCode, std::int64_t capturedAt,
+                       std::string_view appVersion, const std::optional<std::string>& interfaceName,
+                       std::optional<Id<RigTag>> rig)
+{
+    const korvex::sql::Db& db = store.state.connection;
+    Statement st(db, "INSERT INTO take (session_id, number, name, source_id, captured_at, app_version, interface, "
+                     "rig_id) VALUES (:session_id, :number, :name, :source_id, :captured_at, :app_version, "
+                     ":interface, :rig_id)");
+    st.bind(":session_id", session.value);
+    st.bind(":number", number);
+    st.bind(":source_id", store.codeId(CodeTable::takeSource, sourceCode));
+    st.bind(":captured_at", capturedAt);
+    st.bind(":app_version", appVersion);
+    st.bind(":name", name);
+    st.bind(":interface", interfaceName);
+    st.bind(":rig_id", rig ? std::optional<std::int64_t>(rig->value) : std::nullopt);
+    st.run();
+    return Id<TakeTag>(lastRowId(db));
+}
+
+void insertAudio(AppStore& store, Id<ChannelTag> channel, std::string_view roleCode, std::int32_t sampleRate,
+                 std::span<const float> samples)
+{
+    const korvex::sql::Db& db = store.state.connection;
+    Statement row(db, "INSERT INTO audio (channel_id, role_id, format_id, sample_rate, frames) "
+                      "VALUES (:channel_id, :role_id, :format_id, :sample_rate, :frames)");
+    row.bind(":channel_id", channel.value);
+    row.bind(":role_id", store.codeId(CodeTable::audioRole, roleCode));
+    row.bind(":format_id", store.codeId(CodeTable::sampleFormat, "f32le"));
+    row.bind(":sample_rate", sampleRate);
+    row.bind(":frames", static_cast<std::int64_t>(samples.size()));
+    row.run();
+    const std::int64_t audio = lastRowId(db);
+
+    Statement data(db, "INSERT INTO audio_data (audio_id, samples) VALUES (:audio_id, :samples)");
+    data.bind(":audio_id", audio);
+    data.bind(":samples", samples);
+    data.run();
+}
+
+void insertMainMix(AppStore& store, Id<TakeTag> take, const std::vector<Id<ChannelTag>>& channels)
+{
+    const Id<MixTag> mix = insertMix(store, take, "Main", false);
+    for (const Id<ChannelTag> channel : channels)
+        insertStrip(store, mix, take, channel, korvex::blend::Strip{});
+    insertMaster(store, mix, korvex::blend::Master{});
+}
+
+Id<MixTag> insertMix(AppStore& store, Id<TakeTag> take, std::string_view name, bool fromPack)
+{
+    const korvex::sql::Db& db = store.state.connection;
+    Statement st(db, "INSERT INTO mix (take_id, name, from_pack) VALUES (:take, :name, :from_pack)");
+    st.bind(":take", take.value);
+    st.bind(":name", name);
+    st.bind(":from_pack", fromPack ? 1 : 0);
+    st.run();
+    return Id<MixTag>(lastRowId(db));
+}
+
+void insertStrip(AppStore& store, Id<MixTag> mix, Id<TakeTag> take, Id<ChannelTag> channel,
+                 const korvex::blend::Strip& strip)
+{
+    requireSlopes(store, strip.hpf, strip.lpf);
+    Statement st(store.state.connection,
+                 "INSERT INTO mix_strip (mix_id, channel_id, take_id, gain_db, phase_deg, shift_ms, solo, mute, "
+                 "hpf_on, hpf_hz, hpf_slope_db, lpf_on, lpf_hz, lpf_slope_db) VALUES (:mix_id, :channel_id, "
+                 ":take_id, :gain_db, :phase_deg, :shift_ms, :solo, :mute, :hpf_on, :hpf_hz, :hpf_slope_db, "
+                 ":lpf_on, :lpf_hz, :lpf_slope_db)");
+    st.bind(":mix_id", mix.value);
+    st.bind(":channel_id", channel.value);
+    st.bind(":take_id", take.value);
+    bindFinite(st, ":gain_db", strip.gainDb, "a strip's gain");
+    bindFinite(st, ":phase_deg", strip.phaseDeg, "a strip's phase");
+    bindFinite(st, ":shift_ms", strip.shiftMs, "a strip's shift");
+    st.bind(":solo", strip.solo ? 1 : 0);
+    st.bind(":mute", strip.mute ? 1 : 0);
+    bindFilters(st, strip.hpf, strip.lpf);
+    st.run();
+}
+
+void insertMaster(AppStore& store, Id<MixTag> mix, const korvex::blend::Master& master)
+{
+    requireSlopes(store, master.hpf, master.lpf);
+    Statement st(store.state.connection,
+                 "INSERT INTO mix_master (mix_id, gain_db, hpf_on, hpf_hz, hpf_slope_db, lpf_on, lpf_hz, "
+                 "lpf_slope_db) VALUES (:mix_id, :gain_db, :hpf_on, :hpf_hz, :hpf_slope_db, :lpf_on, :lpf_hz, "
+                 ":lpf_slope_db)");
+    st.bind(":mix_id", mix.value);
+    bindFinite(st, ":gain_db", master.gainDb, "the master gain");
+    bindFilters(st, master.hpf, master.lpf);
+    st.run();
+}
+
+void requireSlopes(AppStore& store, const korvex::blend::Filter& hpf, const korvex::blend::Filter& lpf)
+{
+    Statement st(store.state.connection, "SELECT id FROM filter_slope WHERE db_per_octave = :db");
+    for (const korvex::blend::Filter* filter : {&hpf, &lpf}) {
+        st.reset();
+        st.bind(":db", filter->slopeDbPerOctave);
+        if (!st.step())
+            refuse(Refusal::invalid,
+                   std::to_string(filter->slopeDbPerOctave) + " dB per octave is not a slope the mixer offers");
+    }
+}
+
+void bindFilters(Statement& statement, const korvex::blend::Filter& hpf, const korvex::blend::Filter& lpf)
+{
+    statement.bind(":hpf_on", hpf.on ? 1 : 0);
+    bindFinite(statement, ":hpf_hz", hpf.hz, "a high-pass frequency");
+    statement.bind(":hpf_slope_db", hpf.slopeDbPerOctave);
+    statement.bind(":lpf_on", lpf.on ? 1 : 0);
+    bindFinite(statement, ":lpf_hz", lpf.hz, "a low-pass frequency");
+    statement.bind(":lpf_slope_db", lpf.slopeDbPerOctave);
+}
+
+void requireTake(AppStore& store, Id<TakeTag> take)
+{
+    Statement st(store.state.connection, "SELECT id FROM take WHERE id = :id");
+    st.bind(":id", take.value);
+    if (!st.step())
+        refuse(Refusal::gone, "the take is not in the library");
+}
+
+korvex::blend::Filter filterColumns(Statement& statement, std::string_view prefix)
+{
+    const std::string p(prefix);
+    korvex::blend::Filter filter;
+    filter.on = statement.integer(p + "_on") != 0;
+    filter.hz = statement.real(p + "_hz");
+    filter.slopeDbPerOctave = int32Column(statement, p + "_slope_db");
+    return filter;
+}
+
+std::vector<StoredStrip> stripRows(AppStore& store, Id<TakeTag> take)
+{
+    Statement st(store.state.connection,
+                 "SELECT mix_strip.mix_id AS mix_id, mix_strip.channel_id AS channel_id, "
+                 "take_channel.ordinal AS ordinal, mix_strip.gain_db AS gain_db, mix_strip.phase_deg AS phase_deg, "
+                 "mix_strip.shift_ms AS shift_ms, mix_strip.solo AS solo, mix_strip.mute AS mute, "
+                 "mix_strip.hpf_on AS hpf_on, mix_strip.hpf_hz AS hpf_hz, mix_strip.hpf_slope_db AS hpf_slope_db, "
+                 "mix_strip.lpf_on AS lpf_on, mix_strip.lpf_hz AS lpf_hz, mix_strip.lpf_slope_db AS lpf_slope_db "
+                 "FROM mix_strip JOIN take_channel ON take_channel.id = mix_strip.channel_id "
+                 "WHERE mix_strip.take_id = :take ORDER BY mix_strip.mix_id, take_channel.ordinal");
+    st.bind(":take", take.value);
+    std::vector<StoredStrip> out;
+    while (st.step()) {
+        StoredStrip row;
+        row.mix = Id<MixTag>(st.integer("mix_id"));
+        row.channel = Id<ChannelTag>(st.integer("channel_id"));
+        row.ordinal = int32Column(st, "ordinal");
+        row.strip.gainDb = st.real("gain_db");
+        row.strip.phaseDeg = st.real("phase_deg");
+        row.strip.shiftMs = st.real("shift_ms");
+        row.strip.solo = st.integer("solo") != 0;
+        row.strip.mute = st.integer("mute") != 0;
+        row.strip.hpf = filterColumns(st, "hpf");
+        row.strip.lpf = filterColumns(st, "lpf");
+        out.push_back(row);
+    }
+    return out;
+}
+
+} // namespace tarn::library::detail
