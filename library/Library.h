@@ -1,9 +1,14 @@
 #pragma once
 
+#include "library/Catalog.h"
 #include "library/DiSample.h"
 #include "library/Ids.h"
+#include "library/Lookups.h"
 #include "library/Mix.h"
 #include "library/Refusal.h"
+#include "library/Rig.h"
+#include "library/Sessions.h"
+#include "library/Takes.h"
 
 #include <cstdint>
 #include <optional>
@@ -20,6 +25,10 @@ struct AppStore;
 // scans, takes, channels and their audio, mixes, DI samples and the library
 // file itself.
 // It holds only its AppStore, which never moves.
+//
+// Every operation takes its caller's failure phrase first ("The session was
+// not renamed"), runs on the thread that opened the library and hands back
+// its value or one refusal; none throws.
 class Library
 {
 public:
@@ -28,9 +37,68 @@ public:
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
 
-    // Every operation takes its caller's failure phrase first ("The DI sample
-    // was not added"); a refusal's message is that phrase, ": " and the reason.
+    // ---- sessions -------------------------------------------------------
+    // Live sessions, the last opened first, never-opened ones after them.
+    Result<std::vector<Session>> listSessions(std::string_view what);
+    // Deleted sessions, the last deleted first, with their takes and audio bytes.
+    Result<std::vector<DeletedSession>> listTrash(std::string_view what);
+    Result<Session> findSession(std::string_view what, Id<SessionTag> session);
+    Result<Id<SessionTag>> createSession(std::string_view what, std::string_view name, std::string_view author,
+                                         std::string_view distanceUnit);
+    // Stamps the live session as opened now and reads it back.
+    Result<Session> noteOpened(std::string_view what, Id<SessionTag> session);
+    Result<Done> trashSession(std::string_view what, Id<SessionTag> session);
+    Result<Done> restoreSession(std::string_view what, Id<SessionTag> session);
+    // Deletes the session, live or deleted, with everything it owns.
+    Result<Done> removeSession(std::string_view what, Id<SessionTag> session);
+    Result<Done> renameSession(std::string_view what, Id<SessionTag> session, std::string_view name);
+    Result<Done> setAuthor(std::string_view what, Id<SessionTag> session, std::string_view author);
+    Result<Done> setDistanceUnit(std::string_view what, Id<SessionTag> session, std::string_view distanceUnit);
+    // Blank notes clear them.
+    Result<Done> setNotes(std::string_view what, Id<SessionTag> session, std::string_view notes);
+    // The cab's word for exported file names; a blank word clears it.
+    Result<Done> setExportCab(std::string_view what, Id<SessionTag> session, std::string_view word);
 
+    // ---- catalog --------------------------------------------------------
+    template <class Tag>
+    Result<Id<Tag>> addModel(std::string_view what, std::string_view name);
+    // In name order without regard to the case of A to Z.
+    template <class Tag>
+    Result<std::vector<CatalogEntry<Tag>>> models(std::string_view what);
+    template <EditableCatalog Tag>
+    Result<Done> renameModel(std::string_view what, Id<Tag> entry, std::string_view name);
+    template <EditableCatalog Tag>
+    Result<Done> removeModel(std::string_view what, Id<Tag> entry);
+    // One row for every cabinet model, in id order.
+    Result<std::vector<CabSetup>> cabSetups(std::string_view what);
+    Result<std::vector<LookupRow>> lookup(std::string_view what, CodeTable table);
+    Result<std::vector<SpeakerSize>> speakerSizes(std::string_view what);
+
+    // ---- rigs and scans -------------------------------------------------
+    // Empty when the session has no rig yet.
+    Result<std::optional<SessionRig>> currentRig(std::string_view what, Id<SessionTag> session);
+    Result<Rig> rig(std::string_view what, Id<RigTag> rig);
+    // Stores the session's rig: in place while no take uses it, else as a new
+    // row the session then points at. Gives the rig the session points at.
+    Result<Id<RigTag>> setRig(std::string_view what, Id<SessionTag> session, const Rig& rig);
+    // Points a captured take at a complete rig of its session that only adds
+    // to what the take's own rig states.
+    Result<Done> setTakeRig(std::string_view what, Id<TakeTag> take, Id<RigTag> rig);
+    // In slot order.
+    Result<std::vector<SessionScan>> scans(std::string_view what, Id<SessionTag> session);
+    // Creates or replaces the scan of the slot.
+    Result<Done> setScan(std::string_view what, Id<SessionTag> session, const SessionScan& scan);
+    Result<Done> clearScan(std::string_view what, Id<SessionTag> session, std::string_view slot);
+
+    // ---- reading takes --------------------------------------------------
+    // In number order, with their sweeps.
+    Result<std::vector<Take>> listTakes(std::string_view what, Id<SessionTag> session);
+    // In ordinal order, with placements and measurements; no samples.
+    Result<std::vector<TakeChannel>> channels(std::string_view what, Id<TakeTag> take);
+    // Every channel's audio of the role at the take's one rate, or a refusal.
+    Result<TakeAudio> loadTakeAudio(std::string_view what, Id<TakeTag> take, AudioRole role);
+
+    // ---- DI samples -----------------------------------------------------
     // DI samples, listed by name (bytewise) and id.
     Result<std::vector<DiSample>> listDiSamples(std::string_view what);
     Result<DiSampleAudio> loadDiSample(std::string_view what, Id<DiSampleTag> sample);
@@ -40,6 +108,7 @@ public:
                                         std::span<const float> samples, std::int32_t sampleRate);
     Result<Done> removeDiSample(std::string_view what, Id<DiSampleTag> sample);
 
+    // ---- mixes ----------------------------------------------------------
     // A take's mixes in the order of their ids, each with its master and its
     // strips in channel order.
     Result<std::vector<Mix>> listMixes(std::string_view what, Id<TakeTag> take);
