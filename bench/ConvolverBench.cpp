@@ -2,8 +2,8 @@
 // IR and input: JUCE's juce::dsp::Convolution (zero latency, non-uniform with a
 // 512-sample head) and zita-convolver (its smallest partition is the block, at
 // least 64 samples; it runs its longer partitions on threads of its own, which
-// the process CPU time includes). Each case processes four seconds of audio
-// three times; the run with the least CPU time is reported. Prints a table
+// the process CPU time includes). Each case processes three seconds of audio
+// five times; the run with the least CPU time is reported. Prints a table
 // (mean and worst callback, CPU per second of audio, worst callback over the
 // block's duration) and the figures last. "fade" rows are callbacks during
 // crossfades, one IR change after the other.
@@ -33,8 +33,8 @@ namespace {
 constexpr int kIrLengths[] = {24000, 48000, 524288};
 constexpr int kBlocks[] = {32, 64, 256, 512};
 constexpr double kRates[] = {48000.0, 96000.0};
-constexpr double kSecondsOfAudio = 4.0;
-constexpr int kRuns = 3;
+constexpr double kSecondsOfAudio = 3.0;
+constexpr int kRuns = 5;
 
 std::vector<float> noise(std::size_t n, unsigned seed, float level)
 {
@@ -238,7 +238,7 @@ void registerAll()
                         for (auto _ : state) {
                             auto engine = make();
                             Result r;
-                            // The machine is shared: of three runs the one with the least CPU counts.
+                            // The machine is shared: of five runs the one with the least CPU counts.
                             for (int run = 0; engine && run < kRuns; ++run) {
                                 const Result m = measure(*engine, block, rate, fade);
                                 if (!r.ok || m.cpuMsPerSecond < r.cpuMsPerSecond)
