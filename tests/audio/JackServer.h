@@ -5,6 +5,8 @@
 // test process (PR_SET_PDEATHSIG) and is stopped by its destructor, so a
 // failing or crashing test leaves no server behind.
 
+#include "tests/audio/MessagePump.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <fcntl.h>
@@ -23,28 +25,7 @@
 #include <thread>
 #include <vector>
 
-namespace juce {
-// The message loop's single step (JUCE's own, declared in its Linux messaging code).
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace test {
-
-// Delivers the messages posted to the message thread for about `ms`, or until
-// `done` holds.
-inline bool pumpUntil(const std::function<bool()>& done, int ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-        while (juce::dispatchNextMessageOnSystemQueue(true)) {
-        }
-        if (done && done())
-            return true;
-        if (std::chrono::steady_clock::now() >= end)
-            return done == nullptr;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
 
 class ChildProcess {
 public:
