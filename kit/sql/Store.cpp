@@ -102,6 +102,14 @@ void verifyProfile(const Db& db, const Profile& profile, bool foreignKeys, std::
     requireSetting(ProfileMismatch::Defensive, "1", std::to_string(defensive), storeName);
 }
 
+void harden(const Db& db, std::string_view storeName)
+{
+    const int rc = sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, static_cast<int*>(nullptr));
+    if (rc != SQLITE_OK)
+        fail(StoreError::OpenFailed, db.handle(), rc, "cannot make " + std::string(storeName) + " defensive");
+    db.exec("PRAGMA trusted_schema = OFF");
+}
+
 Db openStore(const std::filesystem::path& path, const Profile& profile, bool foreignKeys, OpenMode mode)
 {
     checkProfile(profile);
@@ -126,10 +134,7 @@ Db openStore(const std::filesystem::path& path, const Profile& profile, bool for
     }
 
     sqlite3_busy_timeout(db.handle(), profile.busyTimeoutMs);
-    const int rc = sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, static_cast<int*>(nullptr));
-    if (rc != SQLITE_OK)
-        fail(StoreError::OpenFailed, db.handle(), rc, "cannot make " + name + " defensive");
-    db.exec("PRAGMA trusted_schema = OFF");
+    harden(db, name);
 
     std::int64_t pages = 0;
     try {

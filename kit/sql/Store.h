@@ -41,6 +41,11 @@ struct Profile {
 // and verified again. Throws StoreError; a failure leaves no connection open.
 Db openStore(const std::filesystem::path& path, const Profile& profile, bool foreignKeys, OpenMode mode);
 
+// The hardening every connection to a file of ours gets before it runs
+// anything the file holds (triggers, views): defensive mode and an untrusted
+// schema. Throws OpenFailed.
+void harden(const Db& db, std::string_view storeName);
+
 // openStore as a call without arguments over the four given, held by
 // reference: they must outlive the call, so temporaries are refused.
 template <class P, class R, class F, class M>
