@@ -1,0 +1,149 @@
+#pragma once
+
+// The file machinery shared by opening, checking and copying a library: a
+// file held open by a descriptor, the identity of the file at a path, this
+// process's list of the library files it has open, the inter-process lock of
+// a library file, and the refusal for a failed file access.
+//
+// One rule runs through all of it: SQLite keeps POSIX locks on a library file,
+// and closing any other descriptor on that file drops every POSIX lock the
+// process holds on it, SQLite's included (another process could then write at
+// the same time). So the identity of a file at a path comes from stat, never
+// from opening it, and a descriptor of our own on a library file is closed
+// only while no connection of this process is inside a transaction on it.
+
+#include "library/FileIdentity.h"
+#include "library/Refusal.h"
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace korvex::platform {
+class NamedLock;
+}
+
+namespace tarn::library::detail {
+
+// A file held open by a descriptor, with the identity last read from it.
+// Closing it (destruction, release) first records the identity.
+struct HeldFile
+{
+    int fd = -1;
+    std::optional<FileIdentity> identity;
+
+    HeldFile() noexcept = default;
+    HeldFile(HeldFile&& other) noexcept;
+    HeldFile& operator=(HeldFile&& other) noexcept;
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    ~HeldFile();
+
+    // Opens the path with the given flags and mode, always close-on-exec and
+    // without blocking (a FIFO or a device at the path cannot hang the
+    // program). Only a regular file whose identity can be read stays held;
+    // otherwise fd is -1 and the error is errno, EIO for an unreadable
+    // identity, or 0 for a file that is not a regular file.
+    static HeldFile open(const std::filesystem::path& path, int& error, int flags, mode_t mode);
+
+    // Up to n bytes from the descriptor's current position.
+    std::string read(std::size_t n) const;
+    // Re-reads the identity from the descriptor when one is held.
+    std::optional<FileIdentity> currentIdentity();
+    // Whether the file now at the path is the held file.
+    bool isSameAs(const std::filesystem::path& path);
+    // Records the identity and closes the descriptor.
+    void release() noexcept;
+};
+
+// The identity of the file now at the path, following links; never opens it.
+std::optional<FileIdentity> identityAt(const std::filesystem::path& path) noexcept;
+
+// The process-wide list of the library files this process has open. It is
+// never destroyed, so that a check still running on a worker thread at exit
+// never meets a destroyed list or mutex.
+std::vector<FileIdentity>& openLibraries() noexcept;
+std::mutex& openLibrariesMutex() noexcept;
+
+// One library file this process has open: made, it registers its identity;
+// destroyed, it removes one registration of it.
+class OpenEntry
+{
+public:
+    explicit OpenEntry(const FileIdentity& identity);
+    ~OpenEntry();
+    OpenEntry(const OpenEntry&) = delete;
+    OpenEntry& operator=(const OpenEntry&) = delete;
+
+    const FileIdentity& identity() const noexcept { return identity_; }
+
+private:
+    FileIdentity identity_;
+};
+
+// Whether the process has a library of that identity open.
+bool isRegistered(const FileIdentity& identity);
+// Whether the file at the path is a library this process has open.
+bool isOpenHere(const std::filesystem::path& path);
+
+// The inter-process lock of one library file, entered without waiting at
+// construction and left at destruction. Its name comes from the file's
+// identity, so two paths of one file meet the same lock; it excludes other
+// processes and other lock objects of this process alike.
+class LibraryLock
+{
+public:
+    enum State : std::int32_t
+    {
+        held = 0,
+        heldElsewhere = 1,
+        folderNotWritable = 2,
+        volumeCannotLock = 3,
+    };
+
+    LibraryLock(const FileIdentity& identity, const std::filesystem::path& path);
+    ~LibraryLock();
+    LibraryLock(const LibraryLock&) = delete;
+    LibraryLock& operator=(const LibraryLock&) = delete;
+
+    // "Ferrow-library-" + volume + "-" + index, both lower-case hexadecimal.
+    static std::string nameOf(const FileIdentity& identity);
+
+    // The refusal the state means; the caller puts its phrase in front.
+    Refusal refusal(const std::filesystem::path& path) const;
+
+    std::int32_t state = volumeCannotLock;
+
+private:
+    std::unique_ptr<korvex::platform::NamedLock> lock;
+};
+
+// Whether the path names anything, a dangling link included; false when its
+// status cannot be read.
+bool exists(const std::filesystem::path& path) noexcept;
+
+// The path with the suffix appended to its last element.
+std::filesystem::path siblingPath(const std::filesystem::path& path, std::string_view suffix);
+
+// The path as UTF-8 text for a refusal's detail; bytes that are not UTF-8
+// show as "?".
+std::string pathDetail(const std::filesystem::path& path);
+
+// The refusal for a failed access to the path: code 1 "the file is not
+// there", 10 "the app may not read it there" or 7 "the file could not be read".
+Refusal fileFault(std::string_view what, const std::error_code& error, const std::filesystem::path& path);
+
+// A refusal with the phrase and reason as its message.
+Refusal refusalOf(std::int32_t code, std::string_view what, std::string_view reason, std::string detail = {},
+                  std::int32_t place = 0);
+
+} // namespace tarn::library::detail

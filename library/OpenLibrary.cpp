@@ -1,0 +1,351 @@
+#include "library/OpenLibrary.h"
+
+#include "kit/core/AppTexts.h"
+#include "kit/core/Template.h"
+#include "kit/sql/Db.h"
+#include "kit/sql/SqliteApi.h"
+#include "kit/sql/Statement.h"
+#include "kit/sql/StoreError.h"
+
+#include <fcntl.h>
+
+#include <string>
+#include <system_error>
+#include <utility>
+
+namespace tarn::library {
+
+using detail::Refusal;
+
+OpenLibrary& OpenLibrary::operator=(OpenLibrary&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        registration = std::move(other.registration);
+        lock = std::move(other.lock);
+        store = std::move(other.store);
+        path = std::move(other.path);
+    }
+    return *this;
+}
+
+void OpenLibrary::close() noexcept
+{
+    path.clear();
+    store.reset();
+    lock.reset();
+    registration.reset();
+}
+
+namespace {
+
+constexpr std::string_view kCouldNotOpen = "The library could not be opened";
+constexpr std::string_view kNotOpened = "The library was not opened";
+
+std::filesystem::path canonicalOrAsGiven(const std::filesystem::path& path)
+{
+    std::error_code error;
+    auto canonical = std::filesystem::canonical(path, error);
+    return error ? path : canonical;
+}
+
+Refusal moved(std::string_view what, const std::filesystem::path& path)
+{
+    return detail::refusalOf(Refusal::gone, what, "it was moved or replaced while it was opened",
+                             detail::pathDetail(path));
+}
+
+Refusal cannotTellApart(std::string_view what, const std::filesystem::path& path)
+{
+    return detail::refusalOf(Refusal::io, what, "the volume cannot tell its files apart", detail::pathDetail(path),
+                             4);
+}
+
+Refusal inUse(std::string_view what, const std::filesystem::path& path)
+{
+    return detail::refusalOf(Refusal::inUse, what, "it is the library in use", detail::pathDetail(path));
+}
+
+Refusal lockRefusal(std::string_view what, const detail::LibraryLock& lock, const std::filesystem::path& path)
+{
+    Refusal r = lock.refusal(path);
+    r.message = std::string(what) + ": " + r.message;
+    return r;
+}
+
+std::error_code errorOf(int number) { return {number != 0 ? number : EIO, std::generic_category()}; }
+
+// The parts of a library once its store is open and proven writable.
+OpenLibrary assemble(std::unique_ptr<detail::LibraryLock> lock, StoreState state, const detail::FileIdentity& identity,
+                     std::filesystem::path path)
+{
+    OpenLibrary library;
+    library.registration = std::make_unique<detail::OpenEntry>(identity);
+    library.lock = std::move(lock);
+    library.store = std::make_unique<AppStore>(std::move(state));
+    library.path = std::move(path);
+    return library;
+}
+
+Result<OpenLibrary> makeDefault(const std::filesystem::path& path, FaultSink faultSink)
+{
+    auto opened = StoreState::open(path, std::move(faultSink), false, -1);
+    if (!opened.ok())
+        return std::move(opened).refusal();
+    const auto canonical = canonicalOrAsGiven(path);
+    const auto identity = detail::identityAt(canonical);
+    if (!identity)
+        return detail::refusalOf(Refusal::io, kCouldNotOpen, "the library file could not be read",
+                                 detail::pathDetail(path));
+    std::unique_ptr<detail::LibraryLock> lock;
+    if (auto refused = detail::takeLock(kCouldNotOpen, path, lock, *identity))
+        return std::move(*refused);
+    auto probed = writeProbe(opened.value());
+    if (!probed.ok())
+        return std::move(probed).refusal();
+    return assemble(std::move(lock), std::move(opened).value(), *identity, canonical);
+}
+
+Result<OpenLibrary> schemaIntoEmptyDefault(const std::filesystem::path& path, FaultSink faultSink)
+{
+    if (detail::isOpenHere(path))
+        return inUse(kCouldNotOpen, path);
+    const auto atPath = detail::identityAt(path);
+    int error = 0;
+    detail::HeldFile held = detail::HeldFile::open(path, error, O_RDONLY, 0);
+    const auto heldIdentity = held.currentIdentity();
+    if (held.fd < 0 || !heldIdentity)
+        return detail::fileFault(kCouldNotOpen, errorOf(error), path);
+    if (atPath && atPath->indexKnown && heldIdentity->indexKnown && !(*atPath == *heldIdentity))
+        return moved(kCouldNotOpen, path);
+    std::unique_ptr<detail::LibraryLock> lock;
+    if (auto refused = detail::takeLock(kCouldNotOpen, path, lock, *heldIdentity))
+        return std::move(*refused);
+    auto opened = StoreState::openHeld(path, std::move(faultSink), held.fd);
+    if (!opened.ok())
+        return std::move(opened).refusal();
+    // The store's connection is idle here, so closing our own descriptor drops
+    // no lock of SQLite's.
+    const auto identity = held.currentIdentity();
+    held.release();
+    auto probed = writeProbe(opened.value());
+    if (!probed.ok())
+        return std::move(probed).refusal();
+    return assemble(std::move(lock), std::move(opened).value(), identity ? *identity : *heldIdentity,
+                    canonicalOrAsGiven(path));
+}
+
+} // namespace
+
+Result<OpenLibrary> openFile(const std::filesystem::path& path, OpenKind kind, FaultSink faultSink)
+{
+    try {
+        std::error_code error;
+        const auto status = std::filesystem::symlink_status(path, error);
+        if (kind != OpenKind::anotherFile && !error && status.type() == std::filesystem::file_type::regular
+            && detail::exists(detail::siblingPath(path, "-journal"))) {
+            if (auto refused = detail::recoverJournal(path, kind == OpenKind::defaultFile))
+                return std::move(*refused);
+        }
+        const bool missing = error || status.type() == std::filesystem::file_type::not_found;
+        std::error_code sizeError;
+        const bool empty = !missing && std::filesystem::is_regular_file(path, sizeError) && !sizeError
+            && std::filesystem::file_size(path, sizeError) == 0 && !sizeError;
+        if (kind == OpenKind::defaultFile && missing)
+            return makeDefault(path, std::move(faultSink));
+        if (kind == OpenKind::defaultFile && empty)
+            return schemaIntoEmptyDefault(path, std::move(faultSink));
+        auto checked = transfer::check(path);
+        if (!checked.ok())
+            return std::move(checked).refusal();
+        return openChecked(std::move(checked).value(), kind, std::move(faultSink));
+    } catch (...) {
+        return detail::asRefusal(kCouldNotOpen);
+    }
+}
+
+Result<OpenLibrary> openChecked(transfer::Checked checked, OpenKind kind, FaultSink faultSink)
+{
+    try {
+        const auto& path = checked.path;
+        if (!checked.lock || checked.lock->state != detail::LibraryLock::held)
+            return detail::refusalOf(Refusal::openElsewhere, kNotOpened, "it is open in another window of the app",
+                                     detail::pathDetail(path));
+        if (checked.journal) {
+            if (kind == OpenKind::anotherFile)
+                return detail::refusalOf(Refusal::busy, kNotOpened,
+                                         "a journal lies beside it: a write there is under way, or was cut short",
+                                         detail::pathDetail(path), 1);
+            if (auto refused = detail::rollBackCutWrite(path, checked.file.fd, kind == OpenKind::defaultFile))
+                return std::move(*refused);
+        }
+        auto opened = StoreState::openHeld(path, std::move(faultSink), checked.file.fd);
+        if (!opened.ok()) {
+            if (!checked.file.isSameAs(path))
+                return moved(kNotOpened, path);
+            return std::move(opened).refusal();
+        }
+        // The store's connection is idle here, so closing our own descriptor
+        // drops no lock of SQLite's.
+        const auto identity = checked.file.currentIdentity();
+        checked.file.release();
+        auto probed = writeProbe(opened.value());
+        if (!probed.ok())
+            return std::move(probed).refusal();
+        return assemble(std::move(checked.lock), std::move(opened).value(), identity ? *identity : checked.identity,
+                        std::move(checked.path));
+    } catch (...) {
+        return detail::asRefusal(kNotOpened);
+    }
+}
+
+Result<Done> writeProbe(StoreState& state)
+{
+    return state.onOwnerThread(kCouldNotOpen, [&state] {
+        const korvex::sql::Db& db = state.connection;
+        db.exec("BEGIN EXCLUSIVE");
+        try {
+            std::int64_t version = 0;
+            {
+                korvex::sql::Statement read(db, "PRAGMA user_version");
+                if (read.step())
+                    version = read.integer("user_version");
+            }
+            db.exec("PRAGMA user_version = " + std::to_string(version));
+        } catch (...) {
+            sqlite3_exec(db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        db.exec("ROLLBACK");
+    });
+}
+
+namespace detail {
+
+std::optional<Refusal> takeLock(std::string_view what, const std::filesystem::path& path,
+                                std::unique_ptr<LibraryLock>& slot, const FileIdentity& identity)
+{
+    if (!identity.indexKnown)
+        return cannotTellApart(what, path);
+    if (isRegistered(identity))
+        return inUse(what, path);
+    slot = std::make_unique<LibraryLock>(identity, path);
+    if (slot->state != LibraryLock::held)
+        return lockRefusal(what, *slot, path);
+    return std::nullopt;
+}
+
+std::optional<Refusal> recoverJournal(const std::filesystem::path& path, bool defaultFile)
+{
+    std::error_code error;
+    const auto canonical = std::filesystem::canonical(path, error);
+    if (error)
+        return fileFault(kNotOpened, error, path);
+    const auto atPath = identityAt(canonical);
+    if (atPath && isRegistered(*atPath))
+        return inUse(kNotOpened, canonical);
+    int openError = 0;
+    HeldFile held = HeldFile::open(canonical, openError, O_RDONLY, 0);
+    const auto heldIdentity = held.currentIdentity();
+    if (held.fd < 0 || !heldIdentity)
+        return fileFault(kNotOpened, errorOf(openError), canonical);
+    if (!atPath || !atPath->indexKnown || !heldIdentity->indexKnown)
+        return cannotTellApart(kNotOpened, canonical);
+    if (!(*atPath == *heldIdentity))
+        return moved(kNotOpened, canonical);
+    if (isRegistered(*heldIdentity))
+        return inUse(kNotOpened, canonical);
+    LibraryLock lock(*heldIdentity, canonical);
+    if (lock.state != LibraryLock::held)
+        return lockRefusal(kNotOpened, lock, canonical);
+    // The roll-back's connection is closed before the held file is.
+    return rollBackCutWrite(canonical, held.fd, defaultFile);
+}
+
+std::optional<Refusal> rollBackCutWrite(const std::filesystem::path& path, int descriptor, bool defaultFile)
+{
+    try {
+        korvex::sql::Db db = korvex::sql::openConnection(path, korvex::sql::OpenMode::Existing);
+        const int verdict = sameFile(db, descriptor);
+        if (verdict == 1)
+            return moved(kNotOpened, path);
+        if (verdict == 2)
+            return cannotTellApart(kNotOpened, path);
+        sqlite3_busy_timeout(db.handle(), 5000);
+        std::int64_t pages = -1;
+        {
+            // Reading the first page lets SQLite roll the journal back.
+            sqlite3_stmt* raw = nullptr;
+            if (sqlite3_prepare_v2(db.handle(), "PRAGMA page_count", -1, &raw, nullptr) == SQLITE_OK
+                && sqlite3_step(raw) == SQLITE_ROW)
+                pages = sqlite3_column_int64(raw, 0);
+            sqlite3_finalize(raw);
+        }
+        if (pages < 0) {
+            Refusal r = refusalOf(Refusal::io, kNotOpened, "the write cut short could not be rolled back",
+                                  pathDetail(path) + ": " + sqlite3_errmsg(db.handle()));
+            r.sqliteCode = sqlite3_extended_errcode(db.handle());
+            return r;
+        }
+        if (pages == 0 && !defaultFile) {
+            Refusal r = refusalOf(Refusal::version, kNotOpened, "the file is not a Ferrow library",
+                                  "no pages once rolled back");
+            r.fileReason = 1;
+            return r;
+        }
+        return std::nullopt;
+    } catch (const korvex::sql::sqlite::StoreError& e) {
+        if (e.kind == korvex::sql::sqlite::StoreError::NoDatabase)
+            return moved(kNotOpened, path);
+        Refusal r = refusalOf(Refusal::io, kNotOpened, "the write cut short could not be rolled back",
+                              pathDetail(path) + ": " + e.what());
+        r.sqliteCode = e.sqliteCode;
+        return r;
+    } catch (...) {
+        return asRefusal(kNotOpened);
+    }
+}
+
+} // namespace detail
+
+juce::String placeText(const Refusal& refusal, bool copyTarget)
+{
+    switch (refusal.place) {
+    case 1:
+        return copyTarget ? tr("a journal lies beside that file (a write there is under way, or was cut short) - "
+                               "choose another name")
+                          : tr("a journal lies beside it (a write there is under way, or was cut short): open it "
+                               "once in Ferrow on the computer that was writing it, and do not delete the journal");
+    case 2:
+        return korvex::core::fill(tr("the folder for the app's lock files cannot be written ({folder})"),
+                                  {{"folder", juce::String::fromUTF8(refusal.detail.c_str())}});
+    case 3: return tr("this volume cannot lock files");
+    case 4: return tr("this volume cannot tell its files apart, so the app cannot check that it stays the same file");
+    default: return {};
+    }
+}
+
+juce::String whyNotOpened(const Refusal& refusal)
+{
+    const juce::String place = placeText(refusal, false);
+    if (place.isNotEmpty())
+        return place;
+    switch (refusal.code) {
+    case Refusal::gone: return tr("the file is not there (its drive may be unplugged, or it was moved or renamed)");
+    case Refusal::inUse: return tr("it is the library in use");
+    case Refusal::version:
+        switch (refusal.fileReason) {
+        case 1: return tr("the file is not a Ferrow library");
+        case 2: return tr("a newer version of the app made it");
+        case 3:
+            return korvex::core::fill(
+                tr("it was made with an earlier draft of this app's database layout (migration {n} changed)"),
+                {{"n", juce::String(refusal.migration)}});
+        case 4: return tr("the file was made with other storage settings");
+        default: return codeText(refusal.code);
+        }
+    default: return codeText(refusal.code);
+    }
+}
+
+} // namespace tarn::library

@@ -1,0 +1,292 @@
+#include "TestFiles.h"
+
+#include "library/OpenLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tarn::library;
+using detail::LibraryLock;
+using detail::Refusal;
+using librarytest::Child;
+
+namespace {
+
+class OpenFile : public librarytest::FilesTest
+{
+protected:
+    // Fault records of the store's opening, kept out of the test's output.
+    FaultSink sink()
+    {
+        return [records = records](const std::string& text) { records->push_back(text); };
+    }
+    std::shared_ptr<std::vector<std::string>> records = std::make_shared<std::vector<std::string>>();
+};
+
+int lockState(const std::filesystem::path& path)
+{
+    return LibraryLock(*detail::identityAt(path), path).state;
+}
+
+std::int64_t triggers(const OpenLibrary& library)
+{
+    return librarytest::scalar(library.store->state.connection,
+                               "SELECT count(*) FROM sqlite_schema WHERE type = 'trigger'");
+}
+
+// A file that was empty when a writer died after spilling the pages of its
+// first transaction: rolled back, it has no pages.
+void leaveJournalOfAnEmptyFile(const std::filesystem::path& path)
+{
+    librarytest::writeBytes(path, "");
+    Child writer([&](Child&) {
+        sqlite3* raw = nullptr;
+        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(raw,
+                     "PRAGMA cache_size = 2; BEGIN; CREATE TABLE t (v BLOB);"
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100)"
+                     " INSERT INTO t (v) SELECT randomblob(3000) FROM n;",
+                     nullptr, nullptr, nullptr);
+        ::_exit(0);
+        return 0;
+    });
+    writer.finish();
+    ASSERT_TRUE(std::filesystem::exists(path.native() + "-journal"));
+    ASSERT_GT(std::filesystem::file_size(path), 0u);
+}
+
+} // namespace
+
+TEST_F(OpenFile, AMissingDefaultLibraryIsMadeLockedAndRegistered)
+{
+    std::filesystem::create_directory(dir / "real");
+    std::filesystem::create_directory_symlink(dir / "real", dir / "data");
+    const auto canonical = dir / "real" / "library.db";
+
+    auto opened = openFile(dir / "data" / "library.db", OpenKind::defaultFile, sink());
+    ASSERT_TRUE(opened.ok()) << opened.refusal().message;
+    OpenLibrary& library = opened.value();
+    EXPECT_EQ(library.path, canonical);
+    EXPECT_EQ(triggers(library), 142);
+    ASSERT_TRUE(library.lock && library.registration);
+    EXPECT_EQ(library.registration->identity(), *detail::identityAt(canonical));
+    EXPECT_TRUE(detail::isOpenHere(canonical));
+    EXPECT_EQ(lockState(canonical), LibraryLock::heldElsewhere);
+
+    library.close();
+    EXPECT_FALSE(detail::isOpenHere(canonical));
+    EXPECT_EQ(lockState(canonical), LibraryLock::held);
+    EXPECT_TRUE(records->empty());
+}
+
+TEST_F(OpenFile, AnEmptyDefaultFileGetsTheSchemaInPlaceAndNoOtherKindTakesIt)
+{
+    const auto path = dir / "library.db";
+    librarytest::writeBytes(path, "");
+    const auto identity = *detail::identityAt(path);
+    for (const OpenKind kind : {OpenKind::anotherFile, OpenKind::rememberedFile}) {
+        const auto refused = openFile(path, kind, sink());
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(refused.refusal().code, 8);
+        EXPECT_EQ(refused.refusal().fileReason, 1);
+        EXPECT_EQ(refused.refusal().detail, "empty, or not an SQLite database");
+    }
+    auto opened = openFile(path, OpenKind::defaultFile, sink());
+    ASSERT_TRUE(opened.ok()) << opened.refusal().message;
+    EXPECT_EQ(triggers(opened.value()), 142);
+    EXPECT_EQ(*detail::identityAt(path), identity) << "the very file, not a new one";
+    EXPECT_TRUE(detail::isOpenHere(path));
+}
+
+TEST_F(OpenFile, ARememberedLibraryThatIsGoneIsNotThere)
+{
+    const auto refused = openFile(dir / "gone.db", OpenKind::rememberedFile, sink());
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.refusal().code, 1);
+    EXPECT_EQ(refused.refusal().message, "The library was not opened: the file is not there");
+    EXPECT_EQ(whyNotOpened(refused.refusal()),
+              "the file is not there (its drive may be unplugged, or it was moved or renamed)");
+}
+
+TEST_F(OpenFile, AHotJournalIsRolledBackForTheRememberedLibraryOnly)
+{
+    // Directly, and through a link (the check finds the journal then).
+    const auto path = dir / "library.db";
+    const auto other = dir / "other.db";
+    for (const auto& p : {path, other}) {
+        librarytest::newStore(p);
+        librarytest::leaveHotJournal(p);
+    }
+    std::filesystem::create_symlink(other, dir / "link.db");
+
+    const auto chosen = openFile(path, OpenKind::anotherFile, sink());
+    ASSERT_FALSE(chosen.ok());
+    EXPECT_EQ(chosen.refusal().code, 0);
+    EXPECT_EQ(chosen.refusal().place, 1);
+    EXPECT_EQ(chosen.refusal().message,
+              "The library was not opened: a journal lies beside it: a write there is under way, or was cut short");
+    EXPECT_EQ(whyNotOpened(chosen.refusal()), placeText(chosen.refusal(), false));
+    EXPECT_EQ(whyNotOpened(chosen.refusal()),
+              "a journal lies beside it (a write there is under way, or was cut short): open it once in Ferrow on the "
+              "computer that was writing it, and do not delete the journal");
+    EXPECT_TRUE(std::filesystem::exists(path.native() + "-journal"));
+
+    for (const auto& [p, file] : {std::pair{path, path}, std::pair{dir / "link.db", other}}) {
+        auto opened = openFile(p, OpenKind::rememberedFile, sink());
+        ASSERT_TRUE(opened.ok()) << p << ": " << opened.refusal().message << " [" << opened.refusal().detail << "]";
+        EXPECT_EQ(librarytest::scalar(opened.value().store->state.connection,
+                                      "SELECT count(*) FROM scratch WHERE v = zeroblob(3000)"),
+                  60)
+            << "the cut write is undone";
+        EXPECT_FALSE(std::filesystem::exists(file.native() + "-journal"));
+    }
+}
+
+TEST_F(OpenFile, AJournalThatLeavesNoPagesRefusesARememberedFileButNotTheDefault)
+{
+    leaveJournalOfAnEmptyFile(dir / "remembered.db");
+    const auto refused = openFile(dir / "remembered.db", OpenKind::rememberedFile, sink());
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.refusal().code, 8);
+    EXPECT_EQ(refused.refusal().fileReason, 1);
+    EXPECT_EQ(refused.refusal().message, "The library was not opened: the file is not a Ferrow library");
+    EXPECT_EQ(refused.refusal().detail, "no pages once rolled back");
+
+    leaveJournalOfAnEmptyFile(dir / "library.db");
+    auto opened = openFile(dir / "library.db", OpenKind::defaultFile, sink());
+    ASSERT_TRUE(opened.ok()) << opened.refusal().message;
+    EXPECT_EQ(triggers(opened.value()), 142);
+}
+
+TEST_F(OpenFile, OpenHereIsInUseOpenInAnotherProcessIsOpenElsewhere)
+{
+    const auto path = dir / "library.db";
+    librarytest::newStore(path);
+    Child other([&](Child& self) {
+        auto opened = openFile(path, OpenKind::rememberedFile, {});
+        self.signal(opened.ok() ? 'y' : 'n');
+        self.wait();
+        return 0;
+    });
+    char held = 0;
+    ASSERT_TRUE(other.wait(&held));
+    ASSERT_EQ(held, 'y');
+    const auto elsewhere = openFile(path, OpenKind::anotherFile, sink());
+    ASSERT_FALSE(elsewhere.ok());
+    EXPECT_EQ(elsewhere.refusal().code, 9);
+    EXPECT_EQ(elsewhere.refusal().message, "The library was not opened: it is open in another window of the app");
+    EXPECT_EQ(whyNotOpened(elsewhere.refusal()), codeText(9));
+    EXPECT_EQ(other.finish(), 0);
+
+    auto opened = openFile(path, OpenKind::rememberedFile, sink());
+    ASSERT_TRUE(opened.ok()) << opened.refusal().message;
+    for (const OpenKind kind : {OpenKind::anotherFile, OpenKind::rememberedFile, OpenKind::defaultFile}) {
+        const auto again = openFile(path, kind, sink());
+        ASSERT_FALSE(again.ok());
+        EXPECT_EQ(again.refusal().code, 5);
+        EXPECT_EQ(again.refusal().message, "The library was not opened: it is the library in use");
+        EXPECT_EQ(whyNotOpened(again.refusal()), "it is the library in use");
+    }
+}
+
+TEST_F(OpenFile, AFileReplacedBetweenCheckAndOpenIsRefused)
+{
+    const auto path = dir / "library.db";
+    librarytest::newStore(path);
+    librarytest::newStore(dir / "impostor.db");
+    auto checked = transfer::check(path);
+    ASSERT_TRUE(checked.ok());
+    std::filesystem::rename(dir / "impostor.db", path);
+
+    const auto opened = openChecked(std::move(checked).value(), OpenKind::anotherFile, sink());
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.refusal().code, 1);
+    EXPECT_EQ(opened.refusal().message, "The library was not opened: it was moved or replaced while it was opened");
+    EXPECT_EQ(opened.refusal().detail, std::filesystem::canonical(path).string());
+    EXPECT_FALSE(detail::isOpenHere(path));
+}
+
+TEST_F(OpenFile, OpeningAndClosingChangesNoByte)
+{
+    const auto path = dir / "library.db";
+    librarytest::newStore(path);
+    const auto bytes = librarytest::bytesOf(path);
+    {
+        auto opened = openFile(path, OpenKind::rememberedFile, sink());
+        ASSERT_TRUE(opened.ok()) << opened.refusal().message;
+    }
+    EXPECT_EQ(librarytest::bytesOf(path), bytes);
+}
+
+TEST_F(OpenFile, AReadOnlyFilePassesTheCheckButIsNotOpened)
+{
+    const auto path = dir / "library.db";
+    librarytest::newStore(path);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    const std::string seen = storetest::runAsNobody([&] {
+        ::setenv("XDG_RUNTIME_DIR", (dir / "nobody-run").c_str(), 1);
+        const bool checked = transfer::check(path).ok();
+        const auto opened = openFile(path, OpenKind::rememberedFile, [](const std::string&) {});
+        return std::string(checked ? "checked " : "refused ")
+            + (opened.ok() ? std::string("opened") : std::to_string(opened.refusal().code));
+    });
+    EXPECT_EQ(seen, "checked 7");
+}
+
+TEST_F(OpenFile, AssigningAnotherLibraryClosesTheFirst)
+{
+    librarytest::newStore(dir / "a.db");
+    librarytest::newStore(dir / "b.db");
+    auto a = openFile(dir / "a.db", OpenKind::rememberedFile, sink());
+    auto b = openFile(dir / "b.db", OpenKind::anotherFile, sink());
+    ASSERT_TRUE(a.ok() && b.ok());
+    OpenLibrary current = std::move(a).value();
+    current = std::move(b).value();
+    EXPECT_EQ(current.path, dir / "b.db");
+    EXPECT_FALSE(detail::isOpenHere(dir / "a.db"));
+    EXPECT_EQ(lockState(dir / "a.db"), LibraryLock::held);
+    EXPECT_TRUE(detail::isOpenHere(dir / "b.db"));
+    EXPECT_EQ(lockState(dir / "b.db"), LibraryLock::heldElsewhere);
+}
+
+TEST(OpeningTexts, ReasonsAndPlaces)
+{
+    struct Row
+    {
+        int code;
+        int fileReason;
+        int migration;
+        int place;
+        const char* why;
+    };
+    const Row rows[] = {
+        {8, 3, 2, 0, "it was made with an earlier draft of this app's database layout (migration 2 changed)"},
+        {8, 1, 0, 0, "the file is not a Ferrow library"},
+        {8, 2, 0, 0, "a newer version of the app made it"},
+        {8, 4, 0, 0, "the file was made with other storage settings"},
+        {8, 5, 0, 0, "the file does not match this version of the app"},
+        {7, 0, 0, 4, "this volume cannot tell its files apart, so the app cannot check that it stays the same file"},
+        {7, 0, 0, 3, "this volume cannot lock files"},
+        {7, 0, 0, 0, "the library file could not be read or written (the disk is full, or the app may not write there)"},
+        {9, 0, 0, 0, "it is open in another Ferrow window, or in another program"},
+        {12, 0, 0, 0, "an error in the program"},
+    };
+    for (const Row& row : rows) {
+        Refusal r;
+        r.code = row.code;
+        r.fileReason = row.fileReason;
+        r.migration = row.migration;
+        r.place = row.place;
+        EXPECT_EQ(whyNotOpened(r), row.why) << row.code << "/" << row.fileReason << "/" << row.place;
+    }
+    Refusal journal;
+    journal.place = 1;
+    EXPECT_EQ(placeText(journal, true),
+              "a journal lies beside that file (a write there is under way, or was cut short) - choose another name");
+    EXPECT_EQ(placeText(Refusal{}, false), "");
+}

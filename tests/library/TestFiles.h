@@ -1,0 +1,165 @@
+#pragma once
+
+// Library files for the opening, check and copy tests: a scratch folder with
+// its own lock folder, child processes that hold locks or write, and small
+// readers of files and databases.
+
+#include "TestLibrary.h"
+
+#include "kit/sql/Db.h"
+#include "kit/sql/SqliteApi.h"
+#include "kit/sql/Statement.h"
+#include "tests/kit/sql/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+namespace librarytest {
+
+// Each test gets a fresh folder that the unprivileged child may enter, and a
+// lock folder of its own (inode numbers of deleted files come back, so tests
+// must not meet each other's locks).
+class FilesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir = scratchDir();
+        std::filesystem::permissions(dir, std::filesystem::perms::all);
+        ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+    }
+
+    std::filesystem::path dir;
+};
+
+inline std::string bytesOf(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void writeBytes(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+inline std::int64_t scalar(const korvex::sql::Db& db, const std::string& sql)
+{
+    sqlite3_stmt* st = nullptr;
+    std::int64_t value = -1;
+    if (sqlite3_prepare_v2(db.handle(), sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        value = sqlite3_column_int64(st, 0);
+    else
+        ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db.handle());
+    sqlite3_finalize(st);
+    return value;
+}
+
+// A plain connection without the store layer's checks, for fixtures.
+inline korvex::sql::Db rawConnection(const std::filesystem::path& path)
+{
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    return korvex::sql::Db(raw);
+}
+
+// A child process that runs body and talks with the parent one byte at a
+// time. Start it before this process opens anything it will use: a
+// connection carried across fork shares its lock state with the child.
+class Child
+{
+public:
+    explicit Child(const std::function<int(Child&)>& body)
+    {
+        if (::pipe(toChild) != 0 || ::pipe(toParent) != 0)
+            ADD_FAILURE() << "pipe";
+        pid = ::fork();
+        if (pid == 0) {
+            inChild = true;
+            ::close(toChild[1]);
+            ::close(toParent[0]);
+            int status = 99;
+            try {
+                status = body(*this);
+            } catch (...) {
+                status = 98;
+            }
+            ::_exit(status);
+        }
+        ::close(toChild[0]);
+        ::close(toParent[1]);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child()
+    {
+        if (pid > 0 && !inChild && !finished)
+            finish();
+    }
+
+    // A byte to the other side, and one from it (false when it is gone).
+    void signal(char c = 'x') { (void)!::write(inChild ? toParent[1] : toChild[1], &c, 1); }
+    bool wait(char* got = nullptr)
+    {
+        char c = 0;
+        const bool ok = ::read(inChild ? toChild[0] : toParent[0], &c, 1) == 1;
+        if (got != nullptr)
+            *got = c;
+        return ok;
+    }
+
+    // Lets the child go on (it sees the pipe close) and gives its exit status.
+    int finish()
+    {
+        finished = true;
+        ::close(toChild[1]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(toParent[0]);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+private:
+    int toChild[2] = {-1, -1};
+    int toParent[2] = {-1, -1};
+    pid_t pid = -1;
+    bool inChild = false;
+    bool finished = false;
+};
+
+// Leaves a hot journal beside the library: a writer that dies in the middle
+// of its transaction after SQLite has spilled changed pages into the file.
+// The library gets a table "scratch" of blobs for it.
+inline void leaveHotJournal(const std::filesystem::path& path)
+{
+    {
+        korvex::sql::Db db = rawConnection(path);
+        db.exec("CREATE TABLE scratch (v BLOB);"
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60)"
+                " INSERT INTO scratch (v) SELECT zeroblob(3000) FROM n");
+    }
+    Child writer([&](Child&) {
+        sqlite3* raw = nullptr;
+        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(raw, "PRAGMA cache_size = 2; BEGIN; UPDATE scratch SET v = randomblob(3000);", nullptr, nullptr,
+                     nullptr);
+        ::_exit(0);
+        return 0;
+    });
+    writer.finish();
+    EXPECT_TRUE(std::filesystem::exists(path.native() + "-journal"));
+}
+
+} // namespace librarytest
