@@ -11,6 +11,7 @@
 #include "library/Takes.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,6 +21,10 @@
 namespace tarn::library {
 
 struct AppStore;
+
+namespace detail {
+struct HeldFile;
+}
 
 // The library's facade: the operations on sessions, the catalog, rigs and
 // scans, takes, channels and their audio, mixes, DI samples and the library
@@ -117,6 +122,18 @@ public:
                                const korvex::blend::Master& master, const std::vector<ChannelStrip>& strips);
     Result<Done> renameMix(std::string_view what, Id<MixTag> mix, std::string_view name);
     Result<Done> removeMix(std::string_view what, Id<MixTag> mix);
+
+    // The library file as a whole.
+    // Writes a compacted copy without the deleted sessions into a partial
+    // file beside the target, flushes it and moves it into place; replace (not
+    // 0) lets it replace an existing regular file. The partial file, its path
+    // and whether the copy was moved are the caller's, so that it can clear up
+    // after a failure.
+    Result<Done> exportTo(std::string_view what, const std::filesystem::path& target, std::int32_t replace,
+                          detail::HeldFile& partial, std::filesystem::path& partialPath, bool& moved);
+    // Gives at most that many free pages back to the file system without
+    // waiting for a lock; true when free pages remain.
+    Result<bool> reclaimSpace(std::string_view what, std::int32_t pages);
 
 private:
     AppStore* store;

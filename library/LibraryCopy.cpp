@@ -1,0 +1,223 @@
+#include "library/LibraryCopy.h"
+
+#include "kit/core/Paths.h"
+#include "kit/sql/Db.h"
+#include "kit/sql/SqliteApi.h"
+#include "kit/sql/Statement.h"
+#include "kit/sql/Store.h"
+#include "library/AppStore.h"
+#include "library/Library.h"
+#include "library/LibraryFile.h"
+
+#include "platform/Files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+namespace tarn::library {
+
+using detail::Refusal;
+
+namespace {
+
+[[noreturn]] void refuseWith(std::int32_t code, std::string reason, std::int32_t place = 0, std::string detail = {})
+{
+    Refusal r;
+    r.code = code;
+    r.message = std::move(reason);
+    r.detail = std::move(detail);
+    r.place = place;
+    throw r;
+}
+
+std::string errnoDetail(const std::filesystem::path& path, int error)
+{
+    return detail::pathDetail(path) + ": " + std::strerror(error);
+}
+
+constexpr const char* kCameMeanwhile = "a file with that name came while the copy was written";
+constexpr const char* kCannotTellApart = "the volume cannot tell its files apart";
+
+// The name of the n-th partial copy: ".partial", then ".partial-2" and on.
+std::filesystem::path partialName(const std::filesystem::path& target, unsigned long long n)
+{
+    return detail::siblingPath(target, n == 1 ? std::string(".partial") : ".partial-" + std::to_string(n));
+}
+
+// Whether another process holds a POSIX lock on the file, the trace of an
+// SQLite connection inside a transaction. The descriptor is ours alone: the
+// target is no library of this process, and its lock is held, so no check of
+// this process reads it meanwhile.
+void requireNotInUseElsewhere(const std::filesystem::path& target, const detail::FileIdentity& expected)
+{
+    const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return; // the move below decides
+    const auto identity = detail::identityOf(fd);
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    const bool lockedElsewhere = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    ::close(fd);
+    if (!identity || !(*identity == expected))
+        refuseWith(Refusal::nameTaken, kCameMeanwhile);
+    if (lockedElsewhere)
+        refuseWith(Refusal::openElsewhere, "another program has it open", 0, detail::pathDetail(target));
+}
+
+} // namespace
+
+namespace detail {
+
+std::optional<FileIdentity> checkExportTarget(const std::filesystem::path& target, const AppStore& store,
+                                              std::int32_t replace)
+{
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(target, error);
+    if (error && error != std::errc::no_such_file_or_directory)
+        refuseWith(Refusal::io, "the place could not be read", 0, pathDetail(target) + ": " + error.message());
+    if (error || status.type() == std::filesystem::file_type::not_found)
+        return std::nullopt;
+
+    std::error_code sameError;
+    const bool same = std::filesystem::equivalent(target, store.state.path, sameError);
+    if ((same && !sameError) || isOpenHere(target))
+        refuseWith(Refusal::inUse, "it is the library in use");
+
+    if (replace != 0 && status.type() == std::filesystem::file_type::regular) {
+        // By stat: the file at the target may be one that SQLite holds.
+        if (const auto identity = identityAt(target)) {
+            if (!identity->indexKnown)
+                refuseWith(Refusal::io, kCannotTellApart, 4);
+            return identity;
+        }
+    }
+    refuseWith(Refusal::nameTaken, "a file with that name is already there");
+}
+
+void requireNoSideFiles(const std::filesystem::path& target)
+{
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        if (detail::exists(siblingPath(target, suffix)))
+            refuseWith(Refusal::busy, "a journal lies beside it: a write there is under way, or was cut short", 1,
+                       pathDetail(siblingPath(target, suffix)));
+}
+
+BusyTimeoutBack::~BusyTimeoutBack() { sqlite3_busy_timeout(db, 5000); }
+
+} // namespace detail
+
+Result<Done> Library::exportTo(std::string_view what, const std::filesystem::path& target, std::int32_t replace,
+                               detail::HeldFile& partial, std::filesystem::path& partialPath, bool& moved)
+{
+    AppStore& s = *store;
+    return s.onOwnerThread(what, [&] {
+        const auto before = detail::checkExportTarget(target, s, replace);
+        detail::requireNoSideFiles(target);
+
+        // The partial copy: a new file under the first free name.
+        for (unsigned long long n = 1; partial.fd < 0; ++n) {
+            partialPath = partialName(target, n);
+            int error = 0;
+            partial = detail::HeldFile::open(partialPath, error, O_RDWR | O_CREAT | O_EXCL, 0644);
+            if (partial.fd >= 0)
+                break;
+            if (error == EEXIST)
+                continue;
+            const auto failed = partialPath;
+            partialPath.clear();
+            refuseWith(Refusal::io, "the copy could not be made there", 0, errnoDetail(failed, error));
+        }
+
+        {
+            korvex::sql::Statement vacuum(s.state.connection, "VACUUM INTO :file");
+            vacuum.bind(":file", korvex::core::utf8Path(partialPath));
+            while (vacuum.step()) {
+            }
+        }
+
+        {
+            // The copy runs its own triggers while the deleted sessions go, so
+            // it is hardened as every store is before it runs anything.
+            const auto copy = korvex::sql::openConnection(partialPath, korvex::sql::OpenMode::Existing);
+            korvex::sql::harden(copy, korvex::core::utf8Path(partialPath));
+            copy.exec("PRAGMA foreign_keys = ON");
+            copy.exec("PRAGMA secure_delete = ON");
+            copy.exec("BEGIN IMMEDIATE");
+            korvex::sql::RollbackGuard guard(copy);
+            copy.exec("DELETE FROM session WHERE deleted_at IS NOT NULL");
+            guard.commit();
+            copy.exec("PRAGMA incremental_vacuum");
+        }
+
+        if (partial.fd < 0 || ::fsync(partial.fd) != 0)
+            refuseWith(Refusal::io, "the copy could not be written to the drive", 0,
+                       errnoDetail(partialPath, partial.fd < 0 ? EBADF : errno));
+        const auto held = partial.currentIdentity();
+        if (held && !held->indexKnown)
+            refuseWith(Refusal::io, kCannotTellApart, 4);
+        if (!partial.isSameAs(partialPath))
+            refuseWith(Refusal::io, "the partial copy was replaced while it was written");
+
+        const auto after = detail::checkExportTarget(target, s, replace);
+        if (after && (!before || !(*after == *before)))
+            refuseWith(Refusal::nameTaken, kCameMeanwhile);
+
+        std::unique_ptr<detail::LibraryLock> targetLock;
+        if (after) {
+            // A library that another window or program has open is not replaced.
+            targetLock = std::make_unique<detail::LibraryLock>(*after, target);
+            if (targetLock->state != detail::LibraryLock::held)
+                throw targetLock->refusal(target);
+            requireNotInUseElsewhere(target, *after);
+        }
+        detail::requireNoSideFiles(target);
+
+        partial.release();
+        // Without replacing, the move is a rename that never overwrites: a file
+        // that appeared at the target meanwhile stays as it is.
+        if (const auto error = korvex::platform::moveIntoPlace(partialPath, target, after.has_value())) {
+            const auto there = detail::identityAt(target);
+            if (there && partial.identity && *there == *partial.identity) {
+                // In place, but the folder could not be flushed.
+                moved = true;
+                partialPath.clear();
+                refuseWith(Refusal::io, "the copy could not be written to the drive", 0,
+                           detail::pathDetail(target) + ": " + error.message());
+            }
+            if (error == std::errc::file_exists || error == std::errc::directory_not_empty)
+                refuseWith(Refusal::nameTaken, kCameMeanwhile);
+            refuseWith(Refusal::io, "the copy could not be put in place", 0,
+                       detail::pathDetail(target) + ": " + error.message());
+        }
+        moved = true;
+        partialPath.clear();
+    });
+}
+
+Result<bool> Library::reclaimSpace(std::string_view what, std::int32_t pages)
+{
+    AppStore& s = *store;
+    return s.onOwnerThread(what, [&] {
+        if (pages <= 0)
+            refuseWith(Refusal::invalid, "at least one page is given back at a time");
+        const korvex::sql::Db& db = s.state.connection;
+        // A step that would have to wait for another connection fails at once.
+        sqlite3_busy_timeout(db.handle(), 0);
+        detail::BusyTimeoutBack back(db.handle());
+        {
+            korvex::sql::Statement vacuum(db, "PRAGMA incremental_vacuum(" + std::to_string(pages) + ")");
+            while (vacuum.step()) {
+            }
+        }
+        korvex::sql::Statement count(db, "PRAGMA freelist_count");
+        return count.step() && count.integer("freelist_count") > 0;
+    });
+}
+
+} // namespace tarn::library

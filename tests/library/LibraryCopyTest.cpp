@@ -1,0 +1,319 @@
+#include "TestFiles.h"
+
+#include "kit/core/Sha256.h"
+#include "library/OpenLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <string>
+
+using namespace tarn::library;
+using detail::HeldFile;
+using detail::LibraryLock;
+using detail::Refusal;
+using librarytest::Child;
+
+namespace {
+
+constexpr const char* kNotExported = "The library was not exported";
+
+// A session kept and a deleted one, each with a take, a channel with its
+// audio, and a mix.
+constexpr const char* kSessions = R"(
+INSERT INTO session (name, author, distance_unit_id) VALUES ('Kept', 'A', 2);
+INSERT INTO session (name, author, distance_unit_id) VALUES ('Gone', 'A', 2);
+INSERT INTO take (session_id, number, source_id, captured_at, app_version, interface)
+    VALUES (1, 1, 1, 1700000000000, '0.1.0', 'Interface');
+INSERT INTO take (session_id, number, source_id, captured_at, app_version, interface)
+    VALUES (2, 1, 1, 1700000000000, '0.1.0', 'Interface');
+INSERT INTO take_channel (take_id, ordinal, slot_id, radius_mm, aim_deg, angle_deg, input_channel)
+    VALUES (1, 1, 1, 20.0, 0.0, 90.0, 1);
+INSERT INTO take_channel (take_id, ordinal, slot_id, radius_mm, aim_deg, angle_deg, input_channel)
+    VALUES (2, 1, 1, 20.0, 0.0, 90.0, 1);
+INSERT INTO audio (channel_id, role_id, format_id, sample_rate, frames) VALUES (1, 1, 1, 48000, 4);
+INSERT INTO audio_data (audio_id, samples) VALUES (1, zeroblob(16));
+INSERT INTO audio (channel_id, role_id, format_id, sample_rate, frames) VALUES (2, 1, 1, 48000, 4096);
+INSERT INTO audio_data (audio_id, samples) VALUES (2, randomblob(16384));
+INSERT INTO mix (take_id, name, from_pack) VALUES (1, 'Main', 0);
+INSERT INTO mix (take_id, name, from_pack) VALUES (2, 'Main', 0);
+UPDATE session SET deleted_at = 1700000000001 WHERE name = 'Gone';
+)";
+
+// The rows of each table that belong to the deleted session "Gone".
+std::int64_t rowsOfTheDeletedSession(const korvex::sql::Db& db)
+{
+    return librarytest::scalar(db, "SELECT (SELECT count(*) FROM session WHERE deleted_at IS NOT NULL)"
+                                   " + (SELECT count(*) FROM take WHERE session_id = 2)"
+                                   " + (SELECT count(*) FROM take_channel WHERE take_id = 2)"
+                                   " + (SELECT count(*) FROM audio WHERE channel_id = 2)"
+                                   " + (SELECT count(*) FROM audio_data WHERE audio_id = 2)"
+                                   " + (SELECT count(*) FROM mix WHERE take_id = 2)");
+}
+
+class LibraryCopy : public librarytest::FilesTest
+{
+protected:
+    void SetUp() override
+    {
+        FilesTest::SetUp();
+        source = dir / "library.db";
+        librarytest::newStore(source).connection.exec(kSessions);
+    }
+
+    // Opens the library; a test that forks starts its children first.
+    void open()
+    {
+        // Refusals the tests expect stay out of their output.
+        auto opened = openFile(source, OpenKind::rememberedFile, [](const std::string&) {});
+        ASSERT_TRUE(opened.ok()) << opened.refusal().message;
+        library = std::move(opened).value();
+    }
+
+    Result<Done> exportTo(const std::filesystem::path& target, int replace)
+    {
+        partial = HeldFile();
+        partialPath.clear();
+        moved = false;
+        return library.store->library.exportTo(kNotExported, target, replace, partial, partialPath, moved);
+    }
+
+    void expectRefused(const Result<Done>& result, int code, const std::string& reason, int place = 0)
+    {
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.refusal().code, code);
+        EXPECT_EQ(result.refusal().message, std::string(kNotExported) + ": " + reason);
+        EXPECT_EQ(result.refusal().place, place);
+        EXPECT_FALSE(moved);
+    }
+
+    std::filesystem::path source;
+    OpenLibrary library;
+    HeldFile partial;
+    std::filesystem::path partialPath;
+    bool moved = false;
+};
+
+std::vector<std::string> namesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+TEST_F(LibraryCopy, TheCopyIsALibraryWithoutTheDeletedSessions)
+{
+    open();
+    std::filesystem::create_directory(dir / "out");
+    const auto target = dir / "out" / "copy.ferrowlibrary";
+    const auto result = exportTo(target, 0);
+    ASSERT_TRUE(result.ok()) << result.refusal().message << " [" << result.refusal().detail << "]";
+    EXPECT_TRUE(moved);
+    EXPECT_TRUE(partialPath.empty());
+    EXPECT_EQ(partial.fd, -1);
+    EXPECT_EQ(namesIn(dir / "out"), std::vector<std::string>{"copy.ferrowlibrary"});
+
+    {
+        auto checked = transfer::check(target);
+        ASSERT_TRUE(checked.ok()) << checked.refusal().message << " [" << checked.refusal().detail << "]";
+    }
+    auto copy = openFile(target, OpenKind::anotherFile, {});
+    ASSERT_TRUE(copy.ok()) << copy.refusal().message;
+    const auto& db = copy.value().store->state.connection;
+    EXPECT_EQ(rowsOfTheDeletedSession(db), 0);
+    EXPECT_EQ(librarytest::scalar(db, "SELECT count(*) FROM audio_data"), 1);
+    EXPECT_EQ(librarytest::scalar(db, "SELECT count(*) FROM session WHERE name = 'Kept'"), 1);
+    EXPECT_EQ(librarytest::scalar(db, "SELECT count(*) FROM mix"), 1);
+    EXPECT_EQ(librarytest::scalar(db, "SELECT freelist_count FROM pragma_freelist_count"), 0);
+    EXPECT_EQ(rowsOfTheDeletedSession(library.store->state.connection), 6) << "the library in use keeps them";
+}
+
+TEST_F(LibraryCopy, ATakenPartialNameIsSkippedAndLeftAlone)
+{
+    open();
+    const auto target = dir / "copy.db";
+    librarytest::writeBytes(dir / "copy.db.partial", "left over");
+    const auto result = exportTo(target, 0);
+    ASSERT_TRUE(result.ok()) << result.refusal().message;
+    EXPECT_EQ(librarytest::bytesOf(dir / "copy.db.partial"), "left over");
+    EXPECT_FALSE(std::filesystem::exists(dir / "copy.db.partial-2"));
+    EXPECT_TRUE(transfer::check(target).ok());
+}
+
+TEST_F(LibraryCopy, AnExistingTargetIsReplacedOnlyWhenAllowed)
+{
+    open();
+    const auto target = dir / "old.db";
+    librarytest::writeBytes(target, "the user's file");
+    expectRefused(exportTo(target, 0), 4, "a file with that name is already there");
+    EXPECT_EQ(librarytest::bytesOf(target), "the user's file");
+
+    std::filesystem::create_directory(dir / "folder.db");
+    expectRefused(exportTo(dir / "folder.db", 1), 4, "a file with that name is already there");
+    std::filesystem::create_symlink(target, dir / "link.db");
+    expectRefused(exportTo(dir / "link.db", 1), 4, "a file with that name is already there");
+
+    ASSERT_TRUE(exportTo(target, 1).ok());
+    EXPECT_TRUE(moved);
+    EXPECT_TRUE(transfer::check(target).ok());
+    EXPECT_FALSE(std::filesystem::exists(dir / "old.db.partial"));
+}
+
+TEST_F(LibraryCopy, TheLibraryInUseAndSideFilesAreRefused)
+{
+    open();
+    std::filesystem::create_symlink(source, dir / "link.db");
+    for (const auto& same : {source, dir / "link.db", dir / "." / "library.db"})
+        expectRefused(exportTo(same, 1), 5, "it is the library in use");
+
+    const auto target = dir / "target.db";
+    librarytest::writeBytes(target.native() + "-wal", "");
+    expectRefused(exportTo(target, 0), 0, "a journal lies beside it: a write there is under way, or was cut short",
+                  1);
+    EXPECT_EQ(placeText(Refusal{0, "", "", 0, 0, 0, 1}, true),
+              "a journal lies beside that file (a write there is under way, or was cut short) - choose another name");
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_FALSE(std::filesystem::exists(target.native() + ".partial")) << "refused before the partial copy";
+}
+
+// A file that appears at the target while the copy is written is never
+// overwritten, whether or not the user allowed replacing what was there.
+TEST_F(LibraryCopy, AFileThatComesDuringTheCopyStays)
+{
+    open();
+    struct Planter
+    {
+        std::filesystem::path target;
+        bool done = false;
+    };
+    for (const int replace : {0, 1}) {
+        const auto target = dir / ("copy-" + std::to_string(replace) + ".db");
+        Planter planter{target};
+        sqlite3_progress_handler(
+            library.store->state.connection.handle(), 1,
+            [](void* p) {
+                auto* planter = static_cast<Planter*>(p);
+                if (!planter->done) {
+                    planter->done = true;
+                    librarytest::writeBytes(planter->target, "came meanwhile");
+                }
+                return 0;
+            },
+            &planter);
+        const auto result = exportTo(target, replace);
+        sqlite3_progress_handler(library.store->state.connection.handle(), 0, nullptr, nullptr);
+        ASSERT_TRUE(planter.done);
+        expectRefused(result, 4,
+                      replace != 0 ? "a file with that name came while the copy was written"
+                                   : "a file with that name is already there");
+        EXPECT_EQ(librarytest::bytesOf(target), "came meanwhile");
+        EXPECT_EQ(partialPath, target.native() + ".partial") << "left for the caller to remove";
+        EXPECT_TRUE(std::filesystem::exists(partialPath));
+    }
+}
+
+TEST_F(LibraryCopy, ALibraryOpenInAnotherWindowIsNotReplaced)
+{
+    const auto target = dir / "theirs.db";
+    librarytest::newStore(target);
+    const auto bytes = librarytest::bytesOf(target);
+    Child other([&](Child& self) {
+        auto opened = openFile(target, OpenKind::rememberedFile, {});
+        self.signal(opened.ok() ? 'y' : 'n');
+        self.wait();
+        return 0;
+    });
+    char held = 0;
+    ASSERT_TRUE(other.wait(&held));
+    ASSERT_EQ(held, 'y');
+    open();
+    expectRefused(exportTo(target, 1), 9, "it is open in another window of the app");
+    EXPECT_EQ(librarytest::bytesOf(target), bytes);
+}
+
+TEST_F(LibraryCopy, AFullDiskFailsTheCopyAndLeavesTheLibraryAsItWas)
+{
+    const auto digest = korvex::core::sha256(librarytest::bytesOf(source));
+    const auto target = dir / "copy.db";
+    Child child([&](Child&) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        auto opened = openFile(source, OpenKind::rememberedFile, [](const std::string&) {});
+        if (!opened.ok())
+            return 90;
+        rlimit limit{64 * 1024, 64 * 1024};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 91;
+        HeldFile file;
+        std::filesystem::path partialPath;
+        bool moved = false;
+        const auto result = opened.value().store->library.exportTo(kNotExported, target, 0, file, partialPath, moved);
+        if (result.ok() || moved)
+            return 92;
+        return result.refusal().code;
+    });
+    EXPECT_EQ(child.finish(), 7);
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_EQ(korvex::core::sha256(librarytest::bytesOf(source)), digest);
+}
+
+TEST_F(LibraryCopy, FreePagesGoBackAFewAtATime)
+{
+    open();
+    auto& db = library.store->state.connection;
+    Library& facade = library.store->library;
+    const char* what = "The library's free space was not given back";
+
+    const auto none = facade.reclaimSpace(what, 0);
+    ASSERT_FALSE(none.ok());
+    EXPECT_EQ(none.refusal().code, 2);
+    EXPECT_EQ(none.refusal().message, std::string(what) + ": at least one page is given back at a time");
+    const auto nothingFree = facade.reclaimSpace(what, 16);
+    ASSERT_TRUE(nothingFree.ok());
+    EXPECT_FALSE(nothingFree.value());
+
+    db.exec("CREATE TABLE scratch (v BLOB); INSERT INTO scratch (v) VALUES (zeroblob(40 * 16384)); DROP TABLE scratch");
+    std::int64_t free = librarytest::scalar(db, "SELECT freelist_count FROM pragma_freelist_count");
+    ASSERT_GE(free, 40);
+    while (free > 0) {
+        const auto step = facade.reclaimSpace(what, 16);
+        ASSERT_TRUE(step.ok()) << step.refusal().message;
+        const std::int64_t left = librarytest::scalar(db, "SELECT freelist_count FROM pragma_freelist_count");
+        EXPECT_EQ(left, std::max<std::int64_t>(free - 16, 0));
+        EXPECT_EQ(step.value(), left > 0);
+        free = left;
+    }
+}
+
+TEST_F(LibraryCopy, ABusyLibraryAnswersAtOnceAndKeepsItsTimeout)
+{
+    Child writer([&](Child& self) {
+        self.wait();
+        sqlite3* raw = nullptr;
+        sqlite3_open_v2(source.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        const int rc = sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        self.signal(rc == SQLITE_OK ? 'y' : 'n');
+        self.wait();
+        return 0;
+    });
+    open();
+    library.store->state.connection.exec(
+        "CREATE TABLE scratch (v BLOB); INSERT INTO scratch (v) VALUES (zeroblob(4 * 16384)); DROP TABLE scratch");
+    writer.signal();
+    char held = 0;
+    ASSERT_TRUE(writer.wait(&held));
+    ASSERT_EQ(held, 'y');
+
+    const auto busy = library.store->library.reclaimSpace("The library's free space was not given back", 16);
+    ASSERT_FALSE(busy.ok());
+    EXPECT_EQ(busy.refusal().code, 0);
+    EXPECT_EQ(librarytest::scalar(library.store->state.connection, "SELECT timeout FROM pragma_busy_timeout"), 5000);
+    EXPECT_EQ(writer.finish(), 0);
+    EXPECT_TRUE(library.store->library.reclaimSpace("x", 16).ok());
+}
