@@ -24,8 +24,8 @@ using detail::Refusal;
 Checked& Checked::operator=(Checked&& other) noexcept
 {
     if (this != &other) {
-        lock.reset(); // the lock goes before the file is closed, as in destruction
-        file.release();
+        file.release(); // closed while the lock is still held, as in destruction
+        lock.reset();
         path = std::move(other.path);
         identity = other.identity;
         file = std::move(other.file);
@@ -35,7 +35,11 @@ Checked& Checked::operator=(Checked&& other) noexcept
     return *this;
 }
 
-Checked::~Checked() = default; // the lock, then the file, then the path
+Checked::~Checked()
+{
+    file.release();
+    lock.reset();
+}
 
 namespace {
 
@@ -166,21 +170,21 @@ Result<Checked> check(const std::filesystem::path& asGiven)
 {
     try {
         std::error_code error;
-        // 1, 2: the file the path names, and what it is.
+        // The file the path names, and what it is.
         const auto path = std::filesystem::canonical(asGiven, error);
         if (error)
             return detail::fileFault(kNotOpened, error, asGiven);
         const auto status = std::filesystem::status(path, error);
         if (error)
             return detail::fileFault(kNotOpened, error, path);
-        // 3: only a regular file is opened at all: a device may act on being
+        // Only a regular file is opened at all: a device may act on being
         // opened, and a FIFO is refused again below should one take its place.
         if (status.type() != std::filesystem::file_type::regular)
             return mismatch(1, "not a regular file");
         if (!korvex::platform::utf8CodePoints(path.native()))
             return detail::fileFault(kNotOpened, std::make_error_code(std::errc::illegal_byte_sequence), path);
 
-        // 4, 5: its identity, and whether this process has it open. Read by
+        // Its identity, and whether this process has it open. Read by
         // stat: this process may hold the file through SQLite.
         const auto identity = detail::identityAt(path);
         if (!identity)
@@ -188,10 +192,23 @@ Result<Checked> check(const std::filesystem::path& asGiven)
         if (detail::isRegistered(*identity))
             return detail::refusalOf(Refusal::inUse, kNotOpened, "it is the library in use", detail::pathDetail(path));
 
-        // 6: held from here on.
+        // The lock comes before the file is held: a descriptor of ours on a
+        // library file is opened and closed only under its lock, so that its
+        // closing never drops the locks of an SQLite connection that another
+        // thread of this process opened under that lock.
+        if (!identity->indexKnown)
+            return cannotTellApart(path);
         Checked checked;
         checked.path = path;
         checked.identity = *identity;
+        checked.lock = std::make_unique<detail::LibraryLock>(*identity, path);
+        if (checked.lock->state != detail::LibraryLock::held) {
+            Refusal r = checked.lock->refusal(path);
+            r.message = std::string(kNotOpened) + ": " + r.message;
+            return r;
+        }
+
+        // Held from here on.
         int openError = 0;
         checked.file = detail::HeldFile::open(path, openError, O_RDONLY, 0);
         if (checked.file.fd < 0) {
@@ -200,7 +217,7 @@ Result<Checked> check(const std::filesystem::path& asGiven)
             return mismatch(1, "not a regular file");
         }
 
-        // 7-10: the header.
+        // The header.
         const std::string header = checked.file.read(kHeaderBytes);
         if (header.size() < kHeaderBytes || std::memcmp(header.data(), "SQLite format 3", 16) != 0)
             return mismatch(1, "empty, or not an SQLite database");
@@ -214,22 +231,14 @@ Result<Checked> check(const std::filesystem::path& asGiven)
         if (header[18] != 1 || header[19] != 1)
             return mismatch(4, "a WAL database (header bytes 18-19)");
 
-        // 11, 12: still the file at the path.
+        // Still the file at the path, and so the file the lock is named after.
         const auto held = checked.file.currentIdentity();
-        if (!held || !held->indexKnown || !identity->indexKnown)
+        if (!held || !held->indexKnown)
             return cannotTellApart(path);
         if (!(*held == *identity) || !checked.file.isSameAs(path))
             return movedWhileChecked(path);
 
-        // 13: no other window has it.
-        checked.lock = std::make_unique<detail::LibraryLock>(*held, path);
-        if (checked.lock->state != detail::LibraryLock::held) {
-            Refusal r = checked.lock->refusal(path);
-            r.message = std::string(kNotOpened) + ": " + r.message;
-            return r;
-        }
-
-        // 14-16: the schema and the migration record, read only.
+        // The schema and the migration record, read only.
         korvex::sql::Db db;
         try {
             db = korvex::sql::openConnection(path, korvex::sql::OpenMode::ReadOnly);
@@ -245,7 +254,7 @@ Result<Checked> check(const std::filesystem::path& asGiven)
             return cannotTellApart(path);
         if (auto refused = checkRecord(db, path, checked.journal))
             return std::move(*refused);
-        return checked; // 17: the read-only connection closes here
+        return checked; // the read-only connection closes here
     } catch (...) {
         return detail::asRefusal(kNotOpened);
     }

@@ -17,7 +17,7 @@
 namespace tarn::library::transfer {
 
 // A library file that passed the check, held open read only, its lock held.
-// Destroying it releases the lock and then closes the file.
+// Destroying it closes the file and then releases the lock.
 struct Checked
 {
     std::filesystem::path path;     // canonical

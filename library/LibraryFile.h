@@ -9,8 +9,11 @@
 // and closing any other descriptor on that file drops every POSIX lock the
 // process holds on it, SQLite's included (another process could then write at
 // the same time). So the identity of a file at a path comes from stat, never
-// from opening it, and a descriptor of our own on a library file is closed
-// only while no connection of this process is inside a transaction on it.
+// from opening it; a descriptor of our own on a library file is opened and
+// closed only while this process holds the file's library lock (under which
+// every connection of this process to a library file is opened too, but for
+// a new default library, made before it is locked), and closed only while our
+// own connection to it is outside any transaction.
 
 #include "library/FileIdentity.h"
 #include "library/Refusal.h"

@@ -110,17 +110,21 @@ Result<OpenLibrary> schemaIntoEmptyDefault(const std::filesystem::path& path, Fa
 {
     if (detail::isOpenHere(path))
         return inUse(kCouldNotOpen, path);
+    // Locked before it is held (see LibraryCheck.cpp): the lock is declared
+    // first, so that the held file is closed while the lock is still held.
+    std::unique_ptr<detail::LibraryLock> lock;
     const auto atPath = detail::identityAt(path);
+    if (atPath) {
+        if (auto refused = detail::takeLock(kCouldNotOpen, path, lock, *atPath))
+            return std::move(*refused);
+    }
     int error = 0;
     detail::HeldFile held = detail::HeldFile::open(path, error, O_RDONLY, 0);
     const auto heldIdentity = held.currentIdentity();
     if (held.fd < 0 || !heldIdentity)
         return detail::fileFault(kCouldNotOpen, errorOf(error), path);
-    if (atPath && atPath->indexKnown && heldIdentity->indexKnown && !(*atPath == *heldIdentity))
+    if (!atPath || (heldIdentity->indexKnown && !(*atPath == *heldIdentity)))
         return moved(kCouldNotOpen, path);
-    std::unique_ptr<detail::LibraryLock> lock;
-    if (auto refused = detail::takeLock(kCouldNotOpen, path, lock, *heldIdentity))
-        return std::move(*refused);
     auto opened = StoreState::openHeld(path, std::move(faultSink), held.fd);
     if (!opened.ok())
         return std::move(opened).refusal();
@@ -244,20 +248,21 @@ std::optional<Refusal> recoverJournal(const std::filesystem::path& path, bool de
     const auto atPath = identityAt(canonical);
     if (atPath && isRegistered(*atPath))
         return inUse(kNotOpened, canonical);
+    if (!atPath || !atPath->indexKnown)
+        return cannotTellApart(kNotOpened, canonical);
+    // Locked before it is held, and held in a narrower scope than the lock.
+    LibraryLock lock(*atPath, canonical);
+    if (lock.state != LibraryLock::held)
+        return lockRefusal(kNotOpened, lock, canonical);
     int openError = 0;
     HeldFile held = HeldFile::open(canonical, openError, O_RDONLY, 0);
     const auto heldIdentity = held.currentIdentity();
     if (held.fd < 0 || !heldIdentity)
         return fileFault(kNotOpened, errorOf(openError), canonical);
-    if (!atPath || !atPath->indexKnown || !heldIdentity->indexKnown)
+    if (!heldIdentity->indexKnown)
         return cannotTellApart(kNotOpened, canonical);
     if (!(*atPath == *heldIdentity))
         return moved(kNotOpened, canonical);
-    if (isRegistered(*heldIdentity))
-        return inUse(kNotOpened, canonical);
-    LibraryLock lock(*heldIdentity, canonical);
-    if (lock.state != LibraryLock::held)
-        return lockRefusal(kNotOpened, lock, canonical);
     // The roll-back's connection is closed before the held file is.
     return rollBackCutWrite(canonical, held.fd, defaultFile);
 }
