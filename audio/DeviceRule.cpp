@@ -496,10 +496,12 @@ void DeviceRule::watch()
     if (!started)
         return;
     const std::uint32_t now = clock_();
-    // A device that closed itself: the list of its type is read again and the
-    // manager lets the device go, which sends the change message that a
-    // vanished device gives where the system reports it.
-    if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && !device->isOpen()) {
+    // A device that closed itself (a JACK server that stopped) or stopped on an
+    // error: the list of its type is read again and the manager lets the
+    // device go, which sends the change message that a vanished device gives
+    // where the system reports it.
+    if (auto* device = deviceManager.getCurrentAudioDevice();
+        device != nullptr && (!device->isOpen() || !device->isPlaying())) {
         rescan(utf8(device->getTypeName()));
         lastScan_ = now;
         auto setup = deviceManager.getAudioDeviceSetup();
@@ -508,13 +510,12 @@ void DeviceRule::watch()
         deviceManager.setAudioDeviceSetup(setup, false);
         return;
     }
-    // While the wanted device is away, its type's list is read again once a
+    // While the wanted device is missing, its type's list is read again once a
     // second; its return is handled as a change of the manager.
-    if (wanted.stored() && current() != wanted && now - lastScan_ >= 1000u) {
+    if (wanted.stored() && current() != wanted && now - lastScan_ >= 1000u && !available(wanted)) {
         lastScan_ = now;
-        const bool was = available(wanted);
         rescan(wanted.type);
-        if (!was && available(wanted))
+        if (available(wanted))
             changeListenerCallback(nullptr);
     }
 }

@@ -115,7 +115,9 @@ public:
     static std::uint32_t retryDelay(int failures) noexcept;
     // The retry schedule: reopens the wanted device when it is due and available.
     void retryIfDue();
-    // Notices a device that closed itself and the wanted device's return.
+    // Notices a device that closed itself or stopped on an error, and the
+    // wanted device's return (its type's list read again once a second while
+    // it is missing).
     void watch();
 
     std::function<void()> onChange;

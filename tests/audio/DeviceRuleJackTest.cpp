@@ -66,6 +66,7 @@ TEST_P(DeviceRuleOnJack, OpensTheServerAndReopensItWhenItComesBack)
 {
     const double rate = GetParam();
     const tarn::DeviceRule::Choice jack{"JACK", "system", "system"};
+    ASSERT_TRUE(test::JackServer::waitUntilManagerLists(*manager));
     rule->pick("JACK", "system", "system", {0, 1});
     ASSERT_TRUE(deviceOpen()) << rule->lastError;
     ASSERT_TRUE(rule->chosenIsOpen());
@@ -84,7 +85,7 @@ TEST_P(DeviceRuleOnJack, OpensTheServerAndReopensItWhenItComesBack)
 
     // The server goes away: the device is gone, and nothing is retried while
     // the server is missing.
-    server.stop(SIGKILL);
+    server.stop(SIGTERM);
     ASSERT_TRUE(tickUntil([&] { return !deviceOpen() && rule->current() != jack; }, 5000))
         << "the stopped server was not noticed";
     EXPECT_FALSE(rule->available(jack));

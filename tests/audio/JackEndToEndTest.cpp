@@ -78,7 +78,7 @@ protected:
     void openDevice()
     {
         manager = std::make_unique<juce::AudioDeviceManager>();
-        manager->getAvailableDeviceTypes(); // makes the types
+        ASSERT_TRUE(test::JackServer::waitUntilManagerLists(*manager)); // makes and scans the types
         manager->setCurrentAudioDeviceType("JACK", true);
         auto setup = manager->getAudioDeviceSetup();
         setup.inputDeviceName = "system";

@@ -188,6 +188,23 @@ public:
         return false;
     }
 
+    // True once the manager's own JACK type lists the server's "system" client
+    // (a client may fail to connect while other servers of other tests start).
+    static bool waitUntilManagerLists(juce::AudioDeviceManager& manager, int ms = 10000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            for (auto* type : manager.getAvailableDeviceTypes())
+                if (type->getTypeName() == "JACK") {
+                    if (type->getDeviceNames(true).contains("system") && type->getDeviceNames(false).contains("system"))
+                        return true;
+                    type->scanForDevices();
+                }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
     // Stops the server and removes what its clients left in /dev/shm (a client
     // that outlives its server cannot remove its semaphores).
     void stop(int signal = SIGTERM)
