@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/Capture.h"
 #include "library/Catalog.h"
 #include "library/DiSample.h"
 #include "library/Ids.h"
@@ -122,6 +123,33 @@ public:
                                const korvex::blend::Master& master, const std::vector<ChannelStrip>& strips);
     Result<Done> renameMix(std::string_view what, Id<MixTag> mix, std::string_view name);
     Result<Done> removeMix(std::string_view what, Id<MixTag> mix);
+
+    // ---- storing and editing takes --------------------------------------
+    // Stores a capture as the session's next take, all or nothing. On a busy
+    // library (code 0) or a read or write failure (code 7) the same capture
+    // can be stored again and gets the same number.
+    Result<NewTake> commitCapture(std::string_view what, Id<SessionTag> session, const Capture& capture);
+    // A copy of the take in its session under the next number, samples copied
+    // inside the library; its mixes are the user's own.
+    Result<NewTake> cloneTake(std::string_view what, Id<TakeTag> take, std::string_view name);
+    // An empty or blank name makes the take unnamed.
+    Result<Done> renameTake(std::string_view what, Id<TakeTag> take, std::string_view name);
+    Result<Done> removeTake(std::string_view what, Id<TakeTag> take);
+    // Captures the take again with as many channels: number, name and mixes
+    // stay, the strips move to the new channels by ordinal.
+    Result<NewTake> replaceTake(std::string_view what, Id<TakeTag> take, const Capture& capture);
+    // Writes the channel's microphone and placement; an unset slot keeps the slot.
+    Result<Done> updateChannel(std::string_view what, Id<ChannelTag> channel, const std::optional<std::string>& slot,
+                               const ChannelSetup& setup);
+    // Removes one IR of a take made from IR files; the others keep their ordinals.
+    Result<Done> removeTakeChannel(std::string_view what, Id<ChannelTag> channel);
+
+    // ---- imported IRs ---------------------------------------------------
+    // A new take made from IR files (none or up to eight) with its "Main" mix.
+    Result<NewTake> importTake(std::string_view what, Id<SessionTag> session, const Import& import);
+    // Appends IRs after the highest ordinal, with a neutral strip in every mix.
+    Result<std::vector<Id<ChannelTag>>> addIrs(std::string_view what, Id<TakeTag> take, std::span<const IrFile> files,
+                                               std::int32_t sampleRate);
 
     // The library file as a whole.
     // Writes a compacted copy without the deleted sessions into a partial

@@ -2,6 +2,7 @@
 
 #include "kit/sql/Statement.h"
 #include "library/AppStore.h"
+#include "library/RigRows.h"
 #include "library/Rows.h"
 
 #include <cstdint>
@@ -49,6 +50,102 @@ Id<TakeTag> insertTake(AppStore& store, Id<SessionTag> session, std::int32_t num
     st.bind(":rig_id", rig ? std::optional<std::int64_t>(rig->value) : std::nullopt);
     st.run();
     return Id<TakeTag>(lastRowId(db));
+}
+
+std::optional<Id<RigTag>> rigForCapture(AppStore& store, Id<SessionTag> session, const std::optional<Rig>& rig)
+{
+    if (!rig)
+        return std::nullopt;
+    if (const auto current = sessionRigId(store, session)) {
+        const std::optional<Rig> stored = readRig(store, *current);
+        if (stored && *stored == *rig)
+            return current;
+    }
+    return insertRig(store, session, *rig);
+}
+
+std::vector<Id<ChannelTag>> insertCaptureRows(AppStore& store, Id<TakeTag> take, const Capture& capture)
+{
+    const korvex::sql::Db& db = store.state.connection;
+    Statement sweep(db, "INSERT INTO take_sweep (take_id, f1_hz, f2_hz, sweep_s, tail_s) "
+                        "VALUES (:take_id, :f1_hz, :f2_hz, :sweep_s, :tail_s)");
+    sweep.bind(":take_id", take.value);
+    bindFinite(sweep, ":f1_hz", capture.f1Hz, "the sweep's start");
+    bindFinite(sweep, ":f2_hz", capture.f2Hz, "the sweep's end");
+    bindFinite(sweep, ":sweep_s", capture.sweepSeconds, "the sweep's length");
+    bindFinite(sweep, ":tail_s", capture.tailSeconds, "the sweep's tail");
+    sweep.run();
+
+    std::vector<Id<ChannelTag>> ids;
+    ids.reserve(capture.channels.size());
+    std::int32_t ordinal = 0;
+    for (const CapturedChannel& channel : capture.channels) {
+        const Id<ChannelTag> id =
+            insertChannel(store, take, ++ordinal, channel.slot, channel.input, std::nullopt, channel.setup);
+        ids.push_back(id);
+        insertMeasurements(store, id, channel.measurements);
+        insertAudio(store, id, "raw", capture.sampleRate, channel.raw);
+        insertAudio(store, id, "ir", capture.sampleRate, channel.ir);
+    }
+    return ids;
+}
+
+Id<ChannelTag> insertChannel(AppStore& store, Id<TakeTag> take, std::int32_t ordinal,
+                             const std::optional<std::string>& slotCode, std::optional<std::int32_t> input,
+                             const std::optional<std::string>& sourceFileName, const ChannelSetup& setup)
+{
+    const korvex::sql::Db& db = store.state.connection;
+    Statement st(db, "INSERT INTO take_channel (take_id, ordinal, slot_id, mic_model_id, radius_mm, aim_deg, "
+                     "angle_deg, distance_mm, distance_unit_id, input_channel, source_file_name) VALUES (:take_id, "
+                     ":ordinal, :slot_id, :mic_model_id, :radius_mm, :aim_deg, :angle_deg, :distance_mm, "
+                     ":distance_unit_id, :input_channel, :source_file_name)");
+    st.bind(":take_id", take.value);
+    st.bind(":ordinal", ordinal);
+    if (slotCode)
+        st.bind(":slot_id", store.codeId(CodeTable::micSlot, *slotCode));
+    else
+        st.bindNull(":slot_id");
+    if (input)
+        st.bind(":input_channel", *input);
+    else
+        st.bindNull(":input_channel");
+    st.bind(":source_file_name", sourceFileName);
+    bindChannelSetup(store, st, setup);
+    st.run();
+    return Id<ChannelTag>(lastRowId(db));
+}
+
+void bindChannelSetup(AppStore& store, Statement& statement, const ChannelSetup& setup)
+{
+    if (setup.micModel)
+        statement.bind(":mic_model_id", setup.micModel->value);
+    else
+        statement.bindNull(":mic_model_id");
+    bindFinite(statement, ":radius_mm", setup.radiusMm, "the radius");
+    bindFinite(statement, ":aim_deg", setup.aimDeg, "the aim");
+    bindFinite(statement, ":angle_deg", setup.angleDeg, "the position angle");
+    bindFinite(statement, ":distance_mm", setup.distanceMm, "the distance");
+    if (setup.distanceUnit)
+        statement.bind(":distance_unit_id", store.codeId(CodeTable::lengthUnit, *setup.distanceUnit));
+    else
+        statement.bindNull(":distance_unit_id");
+}
+
+void insertMeasurements(AppStore& store, Id<ChannelTag> channel, const ChannelMeasurements& measurements)
+{
+    Statement st(store.state.connection,
+                 "INSERT INTO channel_measurement (channel_id, gate_peak_dbfs, gate_snr, snr_db, latency_samples, "
+                 "delay_samples, clip_run, ir_len) VALUES (:channel_id, :gate_peak_dbfs, :gate_snr, :snr_db, "
+                 ":latency_samples, :delay_samples, :clip_run, :ir_len)");
+    bindFinite(st, ":snr_db", measurements.snrDb, "the SNR");
+    st.bind(":channel_id", channel.value);
+    bindFinite(st, ":gate_peak_dbfs", measurements.gatePeakDbfs, "the gate peak");
+    bindFinite(st, ":gate_snr", measurements.gateSnr, "the gate SNR");
+    st.bind(":latency_samples", measurements.latencySamples);
+    st.bind(":delay_samples", measurements.delaySamples);
+    st.bind(":clip_run", measurements.clipRun);
+    st.bind(":ir_len", measurements.irLength);
+    st.run();
 }
 
 void insertAudio(AppStore& store, Id<ChannelTag> channel, std::string_view roleCode, std::int32_t sampleRate,

@@ -7,7 +7,10 @@
 // connection's last inserted row id right after the statement.
 
 #include "kit/blend/BlendParams.h"
+#include "library/Capture.h"
 #include "library/Ids.h"
+#include "library/Rig.h"
+#include "library/Takes.h"
 
 #include <cstdint>
 #include <optional>
@@ -38,6 +41,27 @@ Id<TakeTag> insertTake(AppStore& store, Id<SessionTag> session, std::int32_t num
                        std::string_view appVersion, const std::optional<std::string>& interfaceName,
                        std::optional<Id<RigTag>> rig);
 
+// The take's rig: unset stays unset; the session's current rig when it equals
+// the given one (which freezes it), else a new rig row of the session that
+// the session does not point at.
+std::optional<Id<RigTag>> rigForCapture(AppStore& store, Id<SessionTag> session, const std::optional<Rig>& rig);
+
+// The capture's sweep, then each channel with ordinals 1, 2, 3 ... in capture
+// order, each with its measurements, raw recording and IR; the new channel
+// ids in capture order.
+std::vector<Id<ChannelTag>> insertCaptureRows(AppStore& store, Id<TakeTag> take, const Capture& capture);
+
+Id<ChannelTag> insertChannel(AppStore& store, Id<TakeTag> take, std::int32_t ordinal,
+                             const std::optional<std::string>& slotCode, std::optional<std::int32_t> input,
+                             const std::optional<std::string>& sourceFileName, const ChannelSetup& setup);
+
+// Binds :mic_model_id, :radius_mm, :aim_deg, :angle_deg, :distance_mm and
+// :distance_unit_id; refuses (code 2) a value that is not finite or an
+// unknown unit.
+void bindChannelSetup(AppStore& store, korvex::sql::Statement& statement, const ChannelSetup& setup);
+
+void insertMeasurements(AppStore& store, Id<ChannelTag> channel, const ChannelMeasurements& measurements);
+
 // One "f32le" audio row of the role and its bytes, bound straight from the
 // caller's floats.
 void insertAudio(AppStore& store, Id<ChannelTag> channel, std::string_view roleCode, std::int32_t sampleRate,
@@ -59,6 +83,9 @@ void requireSlopes(AppStore& store, const korvex::blend::Filter& hpf, const korv
 // Binds :hpf_on, :hpf_hz, :hpf_slope_db, :lpf_on, :lpf_hz, :lpf_slope_db.
 void bindFilters(korvex::sql::Statement& statement, const korvex::blend::Filter& hpf,
                  const korvex::blend::Filter& lpf);
+
+// Refuses (code 2) more than eight IRs in a take made from IR files.
+void requireIrRoom(std::int64_t held, std::int64_t adding);
 
 // Refuses (code 1) a take that is not there.
 void requireTake(AppStore& store, Id<TakeTag> take);

@@ -35,6 +35,17 @@ struct LibraryFixture : ::testing::Test
         store->state.faultSink = [held](const std::string& text) { held->push_back(text); };
     }
 
+    // Closes the library and opens the file again, as the program opens an existing one.
+    void reopen()
+    {
+        store.reset();
+        auto held = records;
+        auto opened = tarn::library::StoreState::open(
+            path, [held](const std::string& text) { held->push_back(text); }, true, -1);
+        ASSERT_TRUE(opened.ok()) << opened.refusal().message;
+        store = std::make_unique<tarn::library::AppStore>(std::move(opened).value());
+    }
+
     tarn::library::Library& lib() { return store->library; }
     const korvex::sql::Db& db() { return store->state.connection; }
 
