@@ -142,10 +142,22 @@ TEST_F(JackEndToEnd, CaptureRecoversTheCabinetOnEveryMicrophone)
     startCabinet();
     test::pumpUntil(nullptr, 100); // a few periods with the loop closed
 
-    startCapture(1.0);
-    const double seconds = static_cast<double>(engine->playback.size()) / engine->sampleRate;
-    ASSERT_TRUE(test::pumpUntil([&] { return done.load() > 0; }, static_cast<int>(seconds * 1000) + 5000))
-        << "the capture did not complete";
+    // A cycle that the server skipped (an xrun, on a loaded machine) breaks the
+    // recording just as a dropout on real hardware would; such a take says
+    // nothing about the engine, so it is captured again, a few times at most.
+    auto* device = manager->getCurrentAudioDevice();
+    bool clean = false;
+    for (int attempt = 0; attempt < 3 && !clean; ++attempt) {
+        const int xrunsBefore = device->getXRunCount();
+        done.store(0);
+        startCapture(1.0);
+        const double seconds = static_cast<double>(engine->playback.size()) / engine->sampleRate;
+        ASSERT_TRUE(test::pumpUntil([&] { return done.load() > 0; }, static_cast<int>(seconds * 1000) + 5000))
+            << "the capture did not complete";
+        test::pumpUntil(nullptr, 50); // lets a late xrun report arrive
+        clean = device->getXRunCount() == xrunsBefore;
+    }
+    ASSERT_TRUE(clean) << "the server skipped cycles during every attempt";
     EXPECT_EQ(done.load(), 1);
     EXPECT_FALSE(engine->interrupted.load());
 
