@@ -1,11 +1,23 @@
 #pragma once
 
+#include "library/Ids.h"
+#include "library/Pack.h"
+#include "library/Refusal.h"
+#include "model/PackModel.h"
+
+#include <optional>
+#include <span>
+#include <string_view>
+
 namespace tarn::library {
 
 struct AppStore;
 
 // The records of packs: a session's pack origin and card, the contents of a pack, importing an opened pack.
 // It holds only its AppStore, which never moves.
+//
+// Every operation takes its caller's failure phrase first, runs on the
+// thread that opened the library and hands back its value or one refusal.
 class PackRepository
 {
 public:
@@ -14,8 +26,34 @@ public:
     PackRepository(const PackRepository&) = delete;
     PackRepository& operator=(const PackRepository&) = delete;
 
+    // The author's card of the session; empty when it has none (or there is
+    // no such session).
+    Result<std::optional<PackCard>> card(std::string_view what, Id<SessionTag> session);
+    // Where the session came from; empty for a session not opened from a pack.
+    Result<std::optional<PackOrigin>> origin(std::string_view what, Id<SessionTag> session);
+    // The picked takes of an author's session as a pack's contents under the
+    // given card (its unit becomes the session's), in take number order, with
+    // every check a pack's take must pass. Writes nothing.
+    Result<pack::Contents> contentsForPack(std::string_view what, Id<SessionTag> session, const pack::Card& card,
+                                           std::span<const PackTakeIds> picked);
+    // The contents of a session opened from a pack, rebuilt from the library
+    // in the pack's spellings: its captured takes, all their microphones and
+    // the author's mixes. Writes nothing.
+    Result<pack::Contents> packOf(std::string_view what, Id<SessionTag> session);
+
 private:
     AppStore* store;
 };
+
+namespace detail {
+
+// The body of PackRepository::origin; refuses (code 1) a missing session.
+std::optional<PackOrigin> readOrigin(const AppStore& store, Id<SessionTag> session);
+
+// One picked take of the session as a pack's take, refused unless it is one a
+// pack may carry.
+pack::TakeEntry takeEntryOf(AppStore& store, Id<SessionTag> session, const PackTakeIds& picked);
+
+} // namespace detail
 
 } // namespace tarn::library
