@@ -3,6 +3,7 @@
 // session or rebuilt from a session opened from a pack.
 
 #include "library/AppStore.h"
+#include "library/PackRows.h"
 #include "library/PackSpellings.h"
 #include "library/RigRows.h"
 #include "library/Rows.h"
@@ -26,27 +27,12 @@ using korvex::sql::Statement;
 namespace {
 
 constexpr const char* kSessionGone = "the session is not in the library";
-constexpr const char* kWrongLength = "a stored digest has the wrong length";
 
 std::optional<double> optionalReal(const Statement& st, std::string_view column)
 {
     if (st.isNull(column))
         return std::nullopt;
     return st.real(column);
-}
-
-// The blob of a stored digest, which must hold exactly N bytes.
-template <std::size_t N>
-std::array<std::uint8_t, N> digestColumn(const Statement& st, std::string_view column)
-{
-    if (st.isNull(column))
-        detail::refuse(Refusal::damaged, kWrongLength);
-    const auto bytes = st.blob(column);
-    if (bytes.size() != N)
-        detail::refuse(Refusal::damaged, kWrongLength);
-    std::array<std::uint8_t, N> out{};
-    std::memcpy(out.data(), bytes.data(), N);
-    return out;
 }
 
 std::int64_t sessionUnitId(const AppStore& store, Id<SessionTag> session)
@@ -271,26 +257,6 @@ pack::TakeEntry takeEntryOf(AppStore& store, Id<SessionTag> session, const PackT
 }
 
 } // namespace detail
-
-Result<std::optional<PackCard>> PackRepository::card(std::string_view what, Id<SessionTag> session)
-{
-    return store->onOwnerThread(what, [&]() -> std::optional<PackCard> {
-        Statement st(store->state.connection,
-                     "SELECT pack_uid, title, licence, credits, notes, last_revision FROM pack_card "
-                     "WHERE session_id = :id");
-        st.bind(":id", session.value);
-        if (!st.step())
-            return std::nullopt;
-        PackCard card;
-        card.uid = digestColumn<16>(st, "pack_uid");
-        card.title = st.text("title");
-        card.licence = st.text("licence");
-        card.credits = st.optionalText("credits");
-        card.notes = st.optionalText("notes");
-        card.lastRevision = detail::int32Column(st, "last_revision");
-        return card;
-    });
-}
 
 Result<std::optional<PackOrigin>> PackRepository::origin(std::string_view what, Id<SessionTag> session)
 {

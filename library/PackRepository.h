@@ -29,6 +29,11 @@ public:
     // The author's card of the session; empty when it has none (or there is
     // no such session).
     Result<std::optional<PackCard>> card(std::string_view what, Id<SessionTag> session);
+    // Keeps the card's title, licence, credits and notes for the session and
+    // gives the card the next pack goes out under: a fresh random uid and
+    // revision 1 the first time, then the same uid and the next revision.
+    // The given uid and revision are not read.
+    Result<PackCard> keepCard(std::string_view what, Id<SessionTag> session, const PackCard& card);
     // Where the session came from; empty for a session not opened from a pack.
     Result<std::optional<PackOrigin>> origin(std::string_view what, Id<SessionTag> session);
     // The picked takes of an author's session as a pack's contents under the

@@ -299,6 +299,11 @@ struct BrokenPick
     const char* reason;
 };
 
+void PrintTo(const BrokenPick& pick, std::ostream* os)
+{
+    *os << pick.name;
+}
+
 class ContentsForPackRefuses : public ::testing::TestWithParam<BrokenPick>
 {
 };
