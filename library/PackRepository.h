@@ -29,6 +29,12 @@ public:
     // The author's card of the session; empty when it has none (or there is
     // no such session).
     Result<std::optional<PackCard>> card(std::string_view what, Id<SessionTag> session);
+    // Stores an opened pack (its contents and seal, as the reader gave them)
+    // as a new session of its own, all or nothing, after judging every value
+    // by the pack's rules. A seal the library already holds writes nothing
+    // but bringing that session back from the deleted sessions.
+    Result<ImportedPack> importPack(std::string_view what, const pack::Contents& contents, const pack::Seal& seal,
+                                    std::string_view fileName);
     // Keeps the card's title, licence, credits and notes for the session and
     // gives the card the next pack goes out under: a fresh random uid and
     // revision 1 the first time, then the same uid and the next revision.

@@ -1,10 +1,17 @@
-// Writing pack records: the author's card kept between builds.
+// Writing pack records: an opened pack imported as a session of its own, all
+// or nothing, and read back in its own spellings; the author's card kept
+// between builds.
 
 #include "OpenStore.h"
 
+#include "kit/sql/SqliteApi.h"
 #include "library/PackRepository.h"
+#include "tests/model/PackFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
 
 using namespace tarn::library;
 using librarytest::contentDigest;
@@ -15,6 +22,41 @@ using librarytest::succeeded;
 namespace {
 
 constexpr const char* kKeep = "The pack's card was not kept";
+constexpr const char* kOpen = "The pack was not opened";
+
+const std::initializer_list<const char*> kTables = {
+    "session", "rig", "take", "take_sweep", "take_channel", "channel_measurement", "audio", "audio_data",
+    "mix", "mix_strip", "mix_master", "mic_model", "cab_model", "speaker_model", "amp_model",
+    "pack_origin", "pack_card", "pack_mic_spelling", "pack_cab_spelling", "pack_speaker_spelling",
+    "pack_amp_spelling"};
+
+tarn::pack::Seal sealOf(std::uint8_t tag)
+{
+    tarn::pack::Seal seal{};
+    seal.fill(tag);
+    return seal;
+}
+
+// Two takes in the pack's own spellings: the factory microphone in capitals,
+// a speaker the catalog holds in other letters, a cabinet, an amp and a room
+// microphone it does not hold at all.
+tarn::pack::Contents packContents()
+{
+    auto contents = packfixture::valid();
+    for (auto& take : contents.takes) {
+        take.rig.speakerModel = "v30";
+        take.rig.ampModel = "Blue Valve 50";
+        take.channels[0].micModel = "SHURE SM57";
+    }
+    contents.takes[1].name.reset();
+    contents.takes[1].mixes[0].master = {-2.5, {true, 120.0, 36}, {true, 7000.0, 96}};
+    return contents;
+}
+
+bool inTransaction(const OpenStore& s)
+{
+    return sqlite3_get_autocommit(s.db().handle()) == 0;
+}
 
 std::int64_t addSession(OpenStore& s)
 {
@@ -72,3 +114,155 @@ TEST(KeepCard, ASessionOpenedFromAPackIsRefusedAndNothingIsWritten)
                         "a session opened from a pack is not packed again"));
     EXPECT_EQ(contentDigest(s, {"session", "pack_card", "pack_origin"}), before);
 }
+
+TEST(ImportPack, ReadsBackFieldByFieldInThePacksSpellingsWhileTheCatalogKeepsItsOwn)
+{
+    OpenStore s;
+    const auto contents = packContents();
+    auto imported = s.store->packs.importPack(kOpen, contents, sealOf(7), " blue-room.ferrowpack\t");
+    ASSERT_TRUE(succeeded(imported));
+    EXPECT_FALSE(imported.value().openedBefore);
+    const Id<SessionTag> session = imported.value().session;
+
+    auto back = s.store->packs.packOf("The pack's report could not be made", session);
+    ASSERT_TRUE(succeeded(back));
+    EXPECT_TRUE(back.value() == contents) << "every field, samples included";
+
+    auto origin = s.store->packs.origin("x", session).value();
+    ASSERT_TRUE(origin);
+    EXPECT_EQ(origin->card, contents.card);
+    EXPECT_EQ(origin->seal, sealOf(7));
+    EXPECT_EQ(origin->fileName, "blue-room.ferrowpack");
+
+    const Session found = s.lib().findSession("x", session).value();
+    EXPECT_EQ(found.name, "Blue Room Cab");
+    EXPECT_EQ(found.author, "Ada Quill");
+    EXPECT_EQ(found.distanceUnit, "cm");
+    EXPECT_EQ(found.lastTakeNumber, 3);
+    ASSERT_TRUE(found.rigId);
+    EXPECT_EQ(s.integer("SELECT count(*) AS n FROM rig"), 1) << "both takes were shot with one rig";
+
+    // The catalog keeps its own words; new entries are the user's.
+    EXPECT_EQ(s.texts("SELECT name AS n FROM mic_model WHERE name IN ('Shure SM57', 'Ribbon 121') ORDER BY id"),
+              (std::vector<std::string>{"Shure SM57", "Ribbon 121"}));
+    EXPECT_EQ(s.texts("SELECT name AS n FROM speaker_model WHERE name = 'v30' COLLATE NOCASE"),
+              std::vector<std::string>{"V30"});
+    EXPECT_EQ(s.texts("SELECT name || '/' || factory AS n FROM cab_model WHERE name = 'Stack 412'"),
+              std::vector<std::string>{"Stack 412/0"});
+    EXPECT_EQ(s.texts("SELECT name AS n FROM pack_mic_spelling ORDER BY name"),
+              (std::vector<std::string>{"Ribbon 121", "SHURE SM57"}));
+
+    // The author's mixes are locked; no raw recording was written.
+    const auto mixes = s.lib().listMixes("x", s.lib().listTakes("x", session).value().at(0).id).value();
+    ASSERT_EQ(mixes.size(), 1u);
+    EXPECT_TRUE(mixes[0].fromPack);
+    EXPECT_EQ(s.lib().removeMix("x", mixes[0].id).refusal().code, 3);
+    EXPECT_EQ(s.integer("SELECT count(*) AS n FROM audio WHERE role_id = 1"), 0);
+}
+
+TEST(ImportPack, TheSameSealAgainWritesNothingAndBringsADeletedSessionBack)
+{
+    OpenStore s;
+    const auto contents = packContents();
+    const auto first = s.store->packs.importPack(kOpen, contents, sealOf(1), "blue.ferrowpack").value();
+
+    const auto changes = s.totalChanges();
+    auto again = s.store->packs.importPack(kOpen, contents, sealOf(1), "renamed.ferrowpack");
+    ASSERT_TRUE(succeeded(again));
+    EXPECT_EQ(again.value(), (ImportedPack{first.session, true}));
+    EXPECT_EQ(s.totalChanges(), changes);
+
+    ASSERT_TRUE(succeeded(s.lib().trashSession("x", first.session)));
+    auto restored = s.store->packs.importPack(kOpen, contents, sealOf(1), "blue.ferrowpack");
+    ASSERT_TRUE(succeeded(restored));
+    EXPECT_EQ(restored.value(), (ImportedPack{first.session, true}));
+    EXPECT_FALSE(s.lib().findSession("x", first.session).value().deletedAt);
+    EXPECT_EQ(s.integer("SELECT count(*) AS n FROM session"), 1);
+
+    // Another revision of the same pack (one uid, another seal) is a session of its own.
+    auto revised = contents;
+    revised.card.revision = 3;
+    auto second = s.store->packs.importPack(kOpen, revised, sealOf(2), "blue.ferrowpack");
+    ASSERT_TRUE(succeeded(second));
+    EXPECT_NE(second.value().session, first.session);
+    EXPECT_FALSE(second.value().openedBefore);
+    EXPECT_EQ(s.integer("SELECT count(*) AS n FROM session"), 2);
+    EXPECT_FALSE(inTransaction(s));
+}
+
+TEST(ImportPack, FiveTakesShotWithOneRigWriteOneRigRow)
+{
+    OpenStore s;
+    auto contents = packfixture::valid();
+    contents.takes.clear();
+    for (std::int32_t number = 1; number <= 5; ++number)
+        contents.takes.push_back(packfixture::take(number, 8));
+    const auto imported = s.store->packs.importPack(kOpen, contents, sealOf(3), "five.ferrowpack");
+    ASSERT_TRUE(succeeded(imported));
+    EXPECT_EQ(s.integer("SELECT count(*) AS n FROM rig"), 1);
+    EXPECT_EQ(s.integer("SELECT count(DISTINCT rig_id) AS n FROM take"), 1);
+    EXPECT_EQ(s.lib().findSession("x", imported.value().session).value().rigId,
+              Id<RigTag>(s.integer("SELECT id AS n FROM rig")));
+}
+
+// One pack the import must refuse whole: what is done to good contents, the
+// file name, and the refusal.
+struct BrokenPack
+{
+    const char* name;
+    std::function<void(tarn::pack::Contents&)> breakIt;
+    const char* fileName;
+    std::int32_t code;
+    const char* reason;
+};
+
+void PrintTo(const BrokenPack& pack, std::ostream* os)
+{
+    *os << pack.name;
+}
+
+class ImportPackRefuses : public ::testing::TestWithParam<BrokenPack>
+{
+};
+
+TEST_P(ImportPackRefuses, WithItsTextAndLeavesTheLibraryAsItWas)
+{
+    OpenStore s;
+    // One pack opened before, so that spellings and sessions are there to keep.
+    ASSERT_TRUE(succeeded(s.store->packs.importPack(kOpen, packfixture::valid(), sealOf(9), "old.ferrowpack")));
+    auto contents = packContents();
+    GetParam().breakIt(contents);
+    const auto before = contentDigest(s, kTables);
+    EXPECT_TRUE(refused(s.store->packs.importPack(kOpen, contents, sealOf(1), GetParam().fileName), GetParam().code,
+                        kOpen, GetParam().reason));
+    EXPECT_EQ(contentDigest(s, kTables), before);
+    EXPECT_FALSE(inTransaction(s));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packs, ImportPackRefuses,
+    ::testing::Values(
+        BrokenPack{"OneEntrySpelledTwoWays",
+                   [](tarn::pack::Contents& c) { c.takes[1].channels[0].micModel = "Shure SM57"; }, "p.ferrowpack", 2,
+                   "the pack spells 'Shure SM57' in two ways"},
+        BrokenPack{"NanMasterGain",
+                   [](tarn::pack::Contents& c) {
+                       c.takes[1].mixes[0].master.gainDb = std::numeric_limits<double>::quiet_NaN();
+                   },
+                   "p.ferrowpack", 2, "take 3, mix \"Main\": a number is not finite"},
+        BrokenPack{"UnknownStripSlope",
+                   [](tarn::pack::Contents& c) { c.takes[1].mixes[0].strips[1].strip.lpf.slopeDbPerOctave = 18; },
+                   "p.ferrowpack", 2, "18 dB per octave is not a slope the mixer offers"},
+        BrokenPack{"UnknownMasterSlope",
+                   [](tarn::pack::Contents& c) { c.takes[1].mixes[0].master.hpf.slopeDbPerOctave = 30; },
+                   "p.ferrowpack", 2, "30 dB per octave is not a slope the mixer offers"},
+        BrokenPack{"BrokenRule", [](tarn::pack::Contents& c) { c.takes.clear(); }, "p.ferrowpack", 2,
+                   "the pack holds no take"},
+        BrokenPack{"BlankFileName", [](tarn::pack::Contents&) {}, " \t ", 2, "the pack's file name is empty"},
+        BrokenPack{"UnknownUnit", [](tarn::pack::Contents& c) { c.card.unit = "furlong"; }, "p.ferrowpack", 2,
+                   "unknown length_unit 'furlong'"},
+        BrokenPack{"UnknownSlot", [](tarn::pack::Contents& c) { c.takes[1].channels[1].slot = "attic"; },
+                   "p.ferrowpack", 2, "unknown mic_slot 'attic'"},
+        BrokenPack{"UnitNoSessionIsOffered", [](tarn::pack::Contents& c) { c.card.unit = "mm"; }, "p.ferrowpack", 3,
+                   "the distance unit is not one a session is offered"}),
+    [](const ::testing::TestParamInfo<BrokenPack>& info) { return std::string(info.param.name); });
