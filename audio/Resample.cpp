@@ -69,22 +69,27 @@ int besselTermsOf(double x)
 // The windowed-sinc kernel of one conversion. Tap k (of 2m) at fractional
 // position phi lies at the distance d = phi + (m - 1 - k). The sine of the sinc
 // is split by angle addition, sin(a + cθ) = sin a·cos cθ + cos a·sin cθ, so that
-// only sin a and cos a depend on the position; the Kaiser window's Bessel series
-// runs for four taps at a time.
+// only sin a and cos a depend on the position.
+//
+// The Kaiser window I0(beta·√u) / I0(beta), u = 1 - (d/m)², is the Bessel series
+// in powers of u: Σ c_k·u^k with c_k = (beta²/4)^k / (k!)² / I0(beta), taken to
+// the term at which the series of beta itself stops (every smaller argument
+// converges no later) and summed by Horner's rule, so it takes neither a square
+// root nor a division per tap.
 struct Kernel
 {
+    static constexpr std::int32_t kGroup = 32; // taps whose windows are summed together
+
     std::int32_t m;
-    std::int32_t lanes; // 2m rounded up to whole groups of sixteen
+    std::int32_t lanes; // 2m rounded up to whole groups
     double fc;
-    double beta;
-    double i0Beta;
-    int besselTerms; // the terms after the first that the series of beta takes
     std::vector<double> offsets;  // m - 1 - k
     std::vector<double> sinSteps; // sin(2π·fc·(m - 1 - k))
     std::vector<double> cosSteps;
+    std::vector<double> window;   // c_0 .. c_K
 
-    Kernel(std::int32_t m_, double fc_, double beta_)
-        : m(m_), lanes((2 * m_ + 15) / 16 * 16), fc(fc_), beta(beta_), i0Beta(besselI0(beta_)), besselTerms(besselTermsOf(beta_)),
+    Kernel(std::int32_t m_, double fc_, double beta)
+        : m(m_), lanes((2 * m_ + kGroup - 1) / kGroup * kGroup), fc(fc_),
           offsets(static_cast<std::size_t>(lanes)), sinSteps(offsets.size()), cosSteps(offsets.size())
     {
         for (std::int32_t k = 0; k < lanes; ++k) {
@@ -93,28 +98,29 @@ struct Kernel
             sinSteps[static_cast<std::size_t>(k)] = std::sin(2.0 * std::numbers::pi * fc * c);
             cosSteps[static_cast<std::size_t>(k)] = std::cos(2.0 * std::numbers::pi * fc * c);
         }
+        const int terms = besselTermsOf(beta);
+        const double q = beta * beta / 4.0;
+        const double i0Beta = besselI0(beta);
+        double term = 1.0;
+        window.push_back(term / i0Beta);
+        for (int k = 1; k <= terms; ++k) {
+            term *= q * kInverseSquares.v[k];
+            window.push_back(term / i0Beta);
+        }
     }
 };
 
 // Writes the 2m weights for position phi into w[0, 2m) and their sum into w[2m];
 // `scratch` holds 2 × `lanes` doubles.
-//
-// Every lane's Bessel series runs for `kn.besselTerms` terms, the count that the
-// series of the largest argument, beta, takes to converge; a smaller argument
-// converges no later. A lane that converged earlier takes further terms only
-// once each is below 1e-17 of its sum (the terms shrink from there on), which is
-// less than half a unit in the sum's last place, so its sum stays exactly what
-// its own series stopped at.
 __attribute__((target_clones("avx2", "default")))
 void kernelWeights(const Kernel& kn, double phi, double* w, double* scratch)
 {
     const double a = 2.0 * std::numbers::pi * kn.fc * phi;
     const double sa = std::sin(a), ca = std::cos(a);
     const double invM = 1.0 / kn.m;
-    const double invI0Beta = 1.0 / kn.i0Beta;
     const Lanes zero = {0.0, 0.0, 0.0, 0.0};
     double* sincs = scratch;
-    double* quarters = scratch + kn.lanes; // (x/2)² of each tap's Bessel argument x
+    double* us = scratch + kn.lanes; // 1 - (d/m)² of each tap, 0 outside the window
     for (std::int32_t k = 0; k < kn.lanes; k += 4) {
         Lanes offset, cosStep, sinStep;
         load(offset, kn.offsets.data() + k);
@@ -128,32 +134,28 @@ void kernelWeights(const Kernel& kn, double phi, double* w, double* scratch)
         const Lanes t = d * invM;
         const Mask inside = (t > -1.0) & (t < 1.0); // the window is 0 outside
         const Lanes u = inside ? 1.0 - t * t : zero;
-        Lanes x;
-        for (int l = 0; l < 4; ++l)
-            x[l] = __builtin_sqrt(u[l]); // u >= 0
-        x *= kn.beta;
-        const Lanes q = x * x / 4.0;
         const Lanes windowedSinc = inside ? sinc : zero;
         std::memcpy(sincs + k, &windowedSinc, sizeof windowedSinc);
-        std::memcpy(quarters + k, &q, sizeof q);
+        std::memcpy(us + k, &u, sizeof u);
     }
-    // Four independent series at a time keep the multiplier busy.
-    for (std::int32_t k = 0; k < kn.lanes; k += 16) {
-        Lanes q0, q1, q2, q3;
-        load(q0, quarters + k), load(q1, quarters + k + 4), load(q2, quarters + k + 8), load(q3, quarters + k + 12);
-        Lanes t0 = zero + 1.0, t1 = t0, t2 = t0, t3 = t0;
-        Lanes s0 = t0, s1 = t0, s2 = t0, s3 = t0;
-        for (int i = 1; i <= kn.besselTerms; ++i) {
-            const double inv = kInverseSquares.v[i];
-            t0 *= q0 * inv, t1 *= q1 * inv, t2 *= q2 * inv, t3 *= q3 * inv;
-            s0 += t0, s1 += t1, s2 += t2, s3 += t3;
+    // Eight independent sums at a time keep the multipliers and adders busy.
+    constexpr int kVectors = Kernel::kGroup / 4;
+    const double* c = kn.window.data();
+    const auto top = static_cast<std::int32_t>(kn.window.size()) - 1;
+    for (std::int32_t k = 0; k < kn.lanes; k += Kernel::kGroup) {
+        Lanes u[kVectors], sum[kVectors];
+        for (int v = 0; v < kVectors; ++v) {
+            load(u[v], us + k + 4 * v);
+            sum[v] = zero + c[top];
         }
-        const Lanes* sums[4] = {&s0, &s1, &s2, &s3};
-        for (int b = 0; b < 4; ++b) {
+        for (std::int32_t i = top - 1; i >= 0; --i)
+            for (int v = 0; v < kVectors; ++v)
+                sum[v] = sum[v] * u[v] + c[i];
+        for (int v = 0; v < kVectors; ++v) {
             Lanes sinc;
-            load(sinc, sincs + k + 4 * b);
-            const Lanes weight = *sums[b] * invI0Beta * sinc;
-            std::memcpy(sincs + k + 4 * b, &weight, sizeof weight);
+            load(sinc, sincs + k + 4 * v);
+            const Lanes weight = sum[v] * sinc;
+            std::memcpy(sincs + k + 4 * v, &weight, sizeof weight);
         }
     }
     const std::int32_t taps = 2 * kn.m;
@@ -172,12 +174,14 @@ void kernelWeights(const Kernel& kn, double phi, double* w, double* scratch)
     w[taps] = ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + tail;
 }
 
-// Σ w[k]·x_i[k] over [0, count) for `B` inputs that share one set of weights.
-// Every sum runs through the same fixed lanes whatever B and whichever vector
-// unit runs it, so an output's value does not depend on how it was batched.
+// Σ w[k]·x_i[k] over [0, count) for `B` inputs that share one set of weights,
+// each divided by `norm` (0 when the norm is 0) and stored as a float to
+// outs[i]. Every sum runs through the same fixed lanes whatever B and whichever
+// vector unit runs it, so an output's value does not depend on how it was
+// batched.
 template <int B>
-__attribute__((always_inline)) inline void dotBody(const double* w, const double* const* xs,
-                                                   std::int32_t count, double* sums)
+__attribute__((always_inline)) inline void dotBody(const double* w, const double* const* xs, std::int32_t count,
+                                                   double norm, float* const* outs)
 {
     const Lanes zero = {0.0, 0.0, 0.0, 0.0};
     Lanes lo[B], hi[B];
@@ -203,25 +207,42 @@ __attribute__((always_inline)) inline void dotBody(const double* w, const double
         }
         k += 4;
     }
-    for (int i = 0; i < B; ++i) {
-        double tail = 0.0;
+    Lanes tails = zero;
+    for (int i = 0; i < B; ++i)
         for (std::int32_t t = k; t < count; ++t)
-            tail += w[t] * xs[i][t];
-        const Lanes both = lo[i] + hi[i];
-        sums[i] = ((both[0] + both[1]) + (both[2] + both[3])) + tail;
+            tails[i] += w[t] * xs[i][t];
+    Lanes sums;
+    if constexpr (B == 4) {
+        // ((s[0] + s[1]) + (s[2] + s[3])) of the four sums at once.
+        Lanes both[4];
+        for (int i = 0; i < 4; ++i)
+            both[i] = lo[i] + hi[i];
+        const Lanes s01 = __builtin_shuffle(both[0], both[1], Mask{0, 4, 2, 6})
+            + __builtin_shuffle(both[0], both[1], Mask{1, 5, 3, 7});
+        const Lanes s23 = __builtin_shuffle(both[2], both[3], Mask{0, 4, 2, 6})
+            + __builtin_shuffle(both[2], both[3], Mask{1, 5, 3, 7});
+        sums = (__builtin_shuffle(s01, s23, Mask{0, 1, 4, 5}) + __builtin_shuffle(s01, s23, Mask{2, 3, 6, 7})) + tails;
+    } else {
+        static_assert(B == 1);
+        const Lanes both = lo[0] + hi[0];
+        sums = zero;
+        sums[0] = ((both[0] + both[1]) + (both[2] + both[3])) + tails[0];
     }
+    const Lanes scaled = norm == 0.0 ? zero : sums / norm;
+    for (int i = 0; i < B; ++i)
+        *outs[i] = static_cast<float>(scaled[i]);
 }
 
 __attribute__((target_clones("avx2", "default")))
-void dot1(const double* w, const double* const* xs, std::int32_t count, double* sums)
+void dot1(const double* w, const double* x, std::int32_t count, double norm, float* out)
 {
-    dotBody<1>(w, xs, count, sums);
+    dotBody<1>(w, &x, count, norm, &out);
 }
 
 __attribute__((target_clones("avx2", "default")))
-void dot4(const double* w, const double* const* xs, std::int32_t count, double* sums)
+void dot4(const double* w, const double* const* xs, std::int32_t count, double norm, float* const* outs)
 {
-    dotBody<4>(w, xs, count, sums);
+    dotBody<4>(w, xs, count, norm, outs);
 }
 
 // The input position p = (j + 0.5) / r - 0.5 of the outputs [j0, j0 + count)
@@ -237,27 +258,95 @@ void positions(std::int32_t j0, std::int32_t count, double r, double* whole, dou
     }
 }
 
-std::int64_t gcd(std::int64_t a, std::int64_t b)
+// The positions of whole-numbered rates F -> T in integers: p = (j + 0.5) / r - 0.5
+// is ((2j + 1)·F - T) / 2T, so floor(p) and the remainder are exact and the
+// fraction (remainder / 2T) has one bit pattern per remainder. The kernels of
+// a rate pair then number exactly its period, T / gcd(F, T), where the rounding
+// of the floating-point position would give many near-copies of each.
+class ExactPositions
 {
-    while (b != 0) {
-        const std::int64_t t = a % b;
-        a = b;
-        b = t;
+public:
+    // Whole rates up to 2^31 Hz: for the at most 2^24 outputs the numerator
+    // stays far inside 64 bits.
+    static bool fits(double fromRate, double toRate)
+    {
+        constexpr double kMaxRate = 2147483648.0;
+        return fromRate == std::floor(fromRate) && toRate == std::floor(toRate) && fromRate <= kMaxRate
+            && toRate <= kMaxRate;
     }
-    return a;
-}
 
-// For whole-numbered rates, the number of outputs after which the fractional
-// positions repeat (in exact arithmetic); 0 when there is no short one.
-std::int32_t periodOf(double fromRate, double toRate)
-{
-    constexpr double kWhole = 1e9;
-    if (fromRate != std::floor(fromRate) || toRate != std::floor(toRate) || fromRate > kWhole || toRate > kWhole)
-        return 0;
-    const auto from = static_cast<std::int64_t>(fromRate), to = static_cast<std::int64_t>(toRate);
-    const std::int64_t period = to / gcd(from, to);
-    return period <= 65536 ? static_cast<std::int32_t>(period) : 0;
-}
+    ExactPositions(double fromRate, double toRate)
+        : from_(static_cast<std::int64_t>(fromRate)), to_(static_cast<std::int64_t>(toRate))
+    {
+        const std::int64_t g = gcd(from_, to_);
+        periodOutputs_ = to_ / g;
+        periodInputs_ = from_ / g;
+    }
+
+    // Outputs j and j + periodOutputs() share the fraction; the second lies
+    // periodInputs() input samples further on.
+    std::int64_t periodOutputs() const { return periodOutputs_; }
+    std::int64_t periodInputs() const { return periodInputs_; }
+
+    std::int64_t wholeOf(std::int64_t j) const
+    {
+        std::int64_t whole = 0, rest = 0;
+        at(j, whole, rest);
+        return whole;
+    }
+
+    void at(std::int64_t j, std::int64_t& whole, double& fraction) const
+    {
+        std::int64_t rest = 0;
+        at(j, whole, rest);
+        fraction = static_cast<double>(rest) / static_cast<double>(2 * to_);
+    }
+
+    // floor(p) and the fraction of the outputs [j0, j0 + count).
+    void fill(std::int32_t j0, std::int32_t count, double* whole, double* fraction) const
+    {
+        const std::int64_t den = 2 * to_;
+        std::int64_t w = 0, rest = 0;
+        at(j0, w, rest);
+        const std::int64_t stepWhole = 2 * from_ / den, stepRest = 2 * from_ % den;
+        for (std::int32_t i = 0; i < count; ++i) {
+            whole[i] = static_cast<double>(w);
+            fraction[i] = static_cast<double>(rest) / static_cast<double>(den);
+            w += stepWhole;
+            rest += stepRest;
+            if (rest >= den) {
+                rest -= den;
+                ++w;
+            }
+        }
+    }
+
+private:
+    static std::int64_t gcd(std::int64_t a, std::int64_t b)
+    {
+        while (b != 0) {
+            const std::int64_t t = a % b;
+            a = b;
+            b = t;
+        }
+        return a;
+    }
+
+    void at(std::int64_t j, std::int64_t& whole, std::int64_t& rest) const
+    {
+        const std::int64_t num = (2 * j + 1) * from_ - to_;
+        const std::int64_t den = 2 * to_;
+        whole = num / den;
+        rest = num - whole * den;
+        if (rest < 0) {
+            rest += den;
+            --whole;
+        }
+    }
+
+    std::int64_t from_ = 1, to_ = 1;
+    std::int64_t periodOutputs_ = 1, periodInputs_ = 1;
+};
 
 } // namespace
 
@@ -332,6 +421,14 @@ std::vector<double> resample(std::span<const float> x, double fromRate, double t
 std::vector<float> resampleKaiser(const float* x, std::int32_t n, double fromRate, double toRate,
                                   const ResampleOptions& options)
 {
+    KernelCacheCounts counts;
+    return resampleKaiser(x, n, fromRate, toRate, options, counts);
+}
+
+std::vector<float> resampleKaiser(const float* x, std::int32_t n, double fromRate, double toRate,
+                                  const ResampleOptions& options, KernelCacheCounts& counts)
+{
+    counts = {};
     if (x == nullptr || n < 1)
         return {};
     if (!(fromRate > 0.0) || !std::isfinite(fromRate) || !(toRate > 0.0) || !std::isfinite(toRate))
@@ -358,115 +455,147 @@ std::vector<float> resampleKaiser(const float* x, std::int32_t n, double fromRat
     const std::int32_t taps = 2 * m;
     std::vector<float> out(static_cast<std::size_t>(count), 0.0f);
     KernelCache cache(taps + 1, count);
-    cache.entries.reserve(static_cast<std::size_t>(std::min(cache.capacity, 2048)) * static_cast<std::size_t>(taps + 1));
     std::vector<double> fresh(static_cast<std::size_t>(taps + 1));
     std::vector<double> scratch(2 * static_cast<std::size_t>(kernel.lanes));
+
+    const bool exact = ExactPositions::fits(fromRate, toRate);
+    const ExactPositions exactPositions = exact ? ExactPositions(fromRate, toRate) : ExactPositions(1.0, 1.0);
+    auto firstInput = [&](std::int32_t j) {
+        const std::int64_t whole = exact ? exactPositions.wholeOf(j)
+                                         : static_cast<std::int64_t>(std::floor((j + 0.5) / r - 0.5));
+        return whole - m + 1;
+    };
+    auto outAt = [&](std::int32_t j) { return out.data() + j; };
 
     // The work goes a block of outputs at a time. The block's inputs are
     // converted to double once, with zeros outside [0, n): samples outside the
     // signal count as zero while the norm keeps their weights, so the edges
-    // fade. The outputs that share a cached kernel are then computed one after
-    // the other, so that its weights are read from memory once per block.
-    const auto perBlock = static_cast<std::int32_t>(std::clamp(std::floor(8192.0 * r), 1.0, 2048.0));
+    // fade. The outputs that share a kernel are then computed one after the
+    // other, so that its weights are read from memory once per block.
+    auto perBlock = static_cast<std::int32_t>(std::clamp(std::floor(8192.0 * r), 1.0, 2048.0));
     std::vector<double> block;
-    std::vector<std::int32_t> firstOf(static_cast<std::size_t>(cache.capacity), -1); // per entry
-    std::vector<std::int32_t> nextOf(static_cast<std::size_t>(perBlock), -1);         // per block output
-    std::vector<std::int64_t> inputOf(static_cast<std::size_t>(perBlock), 0);          // per block output
-    std::vector<double> wholeOf(static_cast<std::size_t>(perBlock));
-    std::vector<double> fractionOf(static_cast<std::size_t>(perBlock));
-    std::vector<std::int32_t> used;
-    auto firstInput = [&](std::int32_t j) {
-        return static_cast<std::int64_t>(std::floor((j + 0.5) / r - 0.5)) - m + 1;
-    };
-    auto finish = [&](std::int32_t j, double sum, double norm) {
-        out[static_cast<std::size_t>(j)] = norm == 0.0 ? 0.0f : static_cast<float>(sum / norm);
-    };
-
-    // Positions of whole-numbered rates repeat every `period` outputs: the entry
-    // found one period earlier is tried first. It is the entry the cache would
-    // give for the same position, and counts as a hit the same way.
-    const std::int32_t period = periodOf(fromRate, toRate);
-    std::vector<std::int64_t> recentKey(static_cast<std::size_t>(period), kEmptyKey);
-    std::vector<std::int32_t> recentEntry(static_cast<std::size_t>(period), -1);
-    std::int32_t recentSlot = 0;
-
-    for (std::int32_t j0 = 0; j0 < count; j0 += perBlock) {
-        const std::int32_t j1 = std::min(count, j0 + perBlock);
+    auto loadBlock = [&](std::int32_t j0, std::int32_t j1) {
         const std::int64_t base = firstInput(j0);
         const std::int64_t end = firstInput(j1 - 1) + taps;
-        block.resize(static_cast<std::size_t>(end - base));
-        for (std::int64_t i = base; i < end; ++i)
-            block[static_cast<std::size_t>(i - base)] = (i >= 0 && i < n) ? x[i] : 0.0;
-        auto inputsOf = [&](std::int32_t at) { return block.data() + inputOf[static_cast<std::size_t>(at)]; };
+        block.assign(static_cast<std::size_t>(end - base), 0.0);
+        const std::int64_t from = std::max<std::int64_t>(base, 0), to = std::min<std::int64_t>(end, n);
+        for (std::int64_t i = from; i < to; ++i)
+            block[static_cast<std::size_t>(i - base)] = x[i];
+        return base;
+    };
 
-        positions(j0, j1 - j0, r, wholeOf.data(), fractionOf.data());
-        for (std::int32_t j = j0; j < j1; ++j) {
-            const std::int32_t at = j - j0;
-            const auto i0 = static_cast<std::int32_t>(wholeOf[static_cast<std::size_t>(at)]);
-            const double phi = fractionOf[static_cast<std::size_t>(at)];
-            inputOf[static_cast<std::size_t>(at)] = static_cast<std::int64_t>(i0) - m + 1 - base;
-            const bool cached = i0 >= 0 && cache.enabled;
-            std::int32_t e = -1;
-            if (cached) {
-                const auto key = std::bit_cast<std::int64_t>(phi);
-                if (period > 0 && recentKey[static_cast<std::size_t>(recentSlot)] == key) {
-                    e = recentEntry[static_cast<std::size_t>(recentSlot)];
-                    ++cache.hits;
-                } else {
-                    e = cache.find(phi);
-                }
-            }
-            if (e < 0) {
-                kernelWeights(kernel, phi, fresh.data(), scratch.data());
-                if (cached)
-                    e = cache.store(phi, fresh.data());
-            }
-            if (period > 0) {
-                recentKey[static_cast<std::size_t>(recentSlot)] = e >= 0 ? std::bit_cast<std::int64_t>(phi) : kEmptyKey;
-                recentEntry[static_cast<std::size_t>(recentSlot)] = e;
-                recentSlot = recentSlot + 1 == period ? 0 : recentSlot + 1;
-            }
-            if (e < 0) {
-                const double* xs[1] = {inputsOf(at)};
-                double sum = 0.0;
-                dot1(fresh.data(), xs, taps, &sum);
-                finish(j, sum, fresh[static_cast<std::size_t>(taps)]);
-                continue;
-            }
-            auto& head = firstOf[static_cast<std::size_t>(e)];
-            if (head < 0)
-                used.push_back(e);
-            nextOf[static_cast<std::size_t>(at)] = head;
-            head = at;
+    // A period short enough that the cache keeps a kernel for each of its
+    // positions and meets a repeat before it would give up: the period's
+    // kernels are computed first, in the order of the outputs, and every output
+    // then takes the kernel of its place in the period. These are the entries
+    // and hits that looking up each output would give.
+    const std::int64_t period = exact ? exactPositions.periodOutputs() : 0;
+    if (exact && period <= cache.capacity && period < static_cast<std::int64_t>(kGiveUpMisses)) {
+        const auto classes = static_cast<std::int32_t>(period);
+        const std::int64_t step = exactPositions.periodInputs();
+        cache.entries.reserve(static_cast<std::size_t>(classes) * static_cast<std::size_t>(taps + 1));
+        std::vector<std::int64_t> wholeOf(static_cast<std::size_t>(classes));
+        for (std::int32_t c = 0; c < classes; ++c) {
+            double phi = 0.0;
+            exactPositions.at(c, wholeOf[static_cast<std::size_t>(c)], phi);
+            if (wholeOf[static_cast<std::size_t>(c)] >= 0)
+                cache.find(phi);
+            kernelWeights(kernel, phi, fresh.data(), scratch.data());
+            cache.store(phi, fresh.data());
         }
+        cache.hits += static_cast<std::uint64_t>(count - classes);
 
-        // The outputs of each kernel together, four at a time.
-        for (std::int32_t e : used) {
-            const double* w = cache.entry(e);
-            const double norm = w[taps];
-            std::int32_t ats[4];
-            const double* xs[4];
-            double sums[4];
-            int batch = 0;
-            for (std::int32_t at = firstOf[static_cast<std::size_t>(e)]; at >= 0;
-                 at = nextOf[static_cast<std::size_t>(at)]) {
-                ats[batch] = at;
-                xs[batch] = inputsOf(at);
-                if (++batch == 4) {
-                    dot4(w, xs, taps, sums);
-                    for (int i = 0; i < 4; ++i)
-                        finish(j0 + ats[i], sums[i], norm);
-                    batch = 0;
+        // Whole groups of four periods per block, so that each kernel's outputs
+        // go four at a time.
+        const std::int32_t group = 4 * classes;
+        perBlock = std::max(group, perBlock / group * group);
+        for (std::int32_t j0 = 0; j0 < count; j0 += perBlock) {
+            const std::int32_t j1 = std::min(count, j0 + perBlock);
+            const std::int64_t base = loadBlock(j0, j1);
+            const std::int64_t shift = static_cast<std::int64_t>(j0 / classes) * step - m + 1 - base;
+            for (std::int32_t c = 0; c < classes && j0 + c < j1; ++c) {
+                const double* w = cache.entry(c);
+                const double norm = w[taps];
+                const double* xs[4];
+                float* outs[4];
+                std::int64_t at = wholeOf[static_cast<std::size_t>(c)] + shift;
+                std::int32_t j = j0 + c;
+                for (; j + 3 * classes < j1; j += group, at += 4 * step) {
+                    for (int i = 0; i < 4; ++i) {
+                        xs[i] = block.data() + at + i * step;
+                        outs[i] = outAt(j + i * classes);
+                    }
+                    dot4(w, xs, taps, norm, outs);
                 }
+                for (; j < j1; j += classes, at += step)
+                    dot1(w, block.data() + at, taps, norm, outAt(j));
             }
-            for (int i = 0; i < batch; ++i) {
-                dot1(w, xs + i, taps, sums);
-                finish(j0 + ats[i], sums[0], norm);
-            }
-            firstOf[static_cast<std::size_t>(e)] = -1;
         }
-        used.clear();
+    } else {
+        cache.entries.reserve(static_cast<std::size_t>(std::min(cache.capacity, 2048)) * static_cast<std::size_t>(taps + 1));
+        std::vector<std::int32_t> firstOf(static_cast<std::size_t>(cache.capacity), -1); // per entry
+        std::vector<std::int32_t> nextOf(static_cast<std::size_t>(perBlock), -1);         // per block output
+        std::vector<std::int64_t> inputOf(static_cast<std::size_t>(perBlock), 0);          // per block output
+        std::vector<double> wholeOf(static_cast<std::size_t>(perBlock));
+        std::vector<double> fractionOf(static_cast<std::size_t>(perBlock));
+        std::vector<std::int32_t> used;
+        for (std::int32_t j0 = 0; j0 < count; j0 += perBlock) {
+            const std::int32_t j1 = std::min(count, j0 + perBlock);
+            const std::int64_t base = loadBlock(j0, j1);
+            auto inputsOf = [&](std::int32_t at) { return block.data() + inputOf[static_cast<std::size_t>(at)]; };
+
+            if (exact)
+                exactPositions.fill(j0, j1 - j0, wholeOf.data(), fractionOf.data());
+            else
+                positions(j0, j1 - j0, r, wholeOf.data(), fractionOf.data());
+            for (std::int32_t j = j0; j < j1; ++j) {
+                const std::int32_t at = j - j0;
+                const auto i0 = static_cast<std::int32_t>(wholeOf[static_cast<std::size_t>(at)]);
+                const double phi = fractionOf[static_cast<std::size_t>(at)];
+                inputOf[static_cast<std::size_t>(at)] = static_cast<std::int64_t>(i0) - m + 1 - base;
+                const bool cached = i0 >= 0 && cache.enabled;
+                std::int32_t e = cached ? cache.find(phi) : -1;
+                if (e < 0) {
+                    kernelWeights(kernel, phi, fresh.data(), scratch.data());
+                    if (cached)
+                        e = cache.store(phi, fresh.data());
+                }
+                if (e < 0) {
+                    dot1(fresh.data(), inputsOf(at), taps, fresh[static_cast<std::size_t>(taps)], outAt(j));
+                    continue;
+                }
+                auto& head = firstOf[static_cast<std::size_t>(e)];
+                if (head < 0)
+                    used.push_back(e);
+                nextOf[static_cast<std::size_t>(at)] = head;
+                head = at;
+            }
+
+            // The outputs of each kernel together, four at a time.
+            for (std::int32_t e : used) {
+                const double* w = cache.entry(e);
+                const double norm = w[taps];
+                const double* xs[4];
+                float* outs[4];
+                int batch = 0;
+                for (std::int32_t at = firstOf[static_cast<std::size_t>(e)]; at >= 0;
+                     at = nextOf[static_cast<std::size_t>(at)]) {
+                    xs[batch] = inputsOf(at);
+                    outs[batch] = outAt(j0 + at);
+                    if (++batch == 4) {
+                        dot4(w, xs, taps, norm, outs);
+                        batch = 0;
+                    }
+                }
+                for (int i = 0; i < batch; ++i)
+                    dot1(w, xs[i], taps, norm, outs[i]);
+                firstOf[static_cast<std::size_t>(e)] = -1;
+            }
+            used.clear();
+        }
     }
+    counts = {cache.hits, cache.misses, static_cast<std::int32_t>(cache.entries.size() / static_cast<std::size_t>(taps + 1)),
+              cache.enabled};
     return out;
 }
 

@@ -61,6 +61,20 @@ std::vector<double> resample(std::span<const float> x, double fromRate, double t
 std::vector<float> resampleKaiser(const float* x, std::int32_t n, double fromRate, double toRate,
                                   const ResampleOptions& options);
 
+// What the kernel cache of one conversion did: lookups that found a kernel,
+// misses counted towards giving up, kernels kept, and whether it stayed on.
+struct KernelCacheCounts
+{
+    std::uint64_t hits = 0;
+    std::uint64_t misses = 0;
+    std::int32_t stored = 0;
+    bool enabled = true;
+};
+
+// The same conversion, reporting its cache's counts.
+std::vector<float> resampleKaiser(const float* x, std::int32_t n, double fromRate, double toRate,
+                                  const ResampleOptions& options, KernelCacheCounts& counts);
+
 // The modified Bessel function of the first kind, order 0.
 double besselI0(double x);
 
