@@ -110,6 +110,22 @@ struct Kernel
     }
 };
 
+// The sum of a kernel's weights, in four lanes.
+inline double sumOfWeights(const double* w, std::int32_t taps)
+{
+    Lanes lanes = {0.0, 0.0, 0.0, 0.0};
+    std::int32_t k = 0;
+    for (; k + 4 <= taps; k += 4) {
+        Lanes v;
+        load(v, w + k);
+        lanes += v;
+    }
+    double tail = 0.0;
+    for (; k < taps; ++k)
+        tail += w[k];
+    return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + tail;
+}
+
 // Writes the 2m weights for position phi into w[0, 2m) and their sum into w[2m];
 // `scratch` holds 2 × `lanes` doubles.
 __attribute__((target_clones("avx2", "default")))
@@ -160,18 +176,18 @@ void kernelWeights(const Kernel& kn, double phi, double* w, double* scratch)
     }
     const std::int32_t taps = 2 * kn.m;
     std::memcpy(w, sincs, static_cast<std::size_t>(taps) * sizeof(double));
-    // The sum in four lanes (the taps past 2m are left out).
-    Lanes lanes = zero;
-    std::int32_t k = 0;
-    for (; k + 4 <= taps; k += 4) {
-        Lanes v;
-        load(v, sincs + k);
-        lanes += v;
-    }
-    double tail = 0.0;
-    for (; k < taps; ++k)
-        tail += sincs[k];
-    w[taps] = ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + tail;
+    w[taps] = sumOfWeights(w, taps);
+}
+
+// The kernel of position 1 - phi from that of phi: tap k lies at the distance
+// (1 - phi) + (m - 1 - k) = -(phi + (m - 1 - (2m - 1 - k))), and the windowed
+// sinc is even, so the weights are those of phi in reverse order.
+__attribute__((target_clones("avx2", "default")))
+void mirroredWeights(const double* of, std::int32_t taps, double* w)
+{
+    for (std::int32_t k = 0; k < taps; ++k)
+        w[k] = of[taps - 1 - k];
+    w[taps] = sumOfWeights(w, taps);
 }
 
 // Σ w[k]·x_i[k] over [0, count) for `B` inputs that share one set of weights,
@@ -179,7 +195,9 @@ void kernelWeights(const Kernel& kn, double phi, double* w, double* scratch)
 // outs[i]. Every sum runs through the same fixed lanes whatever B and whichever
 // vector unit runs it, so an output's value does not depend on how it was
 // batched.
-template <int B>
+// `Eights`: count is a multiple of eight (as 2m is for the usual tap counts), so
+// the loop runs without its tails.
+template <int B, bool Eights>
 __attribute__((always_inline)) inline void dotBody(const double* w, const double* const* xs, std::int32_t count,
                                                    double norm, float* const* outs)
 {
@@ -199,18 +217,20 @@ __attribute__((always_inline)) inline void dotBody(const double* w, const double
             hi[i] += w1 * x1;
         }
     }
-    if (k + 4 <= count) {
-        load(w0, w + k);
-        for (int i = 0; i < B; ++i) {
-            load(x0, xs[i] + k);
-            lo[i] += w0 * x0;
-        }
-        k += 4;
-    }
     Lanes tails = zero;
-    for (int i = 0; i < B; ++i)
-        for (std::int32_t t = k; t < count; ++t)
-            tails[i] += w[t] * xs[i][t];
+    if constexpr (!Eights) {
+        if (k + 4 <= count) {
+            load(w0, w + k);
+            for (int i = 0; i < B; ++i) {
+                load(x0, xs[i] + k);
+                lo[i] += w0 * x0;
+            }
+            k += 4;
+        }
+        for (int i = 0; i < B; ++i)
+            for (std::int32_t t = k; t < count; ++t)
+                tails[i] += w[t] * xs[i][t];
+    }
     Lanes sums;
     if constexpr (B == 4) {
         // ((s[0] + s[1]) + (s[2] + s[3])) of the four sums at once.
@@ -236,13 +256,39 @@ __attribute__((always_inline)) inline void dotBody(const double* w, const double
 __attribute__((target_clones("avx2", "default")))
 void dot1(const double* w, const double* x, std::int32_t count, double norm, float* out)
 {
-    dotBody<1>(w, &x, count, norm, &out);
+    if (count % 8 == 0)
+        dotBody<1, true>(w, &x, count, norm, &out);
+    else
+        dotBody<1, false>(w, &x, count, norm, &out);
 }
 
 __attribute__((target_clones("avx2", "default")))
 void dot4(const double* w, const double* const* xs, std::int32_t count, double norm, float* const* outs)
 {
-    dotBody<4>(w, xs, count, norm, outs);
+    if (count % 8 == 0)
+        dotBody<4, true>(w, xs, count, norm, outs);
+    else
+        dotBody<4, false>(w, xs, count, norm, outs);
+}
+
+// `runs` groups of four outputs that share weights: output i of group g reads
+// its inputs from x + (4g + i)·step and goes to out[(4g + i)·outStride].
+__attribute__((target_clones("avx2", "default")))
+void dot4Runs(const double* w, const double* x, std::int64_t step, std::int32_t runs, std::int32_t count, double norm,
+              float* out, std::int64_t outStride)
+{
+    for (std::int64_t first = 0; first < 4 * static_cast<std::int64_t>(runs); first += 4) {
+        const double* xs[4];
+        float* outs[4];
+        for (std::int64_t i = 0; i < 4; ++i) {
+            xs[i] = x + (first + i) * step;
+            outs[i] = out + (first + i) * outStride;
+        }
+        if (count % 8 == 0)
+            dotBody<4, true>(w, xs, count, norm, outs);
+        else
+            dotBody<4, false>(w, xs, count, norm, outs);
+    }
 }
 
 // The input position p = (j + 0.5) / r - 0.5 of the outputs [j0, j0 + count)
@@ -495,37 +541,45 @@ std::vector<float> resampleKaiser(const float* x, std::int32_t n, double fromRat
         const std::int64_t step = exactPositions.periodInputs();
         cache.entries.reserve(static_cast<std::size_t>(classes) * static_cast<std::size_t>(taps + 1));
         std::vector<std::int64_t> wholeOf(static_cast<std::size_t>(classes));
+        // Outputs c and period - 1 - c have fractions phi and 1 - phi (the
+        // numerators of the two add up to a multiple of 2T), so the second half
+        // of the period takes the first half's kernels in reverse.
         for (std::int32_t c = 0; c < classes; ++c) {
             double phi = 0.0;
             exactPositions.at(c, wholeOf[static_cast<std::size_t>(c)], phi);
             if (wholeOf[static_cast<std::size_t>(c)] >= 0)
                 cache.find(phi);
-            kernelWeights(kernel, phi, fresh.data(), scratch.data());
+            const std::int32_t mirror = classes - 1 - c;
+            if (mirror < c)
+                mirroredWeights(cache.entry(mirror), taps, fresh.data());
+            else
+                kernelWeights(kernel, phi, fresh.data(), scratch.data());
             cache.store(phi, fresh.data());
         }
         cache.hits += static_cast<std::uint64_t>(count - classes);
 
-        // Whole groups of four periods per block, so that each kernel's outputs
-        // go four at a time.
+        // Where the block holds them, whole groups of four periods per block,
+        // so that each kernel's outputs go four at a time.
         const std::int32_t group = 4 * classes;
-        perBlock = std::max(group, perBlock / group * group);
+        if (perBlock >= group)
+            perBlock = perBlock / group * group;
         for (std::int32_t j0 = 0; j0 < count; j0 += perBlock) {
             const std::int32_t j1 = std::min(count, j0 + perBlock);
             const std::int64_t base = loadBlock(j0, j1);
-            const std::int64_t shift = static_cast<std::int64_t>(j0 / classes) * step - m + 1 - base;
-            for (std::int32_t c = 0; c < classes && j0 + c < j1; ++c) {
+            for (std::int32_t c = 0; c < classes; ++c) {
+                // The first output of the block in place c of the period.
+                const std::int64_t periods = c >= j0 ? 0 : (j0 - c + classes - 1) / classes;
+                std::int32_t j = c + static_cast<std::int32_t>(periods) * classes;
+                if (j >= j1)
+                    continue;
                 const double* w = cache.entry(c);
                 const double norm = w[taps];
-                const double* xs[4];
-                float* outs[4];
-                std::int64_t at = wholeOf[static_cast<std::size_t>(c)] + shift;
-                std::int32_t j = j0 + c;
-                for (; j + 3 * classes < j1; j += group, at += 4 * step) {
-                    for (int i = 0; i < 4; ++i) {
-                        xs[i] = block.data() + at + i * step;
-                        outs[i] = outAt(j + i * classes);
-                    }
-                    dot4(w, xs, taps, norm, outs);
+                std::int64_t at = wholeOf[static_cast<std::size_t>(c)] + periods * step - m + 1 - base;
+                const std::int32_t runs = ((j1 - j - 1) / classes + 1) / 4;
+                if (runs > 0) {
+                    dot4Runs(w, block.data() + at, step, runs, taps, norm, outAt(j), classes);
+                    j += runs * group;
+                    at += 4 * runs * step;
                 }
                 for (; j < j1; j += classes, at += step)
                     dot1(w, block.data() + at, taps, norm, outAt(j));

@@ -174,6 +174,7 @@ struct DirectCase
     double from, to;
     tq::ResampleOptions options;
     std::int32_t n;
+    std::size_t every = 1; // the outputs checked: every this many
 };
 
 void PrintTo(const DirectCase& c, std::ostream* os)
@@ -201,7 +202,7 @@ TEST_P(ResampleDirect, MatchesThePlainFormula)
     const int m = c.options.tapsPerSide;
     const double fc = c.options.cutoff * std::min(r, 1.0) * 0.5;
     const double beta = c.options.beta;
-    for (std::size_t j = 0; j < y.size(); ++j) {
+    for (std::size_t j = 0; j < y.size(); j += c.every) {
         const double p = (static_cast<double>(j) + 0.5) / r - 0.5;
         const auto i0 = static_cast<std::int64_t>(std::floor(p));
         double sum = 0.0, norm = 0.0;
@@ -229,7 +230,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ResampleDirect, ::testing::Values(
     DirectCase{44100.0, 48000.0 * (1.0 + 1e-9), {}, 3000}, // positions never repeat
     DirectCase{48000.0, 8000.0, {7, 6.0, 0.8}, 9000},      // odd taps, a steep drop
     DirectCase{8000.0, 96000.0, {3, 10.0, 0.95}, 400},
-    DirectCase{44100.0, 48000.0, {64, 10.0, 0.95}, 5}));    // shorter than the kernel
+    DirectCase{44100.0, 48000.0, {64, 10.0, 0.95}, 5},     // shorter than the kernel
+    DirectCase{48000.0, 44100.0, {}, 400000, 101},          // far from the start
+    DirectCase{44100.0, 192000.0, {}, 3000, 3}));           // blocks shorter than four periods
 
 TEST(Resample, KernelCache)
 {
@@ -264,6 +267,59 @@ TEST(Resample, KernelCache)
 
     EXPECT_EQ(tq::KernelCache(1 << 21, 5).capacity, 1);
     EXPECT_EQ(tq::KernelCache(1 << 21, 5).mask, 1);
+}
+
+struct PeriodCase
+{
+    double from, to;
+    std::int32_t n;
+    std::int32_t kernels; // distinct fractional positions in exact arithmetic
+};
+
+void PrintTo(const PeriodCase& c, std::ostream* os) { *os << c.from << " to " << c.to << ", " << c.n << " samples"; }
+
+class ResamplePeriod : public ::testing::TestWithParam<PeriodCase> {};
+
+// Whole-numbered rates repeat their positions every to / gcd(from, to) outputs:
+// the cache keeps exactly that many kernels and every later output finds one.
+TEST_P(ResamplePeriod, OneKernelPerPosition)
+{
+    const auto& c = GetParam();
+    const auto x = sine(1000.0, c.from, static_cast<std::size_t>(c.n));
+    tq::KernelCacheCounts counts;
+    const auto y = tq::resampleKaiser(x.data(), c.n, c.from, c.to, {}, counts);
+    ASSERT_FALSE(y.empty());
+    EXPECT_EQ(y, tq::resampleKaiser(x.data(), c.n, c.from, c.to, {}));
+    EXPECT_TRUE(counts.enabled);
+    EXPECT_EQ(counts.stored, c.kernels);
+    EXPECT_EQ(counts.hits, y.size() - static_cast<std::size_t>(c.kernels));
+    EXPECT_LE(counts.misses, static_cast<std::uint64_t>(c.kernels));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ResamplePeriod, ::testing::Values(
+    PeriodCase{44100.0, 48000.0, 22050, 160},
+    PeriodCase{48000.0, 44100.0, 24000, 147},
+    PeriodCase{96000.0, 44100.0, 48000, 147},
+    PeriodCase{8000.0, 44100.0, 4000, 441},
+    PeriodCase{48000.0, 96000.0, 1000, 2},
+    PeriodCase{48000.0, 8000.0, 6000, 1},
+    PeriodCase{44100.0, 192000.0, 4410, 640}));
+
+TEST(Resample, CacheLimitsHoldForWholeRates)
+{
+    const auto x = sine(1000.0, 44100.0, 22050);
+    tq::KernelCacheCounts counts;
+    // A period of 48001 outputs: no position repeats before the cache gives up.
+    auto y = tq::resampleKaiser(x.data(), 22050, 44100.0, 48001.0, {}, counts);
+    ASSERT_EQ(y.size(), 24001u);
+    EXPECT_FALSE(counts.enabled);
+    EXPECT_EQ(counts.hits, 0u);
+    EXPECT_LT(counts.stored, 4096);
+    // Fewer outputs than the period: the cache holds at most one kernel each.
+    y = tq::resampleKaiser(x.data(), 100, 44100.0, 48000.0, {}, counts);
+    ASSERT_EQ(y.size(), 109u);
+    EXPECT_LE(counts.stored, 109);
+    EXPECT_EQ(counts.hits, 0u);
 }
 
 TEST(Resample, BesselI0)
