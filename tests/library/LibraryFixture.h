@@ -3,7 +3,7 @@
 // An open library in the test's scratch folder, with small helpers to read
 // what the operations wrote.
 
-#include "TestLibrary.h"
+#include "OpenStore.h"
 
 #include "kit/core/Sha256.h"
 #include "kit/sql/Schema.h"
@@ -21,20 +21,10 @@
 
 namespace librarytest {
 
-struct LibraryFixture : ::testing::Test
+// The operation tests' fixture: an OpenStore made for each test, with helpers
+// for the rows the tests build on.
+struct LibraryFixture : ::testing::Test, OpenStore
 {
-    std::filesystem::path path;
-    std::unique_ptr<tarn::library::AppStore> store;
-    std::shared_ptr<std::vector<std::string>> records = std::make_shared<std::vector<std::string>>();
-
-    void SetUp() override
-    {
-        path = scratchDir() / "library.db";
-        store = std::make_unique<tarn::library::AppStore>(newStore(path));
-        auto held = records;
-        store->state.faultSink = [held](const std::string& text) { held->push_back(text); };
-    }
-
     // Closes the library and opens the file again, as the program opens an existing one.
     void reopen()
     {
@@ -46,16 +36,8 @@ struct LibraryFixture : ::testing::Test
         store = std::make_unique<tarn::library::AppStore>(std::move(opened).value());
     }
 
-    tarn::library::Library& lib() { return store->library; }
-    const korvex::sql::Db& db() { return store->state.connection; }
-
     // The integer column "n" of the statement's first row.
-    std::int64_t count(const std::string& sql)
-    {
-        korvex::sql::Statement st(db(), sql);
-        EXPECT_TRUE(st.step()) << sql;
-        return st.integer("n");
-    }
+    std::int64_t count(const std::string& sql) const { return integer(sql); }
 
     // A session of its own, in centimetres.
     std::int64_t addSession(const std::string& name = "Session")
@@ -93,14 +75,7 @@ struct LibraryFixture : ::testing::Test
     }
 
     // The digest of the tables' whole content, stamps included.
-    std::string digestOf(std::initializer_list<const char*> tables)
-    {
-        korvex::core::Sha256 h;
-        for (const char* table : tables)
-            korvex::sql::hashTable(db(), table, h, true);
-        const auto d = h.finish();
-        return std::string(reinterpret_cast<const char*>(d.data()), d.size());
-    }
+    std::string digestOf(std::initializer_list<const char*> tables) const { return contentDigest(*this, tables); }
 };
 
 // The refusal's message must be the phrase, ": " and the reason.
