@@ -216,34 +216,19 @@ TEST_F(LibraryCheck, AFileLockedByAnotherProcessIsOpenElsewhere)
 TEST_F(LibraryCheck, ACheckOfAFileBeingOpenedHereLeavesItsLocksAlone)
 {
     const auto path = library(dir / "library.db");
-    Child writer([&](Child& self) {
-        while (self.wait()) {
-            sqlite3* raw = nullptr;
-            sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-            const int rc = sqlite3_exec(raw, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr);
-            sqlite3_close_v2(raw);
-            self.signal(rc == SQLITE_OK ? 'w' : 'b');
-        }
-        return 0;
-    });
-    auto tryWrite = [&] {
-        writer.signal();
-        char got = 0;
-        EXPECT_TRUE(writer.wait(&got));
-        return got;
-    };
+    librarytest::WriteProbe writer(path);
 
     auto opening = transfer::check(path);
     ASSERT_TRUE(opening.ok());
     korvex::sql::Db db = librarytest::rawConnection(path);
     db.exec("BEGIN IMMEDIATE");
-    ASSERT_EQ(tryWrite(), 'b');
+    ASSERT_EQ(writer.tryWrite(), 'b');
 
     std::optional<Result<transfer::Checked>> second;
     std::thread([&] { second = transfer::check(path); }).join();
     ASSERT_TRUE(second && !second->ok());
     EXPECT_EQ(second->refusal().code, 9);
-    EXPECT_EQ(tryWrite(), 'b') << "the opening's write lock is still held";
+    EXPECT_EQ(writer.tryWrite(), 'b') << "the opening's write lock is still held";
     db.exec("ROLLBACK");
 }
 

@@ -207,38 +207,22 @@ TEST_F(LibraryFiles, ReadingIdentitiesNeverDropsTheLibrarysLocks)
     librarytest::newStore(path);
     std::filesystem::create_hard_link(path, dir / "link.db");
 
-    // Tries to begin a write from another process, without waiting.
-    Child writer([&](Child& self) {
-        while (self.wait()) {
-            sqlite3* raw = nullptr;
-            sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-            const int rc = sqlite3_exec(raw, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr);
-            sqlite3_close_v2(raw);
-            self.signal(rc == SQLITE_OK ? 'w' : 'b');
-        }
-        return 0;
-    });
-    auto tryWrite = [&] {
-        writer.signal();
-        char got = 0;
-        EXPECT_TRUE(writer.wait(&got));
-        return got;
-    };
+    librarytest::WriteProbe writer(path);
 
     auto opened = openFile(path, OpenKind::rememberedFile, {});
     ASSERT_TRUE(opened.ok()) << opened.refusal().message;
     const auto& db = opened.value().store->state.connection;
     db.exec("BEGIN IMMEDIATE");
-    EXPECT_EQ(tryWrite(), 'b');
+    EXPECT_EQ(writer.tryWrite(), 'b');
 
     EXPECT_TRUE(detail::identityAt(dir / "link.db"));
     EXPECT_TRUE(detail::isOpenHere(dir / "link.db"));
     EXPECT_EQ(transfer::check(dir / "link.db").refusal().code, 5);
     EXPECT_EQ(openFile(dir / "link.db", OpenKind::anotherFile, {}).refusal().code, 5);
-    EXPECT_EQ(tryWrite(), 'b') << "the library's write lock is still held";
+    EXPECT_EQ(writer.tryWrite(), 'b') << "the library's write lock is still held";
 
     // What the rule guards against: a descriptor of our own, closed.
     ::close(::open(path.c_str(), O_RDONLY));
-    EXPECT_EQ(tryWrite(), 'w');
+    EXPECT_EQ(writer.tryWrite(), 'w');
     db.exec("ROLLBACK");
 }

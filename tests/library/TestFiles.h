@@ -139,6 +139,38 @@ private:
     bool finished = false;
 };
 
+// Another process that tries, each time it is asked, to begin a write on the
+// library without waiting: 'w' when it could, 'b' when the file was busy.
+// Start it before this process opens the library.
+class WriteProbe
+{
+public:
+    explicit WriteProbe(const std::filesystem::path& path)
+        : child_([path](Child& self) {
+              while (self.wait()) {
+                  sqlite3* raw = nullptr;
+                  sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+                  const int rc = sqlite3_exec(raw, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr);
+                  sqlite3_close_v2(raw);
+                  self.signal(rc == SQLITE_OK ? 'w' : 'b');
+              }
+              return 0;
+          })
+    {
+    }
+
+    char tryWrite()
+    {
+        child_.signal();
+        char got = 0;
+        EXPECT_TRUE(child_.wait(&got));
+        return got;
+    }
+
+private:
+    Child child_;
+};
+
 // Leaves a hot journal beside the library: a writer that dies in the middle
 // of its transaction after SQLite has spilled changed pages into the file.
 // The library gets a table "scratch" of blobs for it.
