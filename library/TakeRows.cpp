@@ -2,8 +2,10 @@
 
 #include "kit/sql/Statement.h"
 #include "library/AppStore.h"
+#include "library/FileIdentity.h"
 #include "library/RigRows.h"
 #include "library/Rows.h"
+#include "platform/Files.h"
 
 #include <cstdint>
 #include <string>
@@ -166,6 +168,15 @@ void insertAudio(AppStore& store, Id<ChannelTag> channel, std::string_view roleC
     data.bind(":audio_id", audio);
     data.bind(":samples", samples);
     data.run();
+
+    // Audio is the bulk of a take: tens of megabytes for a capture. The pages
+    // SQLite has handed to the system so far start on their way to the disk
+    // now, while the rest of the transaction is written, instead of all at the
+    // commit's sync, which then has little left to wait for. Durability still
+    // rests on that sync alone (the journal is synced before SQLite writes any
+    // page of the file), so a failure to start is left to it to report.
+    if (const int descriptor = connectionDescriptor(db); descriptor >= 0)
+        korvex::platform::startWriteback(descriptor);
 }
 
 void insertMainMix(AppStore& store, Id<TakeTag> take, const std::vector<Id<ChannelTag>>& channels)

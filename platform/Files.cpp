@@ -61,6 +61,13 @@ std::error_code moveIntoPlace(const std::filesystem::path& from, const std::file
     return syncFolder(folder);
 }
 
+std::error_code startWriteback(int descriptor)
+{
+    if (::sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE) != 0)
+        return lastError();
+    return {};
+}
+
 bool isLink(const std::filesystem::path& path)
 {
     struct stat st {};

@@ -9,6 +9,11 @@ namespace korvex::platform {
 std::error_code syncFile(const std::filesystem::path& file);
 std::error_code syncFolder(const std::filesystem::path& folder);
 
+// Starts writing the pages of an open file that are waiting in the system's
+// cache to the device, without waiting for them: a later sync then finds less
+// to write. It promises nothing about durability, which still takes a sync.
+std::error_code startWriteback(int descriptor);
+
 // Moves a finished file onto its target with write-through: the file is
 // flushed, renamed, and the target's folder flushed, so that the new name
 // survives a power cut. With replace false an existing target is never

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 using namespace korvex::platform;
 
@@ -58,6 +60,26 @@ TEST(FileKinds, LinksAndMountPoints)
     EXPECT_TRUE(isMountPoint("/proc"));
     EXPECT_FALSE(isMountPoint(dir));
     EXPECT_FALSE(isMountPoint(dir / "dangling"));
+}
+
+TEST(Writeback, StartsOnAWrittenFileAndReportsWhatCannotBeWritten)
+{
+    const auto dir = testFolder("writeback");
+    const auto file = dir / "f";
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const std::string data(1 << 20, 'x');
+    ASSERT_EQ(::write(fd, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+    EXPECT_FALSE(startWriteback(fd));
+    ::close(fd);
+    EXPECT_EQ(contentOf(file), data);
+
+    EXPECT_EQ(startWriteback(-1).value(), EBADF);
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    EXPECT_EQ(startWriteback(pipeEnds[1]).value(), ESPIPE);
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
 }
 
 TEST(Sync, FilesAndFolders)
