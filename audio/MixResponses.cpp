@@ -31,13 +31,11 @@ MixResponses makeMixResponses(std::span<const std::vector<float>> irs, std::span
             return out;
 
     std::vector<kb::Strip> clean(strips.begin(), strips.end());
-    bool anySolo = false;
     for (kb::Strip& s : clean) {
         s.gainDb = finiteOr(s.gainDb, 0.0);
         s.phaseDeg = finiteOr(s.phaseDeg, 0.0);
         s.shiftMs = finiteOr(s.shiftMs, 0.0);
         sanitise(s.hpf, s.lpf);
-        anySolo = anySolo || s.solo;
     }
     kb::Master cleanMaster = master;
     cleanMaster.gainDb = finiteOr(cleanMaster.gainDb, 0.0);
@@ -49,20 +47,24 @@ MixResponses makeMixResponses(std::span<const std::vector<float>> irs, std::span
         return tq::logSpectrum(x, rate, o);
     };
 
+    // Each strip goes through its processing once; both mixes are summed from
+    // these outputs exactly as the kernel sums them.
+    std::vector<std::vector<float>> outputs;
+    outputs.reserve(clean.size());
     for (std::size_t j = 0; j < clean.size(); ++j) {
-        std::vector<float> p = kb::processStrip(irs[j], clean[j], rate);
-        const double g = std::pow(10.0, clean[j].gainDb / 20.0);
-        for (float& v : p)
-            v = static_cast<float>(static_cast<double>(v) * g);
-        out.stripCurves.push_back(curveOf(p));
-        out.audible.push_back(anySolo ? clean[j].solo : !clean[j].mute);
+        outputs.push_back(kb::stripOutput(irs[j], clean[j], rate));
+        out.stripCurves.push_back(curveOf(outputs.back()));
     }
+    out.audible = kb::audibleStrips(clean);
 
-    out.mixCurve = curveOf(kb::blend(irs, clean, cleanMaster, rate, true));
+    const std::vector<float> bareMix = kb::sumStrips(outputs, out.audible, irs.front().size());
+    std::vector<float> mix = bareMix;
+    kb::applyMaster(mix, cleanMaster, rate);
+    out.mixCurve = curveOf(mix);
     if (out.mixCurve.empty())
         return out;
 
-    const std::vector<double> bare = curveOf(kb::blend(irs, clean, cleanMaster, rate, false));
+    const std::vector<double> bare = curveOf(bareMix);
     out.interactionCurve.assign(out.mixCurve.size(), 0.0);
     for (std::size_t j = 0; j < out.mixCurve.size(); ++j) {
         double power = 0.0;

@@ -57,35 +57,63 @@ std::vector<float> processStrip(const std::vector<float>& ir, const Strip& strip
     return out;
 }
 
+std::vector<float> stripOutput(const std::vector<float>& ir, const Strip& strip, double rate)
+{
+    std::vector<float> out = processStrip(ir, strip, rate);
+    const double g = gainOf(strip.gainDb);
+    for (float& v : out)
+        v = static_cast<float>(g * static_cast<double>(v));
+    return out;
+}
+
+std::vector<bool> audibleStrips(std::span<const Strip> strips)
+{
+    bool anySolo = false;
+    for (const Strip& s : strips)
+        anySolo = anySolo || s.solo;
+    std::vector<bool> heard;
+    heard.reserve(strips.size());
+    for (const Strip& s : strips)
+        heard.push_back(anySolo ? s.solo : !s.mute);
+    return heard;
+}
+
+std::vector<float> sumStrips(std::span<const std::vector<float>> outputs, const std::vector<bool>& audible,
+                             std::size_t length)
+{
+    std::vector<float> out(length, 0.0f);
+    for (std::size_t i = 0; i < outputs.size() && i < audible.size(); ++i) {
+        if (!audible[i])
+            continue;
+        const std::size_t len = std::min(length, outputs[i].size());
+        for (std::size_t j = 0; j < len; ++j)
+            out[j] += outputs[i][j];
+    }
+    return out;
+}
+
+void applyMaster(std::vector<float>& mix, const Master& master, double rate)
+{
+    const double h = gainOf(master.gainDb);
+    if (std::abs(h - 1.0) > 1e-9)
+        for (float& v : mix)
+            v = static_cast<float>(static_cast<double>(v) * h);
+    applyFilters(mix, master.hpf, master.lpf, rate);
+}
+
 std::vector<float> blend(std::span<const std::vector<float>> irs, std::span<const Strip> strips,
                          const Master& master, double rate, bool withMaster)
 {
     if (irs.empty() || strips.size() != irs.size())
         return {};
-    std::vector<float> out(irs.front().size(), 0.0f);
-
-    bool anySolo = false;
-    for (const Strip& s : strips)
-        anySolo = anySolo || s.solo;
-
-    for (std::size_t i = 0; i < strips.size(); ++i) {
-        const Strip& strip = strips[i];
-        if (anySolo ? !strip.solo : strip.mute)
-            continue;
-        const std::vector<float> p = processStrip(irs[i], strip, rate);
-        const double g = gainOf(strip.gainDb);
-        const std::size_t len = std::min(out.size(), p.size());
-        for (std::size_t j = 0; j < len; ++j)
-            out[j] += static_cast<float>(g * static_cast<double>(p[j]));
-    }
-
-    if (withMaster) {
-        const double h = gainOf(master.gainDb);
-        if (std::abs(h - 1.0) > 1e-9)
-            for (float& v : out)
-                v = static_cast<float>(static_cast<double>(v) * h);
-        applyFilters(out, master.hpf, master.lpf, rate);
-    }
+    const std::vector<bool> heard = audibleStrips(strips);
+    std::vector<std::vector<float>> outputs(strips.size());
+    for (std::size_t i = 0; i < strips.size(); ++i)
+        if (heard[i])
+            outputs[i] = stripOutput(irs[i], strips[i], rate);
+    std::vector<float> out = sumStrips(outputs, heard, irs.front().size());
+    if (withMaster)
+        applyMaster(out, master, rate);
     return out;
 }
 

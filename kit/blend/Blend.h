@@ -6,6 +6,7 @@
 
 #include "kit/blend/BlendParams.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -24,6 +25,21 @@ std::vector<float> blend(std::span<const std::vector<float>> irs, std::span<cons
 // A copy of one response through its strip: phase rotation, high-pass,
 // low-pass, fractional shift. The gain is left to the caller.
 std::vector<float> processStrip(const std::vector<float>& ir, const Strip& strip, double rate);
+
+// One response as its strip gives it to the mix: processStrip, then the
+// strip's gain (each product rounded to float).
+std::vector<float> stripOutput(const std::vector<float>& ir, const Strip& strip, double rate);
+
+// Which strips the mix hears, by the rule of blend().
+std::vector<bool> audibleStrips(std::span<const Strip> strips);
+
+// The strip outputs that are heard, summed over `length` samples (a longer
+// output is cut, a shorter one leaves the rest at zero).
+std::vector<float> sumStrips(std::span<const std::vector<float>> outputs, const std::vector<bool>& audible,
+                             std::size_t length);
+
+// The master's gain (skipped at 0 dB) and then its filters, in place.
+void applyMaster(std::vector<float>& mix, const Master& master, double rate);
 
 // A constant phase rotation in place, by way of the analytic signal:
 // y = x·cos φ − H{x}·sin φ. Below half a degree nothing is done; ±180 inverts.

@@ -1,5 +1,6 @@
 #include "audio/MixResponses.h"
 #include "audio/Spectrum.h"
+#include "kit/blend/Blend.h"
 
 #include <gtest/gtest.h>
 
@@ -214,4 +215,39 @@ TEST(MixResponses, MasterFiltersFadeTheDeviation)
     EXPECT_LT(r.mixCurve[0], -100.0);
     EXPECT_NEAR(std::abs(r.interactionCurve[0]), 0.0, 1e-3);
     EXPECT_NEAR(r.interactionCurve[200], 10.0 * std::log10(2.0), 1e-2);
+}
+
+// The mixer draws the mix that the kernel renders: the mix curve is the curve
+// of blend() with the master, and the deviation is measured on blend() without
+// it, to the bit, whatever the strips do.
+TEST(MixResponses, CurvesAreThoseOfTheKernelsMixes)
+{
+    std::vector<std::vector<float>> irs;
+    for (std::size_t c = 0; c < 3; ++c) {
+        std::vector<float> x(3000, 0.0f);
+        for (std::size_t i = 0; i < 2000; ++i)
+            x[i + 5 * c] = static_cast<float>(std::exp(-static_cast<double>(i) / 300.0)
+                                              * std::sin(0.05 * static_cast<double>((c + 1) * i)));
+        irs.push_back(std::move(x));
+    }
+    std::vector<kb::Strip> strips(3);
+    strips[0].phaseDeg = 40.0;
+    strips[0].gainDb = -3.0;
+    strips[0].hpf = {true, 120.0, 24};
+    strips[1].shiftMs = 0.7;
+    strips[1].lpf = {true, 5000.0, 12};
+    strips[2].mute = true;
+    for (const kb::Master& master : {kb::Master{}, kb::Master{-4.0, {true, 200.0, 12}, {true, 9000.0, 6}}}) {
+        const auto r = tarn::makeMixResponses(irs, strips, master, kRate, {});
+        tq::SpectrumOptions o;
+        EXPECT_EQ(r.mixCurve, tq::logSpectrum(kb::blend(irs, strips, master, kRate, true), kRate, o));
+        if (kb::hpfActive(master.hpf) || kb::lpfActive(master.lpf))
+            continue; // the deviation is then weighted by the master filters
+        const auto bare = tq::logSpectrum(kb::blend(irs, strips, master, kRate, false), kRate, o);
+        ASSERT_EQ(r.interactionCurve.size(), bare.size());
+        for (std::size_t j = 0; j < bare.size(); ++j) {
+            const double power = std::pow(10.0, r.stripCurves[0][j] / 10.0) + std::pow(10.0, r.stripCurves[1][j] / 10.0);
+            ASSERT_EQ(r.interactionCurve[j], bare[j] - 10.0 * std::log10(power)) << j;
+        }
+    }
 }
