@@ -113,26 +113,9 @@ void Fft::transformHalf() noexcept
 // The N reals as N/2 complex values z[m] = x[2m] + i x[2m+1]; their transform Z
 // splits into the spectra of the even and odd samples, which one more radix-2
 // step with the factors e^(-2 pi i k / N) joins into bins 0 .. N/2.
-namespace {
-
-// Where bin k's real part lies; its imaginary part follows `step` floats later.
-struct Places {
-    int group; // bins per group; 1 means side by side
-    int step;
-
-    Places(SpectrumLayout layout, int half) noexcept
-        : group(layout == SpectrumLayout::packed ? 1 : std::min(8, half)), step(group)
-    {
-    }
-    int re(int k) const noexcept { return group == 1 ? 2 * k : (k / group) * 2 * group + k % group; }
-};
-
-} // namespace
-
 void Fft::forward(const float* in, float* spectrum, SpectrumLayout layout) noexcept
 {
     const int m = half_;
-    const Places at(layout, m);
     if (m == 0)
         return;
     for (int i = 0; i < m; ++i) {
@@ -141,24 +124,10 @@ void Fft::forward(const float* in, float* spectrum, SpectrumLayout layout) noexc
         im_[r] = in[2 * i + 1];
     }
     transformHalf();
-    const float* re = re_.data();
-    const float* im = im_.data();
-    if (layout == SpectrumLayout::grouped) {
-        kernels_->joinHalves(re, im, spectrum, m, postRe_.data(), postIm_.data());
-        return;
-    }
-    spectrum[0] = re[0] + im[0];
-    spectrum[at.step] = re[0] - im[0];
-    for (int k = 1; k < m; ++k) {
-        const float ar = re[k], ai = im[k];
-        const float br = re[m - k], bi = -im[m - k]; // conj(Z[m - k])
-        const float evenRe = 0.5f * (ar + br), evenIm = 0.5f * (ai + bi);
-        const float oddRe = 0.5f * (ai - bi), oddIm = -0.5f * (ar - br);
-        const float wr = postRe_[static_cast<std::size_t>(k)], wi = postIm_[static_cast<std::size_t>(k)];
-        const int p = at.re(k);
-        spectrum[p] = evenRe + (wr * oddRe - wi * oddIm);
-        spectrum[p + at.step] = evenIm + (wr * oddIm + wi * oddRe);
-    }
+    if (layout == SpectrumLayout::grouped)
+        kernels_->joinHalves(re_.data(), im_.data(), spectrum, m, postRe_.data(), postIm_.data());
+    else
+        kernels::joinHalvesInGroups(re_.data(), im_.data(), spectrum, m, postRe_.data(), postIm_.data(), 1);
 }
 
 // The forward steps backwards. The inverse complex transform is the forward
@@ -168,37 +137,15 @@ void Fft::inverse(const float* spectrum, float* out, SpectrumLayout layout) noex
     const int m = half_;
     if (m == 0)
         return;
-    if (layout == SpectrumLayout::grouped) {
+    if (layout == SpectrumLayout::grouped)
         kernels_->splitHalves(spectrum, zRe_.data(), zIm_.data(), m, postRe_.data(), postIm_.data());
-        for (int k = 0; k < m; ++k) {
-            const auto r = static_cast<std::size_t>(reversed_[static_cast<std::size_t>(k)]);
-            im_[r] = zRe_[static_cast<std::size_t>(k)]; // real part, exchanged
-            re_[r] = zIm_[static_cast<std::size_t>(k)];
-        }
-        finishInverse(out);
-        return;
-    }
-    const Places at(layout, m);
-    im_[0] = spectrum[0] + spectrum[at.step];
-    re_[0] = spectrum[0] - spectrum[at.step];
-    for (int k = 1; k < m; ++k) {
-        const int p = at.re(k), q = at.re(m - k);
-        const float xr = spectrum[p], xi = spectrum[p + at.step];
-        const float cr = spectrum[q], ci = -spectrum[q + at.step]; // conj(X[m - k])
-        const float evenRe = xr + cr, evenIm = xi + ci;
-        const float dr = xr - cr, di = xi - ci;
-        const float wr = postRe_[static_cast<std::size_t>(k)], wi = postIm_[static_cast<std::size_t>(k)];
-        const float oddRe = wr * dr + wi * di, oddIm = wr * di - wi * dr;
+    else
+        kernels::splitHalvesInGroups(spectrum, zRe_.data(), zIm_.data(), m, postRe_.data(), postIm_.data(), 1);
+    for (int k = 0; k < m; ++k) {
         const auto r = static_cast<std::size_t>(reversed_[static_cast<std::size_t>(k)]);
-        im_[r] = evenRe - oddIm; // real part, exchanged
-        re_[r] = evenIm + oddRe; // imaginary part, exchanged
+        im_[r] = zRe_[static_cast<std::size_t>(k)]; // real part, exchanged
+        re_[r] = zIm_[static_cast<std::size_t>(k)];
     }
-    finishInverse(out);
-}
-
-void Fft::finishInverse(float* out) noexcept
-{
-    const int m = half_;
     transformHalf();
     const float scale = 1.0f / static_cast<float>(n_);
     for (int i = 0; i < m; ++i) {

@@ -50,8 +50,6 @@ public:
 private:
     void transformHalf() noexcept; // forward complex FFT of re_/im_, already bit-reversed
 
-    void finishInverse(float* out) noexcept;
-
     const kernels::Set* kernels_ = nullptr;
     int n_ = 0;
     int half_ = 0;

@@ -173,21 +173,13 @@ void splitBin(const float* spectrum, float* zRe, float* zIm, int m, const float*
 void joinHalvesPortable(const float* re, const float* im, float* spectrum, int m, const float* wRe,
                         const float* wIm) noexcept
 {
-    const int group = std::min(8, m);
-    spectrum[0] = re[0] + im[0];
-    spectrum[group] = re[0] - im[0];
-    for (int k = 1; k < m; ++k)
-        joinBin(re, im, spectrum, m, wRe, wIm, k, group);
+    joinHalvesInGroups(re, im, spectrum, m, wRe, wIm, std::min(8, m));
 }
 
 void splitHalvesPortable(const float* spectrum, float* zRe, float* zIm, int m, const float* wRe,
                          const float* wIm) noexcept
 {
-    const int group = std::min(8, m);
-    zRe[0] = spectrum[0] + spectrum[group];
-    zIm[0] = spectrum[0] - spectrum[group];
-    for (int k = 1; k < m; ++k)
-        splitBin(spectrum, zRe, zIm, m, wRe, wIm, k, group);
+    splitHalvesInGroups(spectrum, zRe, zIm, m, wRe, wIm, std::min(8, m));
 }
 
 // ---------------------------------------------------------------- AVX2 and FMA
@@ -458,6 +450,24 @@ constexpr Set portableSet{firPortable,        firFadePortable,    accumulatePort
 constexpr Set avx2Set{firAvx2, firFadeAvx2, accumulateAvx2, fftStagesAvx2, joinHalvesAvx2, splitHalvesAvx2};
 
 } // namespace
+
+void joinHalvesInGroups(const float* re, const float* im, float* spectrum, int m, const float* wRe,
+                        const float* wIm, int group) noexcept
+{
+    spectrum[0] = re[0] + im[0];
+    spectrum[group] = re[0] - im[0];
+    for (int k = 1; k < m; ++k)
+        joinBin(re, im, spectrum, m, wRe, wIm, k, group);
+}
+
+void splitHalvesInGroups(const float* spectrum, float* zRe, float* zIm, int m, const float* wRe,
+                         const float* wIm, int group) noexcept
+{
+    zRe[0] = spectrum[0] + spectrum[group];
+    zIm[0] = spectrum[0] - spectrum[group];
+    for (int k = 1; k < m; ++k)
+        splitBin(spectrum, zRe, zIm, m, wRe, wIm, k, group);
+}
 
 const Set& portable() noexcept
 {

@@ -42,6 +42,13 @@ struct Set {
                         const float* wIm) noexcept;
 };
 
+// The portable join and split steps for groups of `group` bins (the sets use
+// min(8, m); 1 is the packed layout, real and imaginary part side by side).
+void joinHalvesInGroups(const float* re, const float* im, float* spectrum, int m, const float* wRe,
+                        const float* wIm, int group) noexcept;
+void splitHalvesInGroups(const float* spectrum, float* zRe, float* zIm, int m, const float* wRe,
+                         const float* wIm, int group) noexcept;
+
 const Set& portable() noexcept;
 // The fastest set this processor runs.
 const Set& best() noexcept;
