@@ -10,6 +10,8 @@
 
 #include "audio/LiveConvolver.h"
 
+#include "tests/audio/Signals.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
 #include <zita-convolver.h>
@@ -24,7 +26,6 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -36,23 +37,8 @@ constexpr double kRates[] = {48000.0, 96000.0};
 constexpr double kSecondsOfAudio = 3.0;
 constexpr int kRuns = 5;
 
-std::vector<float> noise(std::size_t n, unsigned seed, float level)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> d(-level, level);
-    std::vector<float> v(n);
-    for (auto& x : v)
-        x = d(rng);
-    return v;
-}
-
-std::vector<float> cabinetIr(int length, unsigned seed)
-{
-    auto ir = noise(static_cast<std::size_t>(length), seed, 0.5f);
-    for (int i = 0; i < length; ++i)
-        ir[static_cast<std::size_t>(i)] *= static_cast<float>(std::exp(-6.0 * i / length));
-    return ir;
-}
+using fixture::cabinetIr;
+using fixture::noise;
 
 double processCpuSeconds()
 {

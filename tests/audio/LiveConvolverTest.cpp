@@ -2,13 +2,14 @@
 
 #include "audio/Fft.h"
 
+#include "tests/audio/Signals.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
-#include <random>
 #include <vector>
 
 namespace {
@@ -17,26 +18,8 @@ constexpr int kBlock = 512;
 constexpr int kLongest = 524288;
 constexpr int kFade = 512;
 
-std::vector<float> noise(std::size_t n, unsigned seed, float level = 0.5f)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> d(-level, level);
-    std::vector<float> v(n);
-    for (auto& x : v)
-        x = d(rng);
-    return v;
-}
-
-// A decaying random IR of the given length, like a cabinet's.
-std::vector<float> cabinetIr(int length, unsigned seed)
-{
-    auto ir = noise(static_cast<std::size_t>(length), seed, 1.0f);
-    for (int i = 0; i < length; ++i)
-        ir[static_cast<std::size_t>(i)] *= static_cast<float>(std::exp(-3.0 * i / std::max(length, 1)));
-    if (length > 0)
-        ir[0] = 1.0f;
-    return ir;
-}
+using fixture::cabinetIr;
+using fixture::noise;
 
 // Runs x through the convolver in device blocks of `block` samples, in place.
 std::vector<float> run(tq::LiveConvolver& conv, std::vector<float> x, int block)

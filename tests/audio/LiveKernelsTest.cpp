@@ -1,11 +1,12 @@
 #include "audio/LiveKernels.h"
 
+#include "tests/audio/Signals.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <random>
 #include <vector>
 
 // The vector forms against the portable ones on the same data: the convolver's
@@ -16,12 +17,7 @@ namespace {
 
 std::vector<float> noise(std::size_t n, unsigned seed)
 {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> d(-1.0f, 1.0f);
-    std::vector<float> v(n);
-    for (auto& x : v)
-        x = d(rng);
-    return v;
+    return fixture::noise(n, seed, 1.0f);
 }
 
 void expectClose(const std::vector<float>& a, const std::vector<float>& b, float tolerance, const char* what)

@@ -8,6 +8,8 @@
 
 #include "audio/AudioEngine.h"
 
+#include "tests/audio/Signals.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -165,16 +167,6 @@ TEST(RealtimeRules, TheCountersSeeAllocationsAndLocksOnTheMarkedThread)
     EXPECT_EQ(audioLocks.load(), 1);
 }
 
-std::vector<float> cabinetIr(int length, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> d(-1.0f, 1.0f);
-    std::vector<float> ir(static_cast<std::size_t>(length));
-    for (int i = 0; i < length; ++i)
-        ir[static_cast<std::size_t>(i)] = d(rng) * std::exp(-4.0f * static_cast<float>(i) / static_cast<float>(length));
-    return ir;
-}
-
 TEST(RealtimeRules, TheCallbackNeitherAllocatesNorLocks)
 {
     auto engine = std::make_unique<tarn::AudioEngine>();
@@ -186,7 +178,8 @@ TEST(RealtimeRules, TheCallbackNeitherAllocatesNorLocks)
     engine->sweepLength = 1.0; // clamped to the shortest capture sweep the settings allow
     engine->prepareSweep();
     engine->audioDeviceAboutToStart(nullptr);
-    const std::vector<std::vector<float>> irs = {cabinetIr(24000, 1), cabinetIr(48000, 2), cabinetIr(700, 3)};
+    const std::vector<std::vector<float>> irs = {fixture::cabinetIr(24000, 1), fixture::cabinetIr(48000, 2),
+                                                  fixture::cabinetIr(700, 3)};
 
     audioAllocations = 0;
     audioLocks = 0;
