@@ -10,6 +10,8 @@
 #include "audio/Pipeline.h"
 #include "audio/Sweep.h"
 
+#include "tests/audio/CaptureFixture.h"
+
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 #include <malloc.h>
@@ -17,15 +19,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
-#include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <numbers>
-#include <random>
-#include <span>
 #include <vector>
 
 // ------------------------------------------------- heap accounting
@@ -90,32 +87,17 @@ struct Capture
     std::vector<std::vector<double>> recordings;
 };
 
-// A cabinet: two decaying modes; six microphones at their own levels and
-// latencies, with noise 70 dB down.
+// The capture fixture's cabinet (two decaying modes) at six microphones with
+// their own levels and latencies, with noise 70 dB down.
 const Capture& capture()
 {
     static const Capture c = [] {
         Capture c;
         tq::SweepSettings s = tq::captureSweepSettings(kRate, 20.0);
         c.sweep = tq::makeSweep(s);
-        std::vector<double> ir(static_cast<std::size_t>(kRate * 0.02));
-        for (std::size_t i = 0; i < ir.size(); ++i) {
-            const double t = static_cast<double>(i) / kRate;
-            ir[i] = 0.01 * (std::sin(2 * std::numbers::pi * 700 * t) * std::exp(-t / 0.004)
-                            + 0.5 * std::sin(2 * std::numbers::pi * 3100 * t) * std::exp(-t / 0.0015));
-        }
-        const std::vector<double> played = tq::convolve(std::span<const double>(c.sweep.signal),
-                                                        std::span<const double>(ir));
-        const std::size_t latencies[kChannels] = {240, 37, 120, 301, 555, 1000};
-        const double levels[kChannels] = {0.7, 0.6, 1.0, 0.35, 0.5, 0.9};
-        std::mt19937_64 rng(9);
-        std::normal_distribution<double> noise(0.0, 3e-4);
-        for (std::size_t ch = 0; ch < kChannels; ++ch) {
-            std::vector<double> r(c.sweep.signal.size(), 0.0);
-            for (std::size_t i = latencies[ch]; i < r.size(); ++i)
-                r[i] = levels[ch] * played[i - latencies[ch]] + noise(rng);
-            c.recordings.push_back(std::move(r));
-        }
+        c.recordings = fixture::record(c.sweep, fixture::modes(kRate, 0.0, false), {240, 37, 120, 301, 555, 1000},
+                                       {0.7, 0.6, 1.0, 0.35, 0.5, 0.9}, 70.0, 9)
+                           .recordings;
         return c;
     }();
     return c;
