@@ -78,20 +78,29 @@ struct Io {
     long time = 0;
 };
 
-// Starts a capture as the capture page does: members first, then the flag.
+// Starts a capture of the engine's playback as the capture page does: the
+// members first (microphone m records input map[m] for as long as the
+// playback lasts), then the flag.
+inline void armCapture(tarn::AudioEngine& engine, const std::vector<int>& map)
+{
+    const std::size_t length = engine.playback.size();
+    engine.microphoneCount = static_cast<int>(map.size());
+    for (std::size_t m = 0; m < map.size(); ++m) {
+        engine.inputMap[m] = map[m];
+        engine.recordings[m].assign(length, 0.0f);
+    }
+    engine.recordLength = static_cast<std::int32_t>(length);
+    engine.capturePosition = 0;
+    engine.capturing.store(true, std::memory_order_release);
+}
+
+// The same with a playback of `length` samples of a test pattern.
 inline void beginCapture(tarn::AudioEngine& engine, const std::vector<int>& map, int length)
 {
     engine.playback.resize(static_cast<std::size_t>(length));
     for (int k = 0; k < length; ++k)
         engine.playback[static_cast<std::size_t>(k)] = 0.25 * ((k % 50) - 25) / 25.0;
-    engine.microphoneCount = static_cast<int>(map.size());
-    for (std::size_t m = 0; m < map.size(); ++m) {
-        engine.inputMap[m] = map[m];
-        engine.recordings[m].assign(static_cast<std::size_t>(length), 0.0f);
-    }
-    engine.recordLength = length;
-    engine.capturePosition = 0;
-    engine.capturing.store(true, std::memory_order_release);
+    armCapture(engine, map);
 }
 
 // Loads the unit IR and runs its fade-in through the live input, so that the

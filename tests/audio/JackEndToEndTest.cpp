@@ -8,6 +8,7 @@
 #include "audio/Fft.h"
 #include "audio/Pipeline.h"
 
+#include "tests/audio/EngineHarness.h"
 #include "tests/audio/JackServer.h"
 
 #include <gtest/gtest.h>
@@ -119,14 +120,10 @@ protected:
     {
         engine->sweepLength = seconds;
         engine->prepareSweep();
-        engine->microphoneCount = static_cast<int>(kMicrophones.size());
-        for (std::size_t m = 0; m < kMicrophones.size(); ++m) {
-            engine->inputMap[m] = kMicrophones[m].input;
-            engine->recordings[m].assign(engine->playback.size(), 0.0f);
-        }
-        engine->recordLength = static_cast<std::int32_t>(engine->playback.size());
-        engine->capturePosition = 0;
-        engine->capturing.store(true, std::memory_order_release);
+        std::vector<int> inputs;
+        for (const auto& m : kMicrophones)
+            inputs.push_back(m.input);
+        test::armCapture(*engine, inputs);
     }
 
     test::JackServer server;

@@ -8,6 +8,7 @@
 
 #include "audio/AudioEngine.h"
 
+#include "tests/audio/EngineHarness.h"
 #include "tests/audio/Signals.h"
 
 #include <gtest/gtest.h>
@@ -233,16 +234,8 @@ TEST(RealtimeRules, TheCallbackNeitherAllocatesNorLocks)
             }
             break;
         case 3:
-            if (rng() % 20 == 0 && !engine->capturing.load(std::memory_order_acquire)) {
-                engine->microphoneCount = 2;
-                engine->inputMap[0] = 0;
-                engine->inputMap[1] = 1;
-                engine->recordLength = static_cast<std::int32_t>(engine->playback.size());
-                for (int m = 0; m < 2; ++m)
-                    engine->recordings[static_cast<std::size_t>(m)].assign(engine->playback.size(), 0.0f);
-                engine->capturePosition = 0;
-                engine->capturing.store(true, std::memory_order_release);
-            }
+            if (rng() % 20 == 0 && !engine->capturing.load(std::memory_order_acquire))
+                test::armCapture(*engine, {0, 1});
             break;
         case 4:
             engine->noiseOn.exchange((rng() & 1) != 0);

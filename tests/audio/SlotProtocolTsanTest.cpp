@@ -8,6 +8,8 @@
 
 #include "audio/AudioEngine.h"
 
+#include "tests/audio/EngineHarness.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -217,12 +219,7 @@ TEST(SlotProtocol, DataIsTouchedOnlyByItsHolder)
             }
             if (rng() % 8 == 0) {
                 engine->playback.assign(kCaptureLength, 0.125);
-                engine->microphoneCount = 1;
-                engine->inputMap[0] = 1;
-                engine->recordings[0].assign(kCaptureLength, 0.0f);
-                engine->recordLength = kCaptureLength;
-                engine->capturePosition = 0;
-                engine->capturing.store(true, std::memory_order_release);
+                test::armCapture(*engine, {1});
                 capturePending = true;
             }
             break;
