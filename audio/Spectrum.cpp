@@ -3,18 +3,19 @@
 #include "audio/Fft.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <complex>
 
 namespace tq {
 namespace {
 
-constexpr std::size_t kLargestTransform = std::size_t{1} << 62;
-
-// The smallest power of two not below n (at least 1); 0 when there is none.
+// The smallest power of two not below n (at least 1); 0 when a buffer of that
+// many complex values could not be made.
 std::size_t powerOfTwoFrom(std::size_t n)
 {
-    if (n > kLargestTransform)
+    static const std::size_t largest = std::bit_floor(std::vector<std::complex<double>>().max_size());
+    if (n > largest)
         return 0;
     std::size_t p = 1;
     while (p < n)

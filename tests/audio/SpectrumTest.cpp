@@ -39,6 +39,13 @@ TEST(Magnitudes, SizeAndValues)
     for (double v : m)
         EXPECT_NEAR(v, 2.0, 1e-12);
     EXPECT_TRUE(tq::magnitudes(std::vector<double>{1.0}, std::numeric_limits<std::size_t>::max()).empty());
+    // Transforms longer than any buffer can hold are refused, not thrown.
+    for (int log : {59, 60, 62}) {
+        EXPECT_TRUE(tq::magnitudes(std::vector<double>{1.0}, std::size_t{1} << log).empty()) << log;
+        tq::SpectrumOptions o;
+        o.minFft = std::size_t{1} << log;
+        EXPECT_TRUE(tq::logSpectrum(impulse(64), kRate, o).empty()) << log;
+    }
 }
 
 TEST(LogSpectrum, ImpulseIsFlatAtZeroAndSilenceAtTheFloor)
