@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -532,15 +533,19 @@ void fft(std::span<std::complex<double>> data, int direction)
     Transform(data.data(), log, direction).run();
 }
 
+std::size_t transformSize(std::size_t n)
+{
+    static const std::size_t largest = std::bit_floor(std::vector<Complex>().max_size());
+    if (n > largest)
+        return 0;
+    return std::bit_ceil(std::max<std::size_t>(n, 1));
+}
+
 std::size_t convolutionSize(std::size_t n, std::size_t m)
 {
     if (n == 0 || m == 0)
         return 0;
-    const std::size_t wanted = n + m - 1;
-    std::size_t size = 1;
-    while (size < wanted)
-        size <<= 1;
-    return size;
+    return transformSize(n + m - 1);
 }
 
 std::vector<std::complex<double>> spectrum(std::span<const double> x, std::size_t size)

@@ -47,6 +47,10 @@ void allowVectorKernels(bool allowed);
 // The same transform on any contiguous buffer.
 void fft(std::span<std::complex<double>> data, int direction);
 
+// The smallest power of two not below n (1 for n <= 1); 0 when a buffer of
+// that many complex values could not be made.
+std::size_t transformSize(std::size_t n);
+
 // The transform length a convolution of n and m samples uses: the smallest
 // power of two not below n + m - 1 (1 for single samples, 0 when either is 0).
 std::size_t convolutionSize(std::size_t n, std::size_t m);

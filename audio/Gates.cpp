@@ -86,11 +86,8 @@ double bandEnergy(std::span<const double> x, double rate, double loHz, double hi
 {
     if (x.empty() || !(rate > 0.0) || !std::isfinite(rate))
         return 0.0;
-    std::size_t size = 4096;
-    while (size < x.size())
-        size <<= 1;
-    const std::vector<double> mags = magnitudes(x, size);
-    const double df = rate / static_cast<double>(size);
+    const std::vector<double> mags = magnitudes(x, std::max<std::size_t>(x.size(), 4096));
+    const double df = rate / static_cast<double>(2 * mags.size());
     const double nyquist = rate / 2.0;
     if (!std::isfinite(loHz))
         loHz = 0.0;

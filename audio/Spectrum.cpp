@@ -3,40 +3,19 @@
 #include "audio/Fft.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <complex>
 
 namespace tq {
-namespace {
-
-// The smallest power of two not below n (at least 1); 0 when a buffer of that
-// many complex values could not be made.
-std::size_t powerOfTwoFrom(std::size_t n)
-{
-    static const std::size_t largest = std::bit_floor(std::vector<std::complex<double>>().max_size());
-    if (n > largest)
-        return 0;
-    std::size_t p = 1;
-    while (p < n)
-        p *= 2;
-    return p;
-}
-
-} // namespace
 
 std::vector<double> magnitudes(std::span<const double> x, std::size_t minSize)
 {
     if (minSize < 2)
         return {};
-    const std::size_t n = powerOfTwoFrom(minSize);
+    const std::size_t n = detail::transformSize(minSize);
     if (n == 0)
         return {};
-    std::vector<std::complex<double>> buffer(n);
-    const std::size_t used = std::min(x.size(), n);
-    for (std::size_t i = 0; i < used; ++i)
-        buffer[i] = x[i];
-    fft(buffer, -1);
+    const std::vector<std::complex<double>> buffer = detail::spectrum(x, n);
     std::vector<double> out(n / 2);
     for (std::size_t k = 0; k < n / 2; ++k)
         out[k] = std::hypot(buffer[k].real(), buffer[k].imag());
@@ -61,13 +40,10 @@ std::vector<double> logSpectrum(std::span<const float> x, double rate, SpectrumO
     std::vector<double> samples(x.size());
     for (std::size_t i = 0; i < x.size(); ++i)
         samples[i] = std::isfinite(x[i]) ? static_cast<double>(x[i]) : 0.0;
-    const std::size_t n = powerOfTwoFrom(std::max(powerOfTwoFrom(samples.size()), options.minFft));
-    if (n == 0)
-        return {};
-    const std::vector<double> mags = magnitudes(samples, n);
+    const std::vector<double> mags = magnitudes(samples, std::max(samples.size(), options.minFft));
     if (mags.size() < 2)
         return {};
-    const double df = rate / static_cast<double>(n);
+    const double df = rate / static_cast<double>(2 * mags.size());
     const auto last = static_cast<double>(mags.size() - 1);
 
     const double halfBand = std::pow(2.0, 1.0 / (2.0 * options.bandsPerOctave));

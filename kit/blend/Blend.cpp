@@ -21,9 +21,7 @@ void rotatePhase(std::vector<float>& ir, double degrees)
     if (ir.empty() || std::abs(degrees) < 0.5)
         return;
     const double phi = degrees * std::numbers::pi / 180.0;
-    std::size_t n = 1;
-    while (n < ir.size())
-        n *= 2;
+    const std::size_t n = tq::detail::transformSize(ir.size());
     std::vector<std::complex<double>> x(n);
     for (std::size_t i = 0; i < ir.size(); ++i)
         x[i] = ir[i];
