@@ -1,7 +1,7 @@
 #pragma once
 
-// Signals shared by the audio tests and the benchmarks: seeded white noise and a
-// decaying random impulse response like a cabinet's.
+// Signals shared by the audio and mix tests and the benchmarks: a unit impulse,
+// seeded white noise and a decaying random impulse response like a cabinet's.
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +10,14 @@
 #include <vector>
 
 namespace fixture {
+
+// A unit impulse at `at` in n samples of silence.
+inline std::vector<float> impulse(std::size_t n, std::size_t at = 0)
+{
+    std::vector<float> x(n, 0.0f);
+    x[at] = 1.0f;
+    return x;
+}
 
 // n samples, uniform in [-level, level].
 inline std::vector<float> noise(std::size_t n, unsigned seed, float level = 0.5f)

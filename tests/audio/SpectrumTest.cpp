@@ -2,6 +2,8 @@
 #include "audio/Spectrum.h"
 #include "kit/blend/Blend.h"
 
+#include "tests/audio/Signals.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,12 +20,7 @@ namespace {
 constexpr double kRate = 48000.0;
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 
-std::vector<float> impulse(std::size_t n, std::size_t at = 0)
-{
-    std::vector<float> x(n, 0.0f);
-    x[at] = 1.0f;
-    return x;
-}
+using fixture::impulse;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "kit/blend/Blend.h"
 
 #include "audio/Spectrum.h"
+#include "tests/audio/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,7 @@ namespace {
 
 constexpr double kRate = 48000.0;
 
-std::vector<float> impulse(std::size_t n, std::size_t at = 0)
-{
-    std::vector<float> x(n, 0.0f);
-    x[at] = 1.0f;
-    return x;
-}
+using fixture::impulse;
 
 // A response with some shape: a decaying, ringing tail.
 std::vector<float> ringing(std::size_t n, double hz, double tau, std::size_t at = 4)

@@ -1,5 +1,7 @@
 #include "kit/blend/Blend.h"
 
+#include "tests/audio/Signals.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,17 +10,7 @@
 #include <vector>
 
 namespace kb = korvex::blend;
-
-namespace {
-
-std::vector<float> impulse(std::size_t n, std::size_t at = 0)
-{
-    std::vector<float> x(n, 0.0f);
-    x[at] = 1.0f;
-    return x;
-}
-
-} // namespace
+using fixture::impulse;
 
 struct NoOpFilter
 {
