@@ -7,7 +7,11 @@
 #include <libxml/tree.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <string>
 
 namespace tp = tarn::placement;
 
@@ -120,6 +124,22 @@ TEST(MicLooks, tableHasItsRowsAndEveryRowItsPictures)
     }
     EXPECT_EQ(distinct.size(), 87u);
     EXPECT_EQ(tp::micPictureFiles().size(), 87u);
+}
+
+TEST(MicLooks, thePicturesAreTheirFilesByteForByte)
+{
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(FERROW_MIC_PICTURES_DIR)) {
+        if (entry.path().extension() != ".svg")
+            continue;
+        ++files;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(tp::micPicture(entry.path().stem().string()), bytes) << entry.path();
+    }
+    EXPECT_EQ(tp::micPictureFiles().size(), files);
+    EXPECT_TRUE(tp::micPicture("sm57").ends_with("</svg>\n"));
+    EXPECT_TRUE(tp::micPicture("no-such-picture").empty());
 }
 
 namespace {
