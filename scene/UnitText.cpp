@@ -1,5 +1,7 @@
 #include "scene/UnitText.h"
 
+#include "kit/core/Text.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -39,14 +41,10 @@ std::string distanceWithUnit(double mm, bool inches)
 
 std::string numberText(double x)
 {
+    // The core's two-decimal text without its leading "r".
     if (!(x > 0.0) || !std::isfinite(x))
-        x = 0.0;
-    std::string text = fixedText(x, 2);
-    while (!text.empty() && text.back() == '0')
-        text.pop_back();
-    if (!text.empty() && text.back() == '.')
-        text.pop_back();
-    return text.empty() ? "0" : text;
+        return "0";
+    return korvex::core::numberText2(x).substr(1);
 }
 
 std::string angleText(double degrees)
