@@ -1,6 +1,7 @@
 #include "scene/MicLooks.h"
 
 #include "export/ReportHtml.h"
+#include "kit/core/Template.h"
 #include "kit/core/Text.h"
 #include "scene/Geometry.h"
 #include "scene/MicPictures.h"
@@ -240,15 +241,6 @@ std::string withoutIdElements(std::string_view content)
     return out;
 }
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to)
-{
-    std::size_t pos = 0;
-    while ((pos = text.find(from, pos)) != std::string::npos) {
-        text.replace(pos, from.size(), to);
-        pos += to.size();
-    }
-}
-
 } // namespace
 
 std::span<const MicLook> knownMics()
@@ -350,8 +342,7 @@ std::string inlineIcon(std::string_view picture, std::string_view colour)
     }
     out += '>';
     out += withoutIdElements(picture.substr(startEnd + 1, close - startEnd - 1));
-    replaceAll(out, "#000000", colour);
-    return out;
+    return korvex::core::replaceAll(std::move(out), "#000000", colour);
 }
 
 std::string poseTransform(const IconPose& pose)
