@@ -148,15 +148,12 @@ std::string sceneHtml(const tarn::pack::TakeEntry& take, const std::string& figu
             const std::string label = htmlEscaped(f[0] + ": " + f[1]);
             const std::string colour = colourOf(mic.colour);
             if (isGrilleSlot(slot)) {
-                const Point p = frontPoint(mic.radiusMm, mic.angleDeg, size);
-                const Point c{(p.x - 170) * 0.7 + 116 + box.frontX - box.x, (p.y - 170) * 0.7 + 150 - box.y};
+                const Point front = frontFigurePoint(frontPoint(mic.radiusMm, mic.angleDeg, size), box.frontX);
+                const Point c{front.x - box.x, front.y - box.y};
                 const report::detail::HitArea spot{c.x - 14, c.y - 14, 28, 28, 0, c.x, c.y, "spot"};
                 out += report::detail::hitSpan(spot, box.x, box.y, box.width, box.height, colour, label, card);
             }
-            const Point anchor = slot == kRoomSlot ? box.roomPoint
-                                 : slot == kRearSlot ? kRearPoint
-                                                     : sidePoint(mic, size);
-            const MicPose pose = micPose(mic, slot, size, anchor);
+            const MicPose pose = micPose(mic, slot, size, slotPoint(scene, slot, box.roomPoint));
             const Point t{pose.tip.x + 158 - box.x, pose.tip.y - box.y};
             const Point b{pose.back.x + 158 - box.x, pose.back.y - box.y};
             double r = std::max(9.0, pose.halfWidth + 2);
