@@ -3,16 +3,19 @@
 #include "kit/sql/Db.h"
 #include "kit/sql/SqliteApi.h"
 #include "kit/sql/SqliteUnix.h"
-#include "platform/FileId.h"
 
 namespace tarn::library::detail {
 
-std::optional<FileIdentity> identityOf(int descriptor) noexcept
+std::optional<FileIdentity> identityOf(const std::optional<korvex::platform::FileId>& id) noexcept
 {
-    const auto id = korvex::platform::fileIdOf(descriptor);
     if (!id)
         return std::nullopt;
     return FileIdentity{id->device, id->inode, id->inode != 0};
+}
+
+std::optional<FileIdentity> identityOf(int descriptor) noexcept
+{
+    return identityOf(korvex::platform::fileIdOf(descriptor));
 }
 
 int connectionDescriptor(const korvex::sql::Db& db) noexcept

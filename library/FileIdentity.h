@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileId.h"
+
 #include <cstdint>
 #include <optional>
 
@@ -29,6 +31,9 @@ struct FileIdentity
 
 // The identity of an open descriptor; none for a negative or closed one.
 std::optional<FileIdentity> identityOf(int descriptor) noexcept;
+
+// The identity of the platform's reading of a file (fileIdOf, fileIdAt).
+std::optional<FileIdentity> identityOf(const std::optional<korvex::platform::FileId>& id) noexcept;
 
 // The descriptor SQLite reads the connection's main database through, or -1.
 // It stays SQLite's: never close it.

@@ -101,11 +101,7 @@ std::optional<FileIdentity> identityAt(const std::filesystem::path& path) noexce
 {
     // stat, not open: closing a descriptor of our own on a library file that
     // SQLite holds would drop SQLite's locks on it for the whole process.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return std::nullopt;
-    const auto inode = static_cast<std::uint64_t>(info.st_ino);
-    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), inode, inode != 0};
+    return identityOf(korvex::platform::fileIdAt(path));
 }
 
 std::vector<FileIdentity>& openLibraries() noexcept
