@@ -4,6 +4,7 @@
 
 #include "kit/sql/Db.h"
 #include "library/StoreState.h"
+#include "tests/Scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -13,21 +14,8 @@
 
 namespace librarytest {
 
-// A fresh, empty folder for the running test under FERROW_TEST_TMP.
-inline std::filesystem::path scratchDir()
-{
-    const char* base = std::getenv("FERROW_TEST_TMP");
-    std::filesystem::path root = base != nullptr && *base != '\0' ? base : "/tmp/ferrow-tests";
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& c : name)
-        if (c == '/')
-            c = '_';
-    auto dir = root / "library" / name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+// The running test's scratch folder.
+inline std::filesystem::path scratchDir() { return testsupport::scratchFolder(); }
 
 // A new library file made and migrated as the program makes one.
 inline tarn::library::StoreState newStore(const std::filesystem::path& path)

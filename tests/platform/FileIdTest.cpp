@@ -1,6 +1,6 @@
 #include "platform/FileId.h"
 
-#include "TestFolder.h"
+#include "tests/Scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ using namespace korvex::platform;
 
 TEST(FileId, NamesOfOneFileAgreeAndOtherFilesDiffer)
 {
-    const auto dir = testFolder("fileid");
+    const auto dir = testsupport::scratchFolder();
     std::ofstream(dir / "a") << "a";
     std::ofstream(dir / "b") << "b";
     std::filesystem::create_hard_link(dir / "a", dir / "hard");
@@ -33,7 +33,7 @@ TEST(FileId, NamesOfOneFileAgreeAndOtherFilesDiffer)
 
 TEST(FileId, NothingToReadGivesNone)
 {
-    const auto dir = testFolder("fileid-none");
+    const auto dir = testsupport::scratchFolder();
     EXPECT_FALSE(fileIdAt(dir / "absent"));
     EXPECT_FALSE(fileIdOf(-1));
 

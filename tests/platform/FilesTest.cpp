@@ -1,6 +1,6 @@
 #include "platform/Files.h"
 
-#include "TestFolder.h"
+#include "tests/Scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ std::string contentOf(const std::filesystem::path& p)
 
 TEST(MoveIntoPlace, NeverReplacesUnlessAsked)
 {
-    const auto dir = testFolder("move");
+    const auto dir = testsupport::scratchFolder();
     std::ofstream(dir / "new") << "new";
     std::ofstream(dir / "target") << "old";
 
@@ -50,7 +50,7 @@ TEST(MoveIntoPlace, NeverReplacesUnlessAsked)
 
 TEST(FileKinds, LinksAndMountPoints)
 {
-    const auto dir = testFolder("kinds");
+    const auto dir = testsupport::scratchFolder();
     std::filesystem::create_symlink(dir / "nowhere", dir / "dangling");
     EXPECT_TRUE(isLink(dir / "dangling"));
     EXPECT_FALSE(isLink(dir));
@@ -64,7 +64,7 @@ TEST(FileKinds, LinksAndMountPoints)
 
 TEST(Writeback, StartsOnAWrittenFileAndReportsWhatCannotBeWritten)
 {
-    const auto dir = testFolder("writeback");
+    const auto dir = testsupport::scratchFolder();
     const auto file = dir / "f";
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
@@ -84,7 +84,7 @@ TEST(Writeback, StartsOnAWrittenFileAndReportsWhatCannotBeWritten)
 
 TEST(Sync, FilesAndFolders)
 {
-    const auto dir = testFolder("sync");
+    const auto dir = testsupport::scratchFolder();
     std::ofstream(dir / "f") << "x";
     EXPECT_FALSE(syncFile(dir / "f"));
     EXPECT_FALSE(syncFolder(dir));

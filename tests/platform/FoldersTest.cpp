@@ -1,6 +1,6 @@
 #include "platform/Folders.h"
 
-#include "TestFolder.h"
+#include "tests/Scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ mode_t modeOf(const std::filesystem::path& p)
 
 TEST(PrivateFolder, IsMadeOwnerOnlyWithItsParents)
 {
-    const auto base = testFolder("private-made");
+    const auto base = testsupport::scratchFolder();
     const auto folder = base / "a" / "b";
     EXPECT_FALSE(ensurePrivateFolder(folder));
     EXPECT_EQ(modeOf(folder), 0700u);
@@ -32,7 +32,7 @@ TEST(PrivateFolder, IsMadeOwnerOnlyWithItsParents)
 
 TEST(PrivateFolder, RefusesWhatIsNotOwnerOnlyAndChangesNothing)
 {
-    const auto base = testFolder("private-refused");
+    const auto base = testsupport::scratchFolder();
 
     const auto wide = base / "wide";
     std::filesystem::create_directory(wide);

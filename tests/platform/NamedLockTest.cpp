@@ -1,6 +1,6 @@
 #include "platform/NamedLock.h"
 
-#include "TestFolder.h"
+#include "tests/Scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ class NamedLockTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        runtime_ = testFolder("named-lock");
+        runtime_ = testsupport::scratchFolder();
         ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
     }
 

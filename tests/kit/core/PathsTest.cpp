@@ -1,5 +1,7 @@
 #include "kit/core/Paths.h"
 
+#include "tests/Scratch.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -9,19 +11,6 @@
 #include <unistd.h>
 
 using namespace korvex::core;
-
-namespace {
-
-std::filesystem::path scratch(const char* name)
-{
-    const char* base = std::getenv("FERROW_TEST_TMP");
-    auto dir = std::filesystem::path(base ? base : "/tmp") / "kit_core" / name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-} // namespace
 
 TEST(PathConversions, RoundTripUtf8)
 {
@@ -43,7 +32,7 @@ TEST(PathConversions, RefuseInvalidUtf8)
 
 TEST(OpenFile, InvalidUtf8TouchesNothing)
 {
-    const auto dir = scratch("invalid");
+    const auto dir = testsupport::scratchFolder();
     const std::string bad = (dir / "a\xFF").native();
     errno = 0;
     EXPECT_EQ(openFile(bad, "wb"), nullptr);
@@ -53,7 +42,7 @@ TEST(OpenFile, InvalidUtf8TouchesNothing)
 
 TEST(OpenFile, OpensCloseOnExecAndReportsErrno)
 {
-    const auto dir = scratch("open");
+    const auto dir = testsupport::scratchFolder();
     const std::string path = (dir / "caf\xC3\xA9.wav").native();
     std::FILE* f = openFile(path, "wb+x"); // only "wb+" is used
     ASSERT_NE(f, nullptr);

@@ -2,6 +2,8 @@
 
 // Scratch folders and an unprivileged child process for the store tests.
 
+#include "tests/Scratch.h"
+
 #include <gtest/gtest.h>
 
 #include <grp.h>
@@ -15,20 +17,11 @@
 
 namespace storetest {
 
-// A fresh, empty folder for the running test under FERROW_TEST_TMP.
+// The running test's scratch folder, reachable by the unprivileged child of
+// runAsNobody.
 inline std::filesystem::path scratchDir()
 {
-    const char* base = std::getenv("FERROW_TEST_TMP");
-    std::filesystem::path root = base != nullptr && *base != '\0' ? base : std::filesystem::temp_directory_path();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& c : name)
-        if (c == '/')
-            c = '_';
-    auto dir = root / name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    // Reachable by the unprivileged child of runAsNobody.
+    auto dir = testsupport::scratchFolder();
     std::filesystem::permissions(dir, std::filesystem::perms::all);
     return dir;
 }
