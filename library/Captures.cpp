@@ -3,6 +3,7 @@
 
 #include "library/AppStore.h"
 #include "library/TakeRows.h"
+#include "library/Writes.h"
 
 #include "kit/sql/Statement.h"
 
@@ -25,8 +26,7 @@ Result<NewTake> Library::commitCapture(std::string_view what, Id<SessionTag> ses
     return store->onOwnerThread(what, [&] {
         capture.check();
         const korvex::sql::Db& db = store->state.connection;
-        db.exec("BEGIN IMMEDIATE");
-        korvex::sql::RollbackGuard guard(db);
+        detail::WriteTransaction transaction(db);
 
         const std::int32_t number = detail::nextTakeNumber(*store, session);
         const auto rig = detail::rigForCapture(*store, session, capture.rig);
@@ -36,7 +36,7 @@ Result<NewTake> Library::commitCapture(std::string_view what, Id<SessionTag> ses
         const auto channels = detail::insertCaptureRows(*store, take, capture);
         detail::insertMainMix(*store, take, channels);
 
-        guard.commit();
+        transaction.commit();
         return NewTake{take, number};
     });
 }

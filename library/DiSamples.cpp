@@ -3,6 +3,7 @@
 
 #include "library/AppStore.h"
 #include "library/Rows.h"
+#include "library/Writes.h"
 
 #include "kit/sql/Statement.h"
 
@@ -74,8 +75,7 @@ Result<Id<DiSampleTag>> Library::addDiSample(std::string_view what, std::string_
         const auto frames = static_cast<std::int64_t>(samples.size() / static_cast<std::size_t>(channels));
 
         const korvex::sql::Db& db = store->state.connection;
-        db.exec("BEGIN IMMEDIATE");
-        korvex::sql::RollbackGuard guard(db);
+        detail::WriteTransaction transaction(db);
 
         Statement taken(db, "SELECT id FROM di_sample WHERE name = :name");
         taken.bind(":name", cleaned);
@@ -99,7 +99,7 @@ Result<Id<DiSampleTag>> Library::addDiSample(std::string_view what, std::string_
         data.bind(":samples", samples);
         data.run();
 
-        guard.commit();
+        transaction.commit();
         return id;
     });
 }

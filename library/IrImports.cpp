@@ -4,6 +4,7 @@
 #include "library/AppStore.h"
 #include "library/RigRows.h"
 #include "library/TakeRows.h"
+#include "library/Writes.h"
 
 #include "kit/sql/Statement.h"
 
@@ -29,8 +30,7 @@ Result<NewTake> Library::importTake(std::string_view what, Id<SessionTag> sessio
     return store->onOwnerThread(what, [&] {
         detail::requireIrRoom(0, static_cast<std::int64_t>(import.files.size()));
         const korvex::sql::Db& db = store->state.connection;
-        db.exec("BEGIN IMMEDIATE");
-        korvex::sql::RollbackGuard guard(db);
+        detail::WriteTransaction transaction(db);
 
         const std::int32_t number = detail::nextTakeNumber(*store, session);
         const auto rig = detail::rigForCapture(*store, session, import.rig);
@@ -47,7 +47,7 @@ Result<NewTake> Library::importTake(std::string_view what, Id<SessionTag> sessio
         }
         detail::insertMainMix(*store, take, channels);
 
-        guard.commit();
+        transaction.commit();
         return NewTake{take, number};
     });
 }
@@ -59,8 +59,7 @@ Result<std::vector<Id<ChannelTag>>> Library::addIrs(std::string_view what, Id<Ta
         if (files.empty())
             detail::refuse(Refusal::invalid, "no IR file was given");
         const korvex::sql::Db& db = store->state.connection;
-        db.exec("BEGIN IMMEDIATE");
-        korvex::sql::RollbackGuard guard(db);
+        detail::WriteTransaction transaction(db);
 
         const TakeHeader header = detail::readTakeHeader(*store, take);
         if (header.source != "file_import")
@@ -98,7 +97,7 @@ Result<std::vector<Id<ChannelTag>>> Library::addIrs(std::string_view what, Id<Ta
             added.push_back(channel);
         }
 
-        guard.commit();
+        transaction.commit();
         return added;
     });
 }

@@ -8,6 +8,7 @@
 #include "library/AppStore.h"
 #include "library/Library.h"
 #include "library/LibraryFile.h"
+#include "library/Writes.h"
 
 #include "platform/Files.h"
 
@@ -148,10 +149,9 @@ Result<Done> Library::exportTo(std::string_view what, const std::filesystem::pat
             korvex::sql::harden(copy, korvex::core::utf8Path(partialPath));
             copy.exec("PRAGMA foreign_keys = ON");
             copy.exec("PRAGMA secure_delete = ON");
-            copy.exec("BEGIN IMMEDIATE");
-            korvex::sql::RollbackGuard guard(copy);
+            detail::WriteTransaction transaction(copy);
             copy.exec("DELETE FROM session WHERE deleted_at IS NOT NULL");
-            guard.commit();
+            transaction.commit();
             copy.exec("PRAGMA incremental_vacuum");
         }
 

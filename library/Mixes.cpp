@@ -4,6 +4,7 @@
 #include "library/AppStore.h"
 #include "library/Rows.h"
 #include "library/TakeRows.h"
+#include "library/Writes.h"
 
 #include "kit/sql/Statement.h"
 #include "kit/sql/StoreError.h"
@@ -64,8 +65,7 @@ Result<Id<MixTag>> Library::saveMix(std::string_view what, Id<TakeTag> take, std
                     detail::refuse(Refusal::invalid, "two strips name the same channel");
 
         const korvex::sql::Db& db = store->state.connection;
-        db.exec("BEGIN IMMEDIATE");
-        korvex::sql::RollbackGuard guard(db);
+        detail::WriteTransaction transaction(db);
         detail::requireTake(*store, take);
 
         Statement existing(db, "SELECT id FROM mix WHERE take_id = :take AND name = :name");
@@ -107,7 +107,7 @@ Result<Id<MixTag>> Library::saveMix(std::string_view what, Id<TakeTag> take, std
         detail::bindFilters(upsert, master.hpf, master.lpf);
         upsert.run();
 
-        guard.commit();
+        transaction.commit();
         return mix;
     });
 }
@@ -117,8 +117,7 @@ Result<Done> Library::renameMix(std::string_view what, Id<MixTag> mix, std::stri
     return store->onOwnerThread(what, [&] {
         const std::string cleaned = detail::cleanText(name, "the mix name");
         const korvex::sql::Db& db = store->state.connection;
-        db.exec("BEGIN IMMEDIATE");
-        korvex::sql::RollbackGuard guard(db);
+        detail::WriteTransaction transaction(db);
 
         Statement taken(db, "SELECT other.id AS id FROM mix AS this JOIN mix AS other "
                             "ON other.take_id = this.take_id AND other.id <> this.id "
@@ -134,7 +133,7 @@ Result<Done> Library::renameMix(std::string_view what, Id<MixTag> mix, std::stri
         rename.run();
         if (detail::changes(db) == 0)
             detail::refuse(Refusal::gone, "the mix is not in the library");
-        guard.commit();
+        transaction.commit();
     });
 }
 

@@ -70,8 +70,7 @@ Result<PackCard> PackRepository::keepCard(std::string_view what, Id<SessionTag> 
         const korvex::sql::Db& db = store->state.connection;
         if (detail::isOpenedFromPack(db, session))
             detail::refuse(Refusal::rule, "a session opened from a pack is not packed again");
-        detail::beginImmediate(db);
-        korvex::sql::RollbackGuard guard(db);
+        detail::WriteTransaction transaction(db);
 
         std::optional<pack::Uid> storedUid;
         std::int32_t storedRevision = 0;
@@ -109,7 +108,7 @@ Result<PackCard> PackRepository::keepCard(std::string_view what, Id<SessionTag> 
             st.bind(":rev", kept.lastRevision);
             st.run();
         }
-        guard.commit();
+        transaction.commit();
         return kept;
     });
 }

@@ -269,8 +269,7 @@ Result<pack::Contents> PackRepository::contentsForPack(std::string_view what, Id
     return store->onOwnerThread(what, [&] {
         const korvex::sql::Db& db = store->state.connection;
         // Never committed: whatever happens, the library stays as it was.
-        detail::beginImmediate(db);
-        korvex::sql::RollbackGuard guard(db);
+        detail::WriteTransaction transaction(db);
         const std::int64_t unit = sessionUnitId(*store, session);
         if (detail::isOpenedFromPack(db, session))
             detail::refuse(Refusal::rule, "a session opened from a pack is not packed again");
@@ -293,8 +292,7 @@ Result<pack::Contents> PackRepository::packOf(std::string_view what, Id<SessionT
 {
     return store->onOwnerThread(what, [&] {
         const korvex::sql::Db& db = store->state.connection;
-        detail::beginImmediate(db);
-        korvex::sql::RollbackGuard guard(db);
+        detail::WriteTransaction transaction(db);
         auto origin = detail::readOrigin(*store, session);
         if (!origin)
             detail::refuse(Refusal::gone, "the session was not opened from a pack");

@@ -133,8 +133,7 @@ Result<ImportedPack> PackRepository::importPack(std::string_view what, const pac
         const std::string file = detail::cleanText(fileName, "the pack's file name");
 
         const korvex::sql::Db& db = store->state.connection;
-        detail::beginImmediate(db);
-        korvex::sql::RollbackGuard guard(db);
+        detail::WriteTransaction transaction(db);
 
         std::optional<Id<SessionTag>> known;
         {
@@ -149,7 +148,7 @@ Result<ImportedPack> PackRepository::importPack(std::string_view what, const pac
             Statement st(db, "UPDATE session SET deleted_at = NULL WHERE id = :id AND deleted_at IS NOT NULL");
             st.bind(":id", known->value);
             st.run();
-            guard.commit();
+            transaction.commit();
             return ImportedPack{*known, true};
         }
 
@@ -179,7 +178,7 @@ Result<ImportedPack> PackRepository::importPack(std::string_view what, const pac
         point.bind(":id", session.value);
         point.run();
 
-        guard.commit();
+        transaction.commit();
         return ImportedPack{session, false};
     });
 }

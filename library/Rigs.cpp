@@ -245,8 +245,7 @@ Result<Id<RigTag>> Library::setRig(std::string_view what, Id<SessionTag> session
 {
     return store->onOwnerThread(what, [&] {
         const auto& db = store->state.connection;
-        detail::beginImmediate(db);
-        korvex::sql::RollbackGuard guard(db);
+        detail::WriteTransaction transaction(db);
         const auto current = detail::sessionRigId(*store, session);
         if (current) {
             const bool used = detail::rigUsedByTake(*store, session, *current);
@@ -266,7 +265,7 @@ Result<Id<RigTag>> Library::setRig(std::string_view what, Id<SessionTag> session
                     // The session names a row that is not there: nothing was saved.
                     detail::runOnRow(db, st, "the rig is not in the library");
                 }
-                guard.commit();
+                transaction.commit();
                 return *current;
             }
         }
@@ -275,7 +274,7 @@ Result<Id<RigTag>> Library::setRig(std::string_view what, Id<SessionTag> session
         point.bind(":rig_id", added.value);
         point.bind(":id", session.value);
         detail::runOnRow(db, point, kSessionGone);
-        guard.commit();
+        transaction.commit();
         return added;
     });
 }
@@ -284,8 +283,7 @@ Result<Done> Library::setTakeRig(std::string_view what, Id<TakeTag> take, Id<Rig
 {
     return store->onOwnerThread(what, [&] {
         const auto& db = store->state.connection;
-        detail::beginImmediate(db);
-        korvex::sql::RollbackGuard guard(db);
+        detail::WriteTransaction transaction(db);
         const TakeHeader header = detail::readTakeHeader(*store, take);
         if (header.source != "capture")
             detail::refuse(Refusal::invalid, "an IR mix takes no rig: its IRs were not shot here");
@@ -305,7 +303,7 @@ Result<Done> Library::setTakeRig(std::string_view what, Id<TakeTag> take, Id<Rig
             if (!own || !differingFields(*own, *given).empty())
                 detail::refuse(Refusal::invalid, "the rig says otherwise on a field the take's own rig states");
             if (*header.rig == rig) {
-                guard.commit();
+                transaction.commit();
                 return;
             }
         }
@@ -314,7 +312,7 @@ Result<Done> Library::setTakeRig(std::string_view what, Id<TakeTag> take, Id<Rig
         point.bind(":id", take.value);
         detail::runOnRow(db, point, "the take is not in the library");
         detail::dropRigIfUnused(*store, header.session, header.rig);
-        guard.commit();
+        transaction.commit();
     });
 }
 
@@ -347,8 +345,7 @@ Result<Done> Library::setScan(std::string_view what, Id<SessionTag> session, con
     return store->onOwnerThread(what, [&] {
         const std::int64_t slot = store->codeId(CodeTable::micSlot, scan.slot);
         const auto& db = store->state.connection;
-        detail::beginImmediate(db);
-        korvex::sql::RollbackGuard guard(db);
+        detail::WriteTransaction transaction(db);
         detail::sessionRigId(*store, session);
         auto bindValues = [&](Statement& st) {
             st.bind(":session_id", session.value);
@@ -373,7 +370,7 @@ Result<Done> Library::setScan(std::string_view what, Id<SessionTag> session, con
             bindValues(insert);
             insert.run();
         }
-        guard.commit();
+        transaction.commit();
     });
 }
 
@@ -382,14 +379,13 @@ Result<Done> Library::clearScan(std::string_view what, Id<SessionTag> session, s
     return store->onOwnerThread(what, [&] {
         const std::int64_t slotId = store->codeId(CodeTable::micSlot, slot);
         const auto& db = store->state.connection;
-        detail::beginImmediate(db);
-        korvex::sql::RollbackGuard guard(db);
+        detail::WriteTransaction transaction(db);
         detail::sessionRigId(*store, session);
         Statement st(db, "DELETE FROM session_scan WHERE session_id = :session_id AND slot_id = :slot_id");
         st.bind(":session_id", session.value);
         st.bind(":slot_id", slotId);
         st.run();
-        guard.commit();
+        transaction.commit();
     });
 }
 

@@ -177,12 +177,11 @@ Result<Done> Library::removeSession(std::string_view what, Id<SessionTag> sessio
 {
     return store->onOwnerThread(what, [&] {
         const auto& db = store->state.connection;
-        detail::beginImmediate(db);
-        korvex::sql::RollbackGuard guard(db);
+        detail::WriteTransaction transaction(db);
         Statement st(db, "DELETE FROM session WHERE id = :id");
         st.bind(":id", session.value);
         detail::runOnRow(db, st, kSessionGone);
-        guard.commit();
+        transaction.commit();
     });
 }
 

@@ -6,6 +6,7 @@
 #include "library/RigRows.h"
 #include "library/Rows.h"
 #include "library/TakeRows.h"
+#include "library/Writes.h"
 
 #include "kit/sql/Statement.h"
 
@@ -70,8 +71,7 @@ Result<NewTake> Library::cloneTake(std::string_view what, Id<TakeTag> source, st
 {
     return store->onOwnerThread(what, [&] {
         const korvex::sql::Db& db = store->state.connection;
-        db.exec("BEGIN IMMEDIATE");
-        korvex::sql::RollbackGuard guard(db);
+        detail::WriteTransaction transaction(db);
 
         const TakeHeader header = detail::readTakeHeader(*store, source);
         const std::int32_t number = detail::nextTakeNumber(*store, header.session);
@@ -121,7 +121,7 @@ Result<NewTake> Library::cloneTake(std::string_view what, Id<TakeTag> source, st
             master.run();
         }
 
-        guard.commit();
+        transaction.commit();
         return NewTake{copy, number};
     });
 }
@@ -142,14 +142,13 @@ Result<Done> Library::removeTake(std::string_view what, Id<TakeTag> take)
 {
     return store->onOwnerThread(what, [&] {
         const korvex::sql::Db& db = store->state.connection;
-        db.exec("BEGIN IMMEDIATE");
-        korvex::sql::RollbackGuard guard(db);
+        detail::WriteTransaction transaction(db);
         const TakeHeader header = detail::readTakeHeader(*store, take);
         Statement st(db, "DELETE FROM take WHERE id = :id");
         st.bind(":id", take.value);
         st.run();
         detail::dropRigIfUnused(*store, header.session, header.rig);
-        guard.commit();
+        transaction.commit();
     });
 }
 
@@ -158,8 +157,7 @@ Result<NewTake> Library::replaceTake(std::string_view what, Id<TakeTag> take, co
     return store->onOwnerThread(what, [&] {
         capture.check();
         const korvex::sql::Db& db = store->state.connection;
-        db.exec("BEGIN IMMEDIATE");
-        korvex::sql::RollbackGuard guard(db);
+        detail::WriteTransaction transaction(db);
 
         const TakeHeader header = detail::readTakeHeader(*store, take);
         if (header.source != "capture")
@@ -202,7 +200,7 @@ Result<NewTake> Library::replaceTake(std::string_view what, Id<TakeTag> take, co
         if (rig != header.rig)
             detail::dropRigIfUnused(*store, header.session, header.rig);
 
-        guard.commit();
+        transaction.commit();
         return NewTake{take, header.number};
     });
 }
@@ -212,8 +210,7 @@ Result<Done> Library::updateChannel(std::string_view what, Id<ChannelTag> channe
 {
     return store->onOwnerThread(what, [&] {
         const korvex::sql::Db& db = store->state.connection;
-        db.exec("BEGIN IMMEDIATE");
-        korvex::sql::RollbackGuard guard(db);
+        detail::WriteTransaction transaction(db);
 
         Statement found(db, "SELECT input_channel FROM take_channel WHERE id = :id");
         found.bind(":id", channel.value);
@@ -233,7 +230,7 @@ Result<Done> Library::updateChannel(std::string_view what, Id<ChannelTag> channe
         detail::bindChannelSetup(*store, st, setup);
         st.bind(":id", channel.value);
         detail::execUnique(Refusal::invalid, "another channel of the take stands in that slot", st);
-        guard.commit();
+        transaction.commit();
     });
 }
 
@@ -241,8 +238,7 @@ Result<Done> Library::removeTakeChannel(std::string_view what, Id<ChannelTag> ch
 {
     return store->onOwnerThread(what, [&] {
         const korvex::sql::Db& db = store->state.connection;
-        db.exec("BEGIN IMMEDIATE");
-        korvex::sql::RollbackGuard guard(db);
+        detail::WriteTransaction transaction(db);
 
         Statement source(db, "SELECT take.source_id AS source_id FROM take_channel "
                              "JOIN take ON take.id = take_channel.take_id WHERE take_channel.id = :id");
@@ -255,7 +251,7 @@ Result<Done> Library::removeTakeChannel(std::string_view what, Id<ChannelTag> ch
         Statement st(db, "DELETE FROM take_channel WHERE id = :id");
         st.bind(":id", channel.value);
         st.run();
-        guard.commit();
+        transaction.commit();
     });
 }
 

@@ -15,9 +15,19 @@ void runOnRow(const korvex::sql::Db& db, korvex::sql::Statement& statement, std:
         refuse(Refusal::gone, std::move(gone));
 }
 
-void beginImmediate(const korvex::sql::Db& db)
+namespace {
+
+const korvex::sql::Db& begun(const korvex::sql::Db& db)
 {
     db.exec("BEGIN IMMEDIATE");
+    return db;
+}
+
+} // namespace
+
+WriteTransaction::WriteTransaction(const korvex::sql::Db& db)
+    : guard(begun(db))
+{
 }
 
 } // namespace tarn::library::detail

@@ -3,12 +3,9 @@
 // Small pieces that the library's writers share, beside those of Rows.h.
 
 #include "kit/sql/Db.h"
+#include "kit/sql/Statement.h"
 
 #include <string>
-
-namespace korvex::sql {
-class Statement;
-}
 
 namespace tarn::library::detail {
 
@@ -17,7 +14,20 @@ namespace tarn::library::detail {
 // when its values stay the same; a trigger's writes do not count.
 void runOnRow(const korvex::sql::Db& db, korvex::sql::Statement& statement, std::string gone);
 
-// "BEGIN IMMEDIATE": the write lock, or a busy failure after the time-out.
-void beginImmediate(const korvex::sql::Db& db);
+// A write transaction: "BEGIN IMMEDIATE" when it is made (the write lock, or
+// a busy failure after the time-out), rolled back at the end of the scope
+// unless it was committed.
+class WriteTransaction
+{
+public:
+    explicit WriteTransaction(const korvex::sql::Db& db);
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+    void commit() { guard.commit(); }
+
+private:
+    korvex::sql::RollbackGuard guard;
+};
 
 } // namespace tarn::library::detail
