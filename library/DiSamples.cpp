@@ -109,9 +109,7 @@ Result<Done> Library::removeDiSample(std::string_view what, Id<DiSampleTag> samp
     return store->onOwnerThread(what, [&] {
         Statement st(store->state.connection, "DELETE FROM di_sample WHERE id = :id");
         st.bind(":id", sample.value);
-        st.run();
-        if (detail::changes(store->state.connection) == 0)
-            detail::refuse(Refusal::gone, "the DI sample is not in the library");
+        detail::runOnRow(store->state.connection, st, "the DI sample is not in the library");
     });
 }
 

@@ -130,9 +130,7 @@ Result<Done> Library::renameMix(std::string_view what, Id<MixTag> mix, std::stri
         Statement rename(db, "UPDATE mix SET name = :name WHERE id = :id");
         rename.bind(":name", cleaned);
         rename.bind(":id", mix.value);
-        rename.run();
-        if (detail::changes(db) == 0)
-            detail::refuse(Refusal::gone, "the mix is not in the library");
+        detail::runOnRow(db, rename, "the mix is not in the library");
         transaction.commit();
     });
 }
@@ -142,9 +140,7 @@ Result<Done> Library::removeMix(std::string_view what, Id<MixTag> mix)
     return store->onOwnerThread(what, [&] {
         Statement st(store->state.connection, "DELETE FROM mix WHERE id = :id");
         st.bind(":id", mix.value);
-        st.run();
-        if (detail::changes(store->state.connection) == 0)
-            detail::refuse(Refusal::gone, "the mix is not in the library");
+        detail::runOnRow(store->state.connection, st, "the mix is not in the library");
     });
 }
 
