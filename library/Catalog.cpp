@@ -131,8 +131,7 @@ Result<std::vector<CabSetup>> Library::cabSetups(std::string_view what)
             s.enclosure = st.optionalText("enclosure");
             if (!st.isNull("speaker_count"))
                 s.speakerCount = detail::int32Column(st, "speaker_count");
-            if (!st.isNull("speaker_size_in"))
-                s.speakerSize = st.real("speaker_size_in");
+            s.speakerSize = st.optionalReal("speaker_size_in");
             if (const auto speaker = st.optionalInteger("speaker_model_id"))
                 s.speakerModel = Id<SpeakerModelTag>(*speaker);
             s.back = st.optionalText("cab_back");

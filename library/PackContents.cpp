@@ -28,13 +28,6 @@ namespace {
 
 constexpr const char* kSessionGone = "the session is not in the library";
 
-std::optional<double> optionalReal(const Statement& st, std::string_view column)
-{
-    if (st.isNull(column))
-        return std::nullopt;
-    return st.real(column);
-}
-
 std::int64_t sessionUnitId(const AppStore& store, Id<SessionTag> session)
 {
     Statement st(store.state.connection, "SELECT distance_unit_id FROM session WHERE id = :id");
@@ -182,15 +175,15 @@ pack::TakeEntry takeEntryOf(AppStore& store, Id<SessionTag> session, const PackT
                 refuse(Refusal::damaged, label + " has no IR the app reads");
             channel.slot = store.code(CodeTable::micSlot, st.integer("slot_id"));
             channel.micModel = st.text("mic_model");
-            channel.radiusMm = optionalReal(st, "radius_mm");
-            channel.angleDeg = optionalReal(st, "angle_deg");
-            channel.aimDeg = optionalReal(st, "aim_deg");
+            channel.radiusMm = st.optionalReal("radius_mm");
+            channel.angleDeg = st.optionalReal("angle_deg");
+            channel.aimDeg = st.optionalReal("aim_deg");
             channel.distanceMm = st.real("distance_mm");
             channel.unit = store.code(CodeTable::lengthUnit, st.integer("distance_unit_id"));
             channel.inputChannel = int32Column(st, "input_channel");
             channel.gatePeakDbfs = st.real("gate_peak_dbfs");
             channel.gateSnr = st.real("gate_snr");
-            channel.snrDb = optionalReal(st, "snr_db");
+            channel.snrDb = st.optionalReal("snr_db");
             channel.latencySamples = st.integer("latency_samples");
             channel.delaySamples = st.integer("delay_samples");
             channel.clipRun = st.integer("clip_run");

@@ -139,8 +139,7 @@ std::optional<Rig> readRig(const AppStore& store, Id<RigTag> rig)
     r.room = store.optionalCode(CodeTable::roomKind, st.optionalInteger("room_kind_id"));
     if (!st.isNull("speaker_count"))
         r.speakerCount = int32Column(st, "speaker_count");
-    if (!st.isNull("speaker_size_in"))
-        r.speakerSize = st.real("speaker_size_in");
+    r.speakerSize = st.optionalReal("speaker_size_in");
     if (const auto tweeter = st.optionalInteger("has_tweeter"))
         r.tweeter = *tweeter != 0;
     return r;
@@ -330,8 +329,7 @@ Result<std::vector<SessionScan>> Library::scans(std::string_view what, Id<Sessio
             SessionScan scan;
             scan.slot = store->code(CodeTable::micSlot, st.integer("slot_id"));
             scan.stepMm = st.real("step_mm");
-            if (!st.isNull("end_mm"))
-                scan.endMm = st.real("end_mm");
+            scan.endMm = st.optionalReal("end_mm");
             scan.startMm = st.real("start_mm");
             scan.currentMm = st.real("current_mm");
             scans.push_back(std::move(scan));

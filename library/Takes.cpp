@@ -13,17 +13,6 @@ namespace tarn::library {
 using detail::Refusal;
 using korvex::sql::Statement;
 
-namespace {
-
-std::optional<double> optionalReal(const Statement& st, std::string_view column)
-{
-    if (st.isNull(column))
-        return std::nullopt;
-    return st.real(column);
-}
-
-} // namespace
-
 namespace detail {
 
 bool isOpenedFromPack(const korvex::sql::Db& connection, Id<SessionTag> session)
@@ -95,16 +84,16 @@ Result<std::vector<TakeChannel>> Library::channels(std::string_view what, Id<Tak
             c.sourceFileName = st.optionalText("source_file_name");
             if (const auto mic = st.optionalInteger("mic_model_id"))
                 c.setup.micModel = Id<MicModelTag>(*mic);
-            c.setup.radiusMm = optionalReal(st, "radius_mm");
-            c.setup.aimDeg = optionalReal(st, "aim_deg");
-            c.setup.angleDeg = optionalReal(st, "angle_deg");
-            c.setup.distanceMm = optionalReal(st, "distance_mm");
+            c.setup.radiusMm = st.optionalReal("radius_mm");
+            c.setup.aimDeg = st.optionalReal("aim_deg");
+            c.setup.angleDeg = st.optionalReal("angle_deg");
+            c.setup.distanceMm = st.optionalReal("distance_mm");
             c.setup.distanceUnit = store->optionalCode(CodeTable::lengthUnit, st.optionalInteger("distance_unit_id"));
             if (!st.isNull("measured")) {
                 ChannelMeasurements m;
                 m.gatePeakDbfs = st.real("gate_peak_dbfs");
                 m.gateSnr = st.real("gate_snr");
-                m.snrDb = optionalReal(st, "snr_db");
+                m.snrDb = st.optionalReal("snr_db");
                 m.latencySamples = st.integer("latency_samples");
                 m.delaySamples = st.integer("delay_samples");
                 m.clipRun = st.integer("clip_run");

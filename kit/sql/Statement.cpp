@@ -346,6 +346,13 @@ std::optional<std::int64_t> Statement::optionalInteger(std::string_view name) co
     return integer(name);
 }
 
+std::optional<double> Statement::optionalReal(std::string_view name) const
+{
+    if (sqlite3_column_type(stmt_, findColumn(name)) == SQLITE_NULL)
+        return std::nullopt;
+    return real(name);
+}
+
 std::optional<std::string> Statement::optionalText(std::string_view name) const
 {
     if (sqlite3_column_type(stmt_, findColumn(name)) == SQLITE_NULL)

@@ -106,6 +106,7 @@ public:
     // of the statement; a zero-length blob gives a null pointer and 0.
     std::span<const std::byte> blob(std::string_view name) const;
     std::optional<std::int64_t> optionalInteger(std::string_view name) const;
+    std::optional<double> optionalReal(std::string_view name) const;
     std::optional<std::string> optionalText(std::string_view name) const;
     bool isNull(std::string_view name) const;
 

@@ -249,6 +249,7 @@ TEST(Statements, ValuesRoundTripWithTheirStorageClasses)
     EXPECT_TRUE(read.isNull("n"));
     EXPECT_EQ(read.optionalInteger("oi"), std::nullopt);
     EXPECT_EQ(read.real("od"), 2.0);
+    EXPECT_EQ(read.optionalReal("od"), std::optional<double>(2.0));
     EXPECT_EQ(read.optionalText("os"), std::optional<std::string>("t"));
 
     ASSERT_TRUE(read.step());
@@ -260,6 +261,7 @@ TEST(Statements, ValuesRoundTripWithTheirStorageClasses)
     EXPECT_EQ(std::to_integer<int>(read.blob("b")[1]), 0xFF);
     EXPECT_EQ(read.optionalInteger("oi"), std::optional<std::int64_t>(5));
     EXPECT_TRUE(read.isNull("od"));
+    EXPECT_EQ(read.optionalReal("od"), std::nullopt);
     EXPECT_EQ(read.optionalText("os"), std::nullopt);
     EXPECT_FALSE(read.step());
 }
