@@ -44,7 +44,6 @@ Checked::~Checked()
 namespace {
 
 constexpr std::string_view kNotOpened = "The library was not opened";
-constexpr std::uint32_t kApplicationId = 0x4652574C; // "FRWL"
 constexpr std::size_t kHeaderBytes = 100;
 
 // A failed query of the check: SQLite's extended code and its message.
@@ -221,12 +220,16 @@ Result<Checked> check(const std::filesystem::path& asGiven)
         const std::string header = checked.file.read(kHeaderBytes);
         if (header.size() < kHeaderBytes || std::memcmp(header.data(), "SQLite format 3", 16) != 0)
             return mismatch(1, "empty, or not an SQLite database");
-        if (bigEndian(header, 68, 4) != kApplicationId)
+        const korvex::sql::Profile& profile = libraryProfile();
+        if (bigEndian(header, 68, 4) != static_cast<std::uint32_t>(profile.applicationId))
             return mismatch(1, "another application_id");
         std::uint32_t pageSize = bigEndian(header, 16, 2);
         if (pageSize == 1)
             pageSize = 65536;
-        if (pageSize != 16384 || bigEndian(header, 52, 4) == 0 || bigEndian(header, 64, 4) == 0)
+        // Auto-vacuum: off while the largest root page is 0, incremental when
+        // the incremental flag is set, else full.
+        const std::int32_t autoVacuum = bigEndian(header, 52, 4) == 0 ? 0 : bigEndian(header, 64, 4) != 0 ? 2 : 1;
+        if (pageSize != static_cast<std::uint32_t>(profile.pageSize) || autoVacuum != profile.autoVacuum)
             return mismatch(4, "page size or auto-vacuum");
         if (header[18] != 1 || header[19] != 1)
             return mismatch(4, "a WAL database (header bytes 18-19)");

@@ -8,6 +8,7 @@
 #include "library/AppStore.h"
 #include "library/Library.h"
 #include "library/LibraryFile.h"
+#include "library/Migrations.h"
 #include "library/Writes.h"
 
 #include "platform/Files.h"
@@ -109,7 +110,7 @@ void requireNoSideFiles(const std::filesystem::path& target)
                        pathDetail(siblingPath(target, suffix)));
 }
 
-BusyTimeoutBack::~BusyTimeoutBack() { sqlite3_busy_timeout(db, 5000); }
+BusyTimeoutBack::~BusyTimeoutBack() { sqlite3_busy_timeout(db, libraryProfile().busyTimeoutMs); }
 
 } // namespace detail
 

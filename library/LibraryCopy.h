@@ -26,7 +26,7 @@ std::optional<FileIdentity> checkExportTarget(const std::filesystem::path& targe
 // beside the target.
 void requireNoSideFiles(const std::filesystem::path& target);
 
-// Sets the connection's busy time-out back to 5000 ms when it ends.
+// Sets the connection's busy time-out back to the library profile's when it ends.
 class BusyTimeoutBack
 {
 public:

@@ -6,6 +6,7 @@
 #include "kit/sql/SqliteApi.h"
 #include "kit/sql/Statement.h"
 #include "kit/sql/StoreError.h"
+#include "library/Migrations.h"
 
 #include <fcntl.h>
 
@@ -276,7 +277,7 @@ std::optional<Refusal> rollBackCutWrite(const std::filesystem::path& path, int d
             return moved(kNotOpened, path);
         if (verdict == 2)
             return cannotTellApart(kNotOpened, path);
-        sqlite3_busy_timeout(db.handle(), 5000);
+        sqlite3_busy_timeout(db.handle(), libraryProfile().busyTimeoutMs);
         std::int64_t pages = -1;
         {
             // Reading the first page lets SQLite roll the journal back.
