@@ -81,12 +81,6 @@ Refusal movedWhileChecked(const std::filesystem::path& path)
                              detail::pathDetail(path));
 }
 
-Refusal cannotTellApart(const std::filesystem::path& path)
-{
-    return detail::refusalOf(Refusal::io, kNotOpened, "the volume cannot tell its files apart",
-                             detail::pathDetail(path), 4);
-}
-
 std::uint32_t bigEndian(const std::string& bytes, std::size_t at, std::size_t size)
 {
     std::uint32_t value = 0;
@@ -189,23 +183,20 @@ Result<Checked> check(const std::filesystem::path& asGiven)
         if (!identity)
             return detail::refusalOf(Refusal::io, kNotOpened, "the file could not be read", detail::pathDetail(path));
         if (detail::isRegistered(*identity))
-            return detail::refusalOf(Refusal::inUse, kNotOpened, "it is the library in use", detail::pathDetail(path));
+            return detail::libraryInUse(kNotOpened, path);
 
         // The lock comes before the file is held: a descriptor of ours on a
         // library file is opened and closed only under its lock, so that its
         // closing never drops the locks of an SQLite connection that another
         // thread of this process opened under that lock.
         if (!identity->indexKnown)
-            return cannotTellApart(path);
+            return detail::cannotTellApart(kNotOpened, path);
         Checked checked;
         checked.path = path;
         checked.identity = *identity;
         checked.lock = std::make_unique<detail::LibraryLock>(*identity, path);
-        if (checked.lock->state != detail::LibraryLock::held) {
-            Refusal r = checked.lock->refusal(path);
-            r.message = std::string(kNotOpened) + ": " + r.message;
-            return r;
-        }
+        if (checked.lock->state != detail::LibraryLock::held)
+            return detail::lockRefusal(kNotOpened, *checked.lock, path);
 
         // Held from here on.
         int openError = 0;
@@ -237,7 +228,7 @@ Result<Checked> check(const std::filesystem::path& asGiven)
         // Still the file at the path, and so the file the lock is named after.
         const auto held = checked.file.currentIdentity();
         if (!held || !held->indexKnown)
-            return cannotTellApart(path);
+            return detail::cannotTellApart(kNotOpened, path);
         if (!(*held == *identity) || !checked.file.isSameAs(path))
             return movedWhileChecked(path);
 
@@ -254,7 +245,7 @@ Result<Checked> check(const std::filesystem::path& asGiven)
         if (verdict == 1)
             return movedWhileChecked(path);
         if (verdict == 2)
-            return cannotTellApart(path);
+            return detail::cannotTellApart(kNotOpened, path);
         if (auto refused = checkRecord(db, path, checked.journal))
             return std::move(*refused);
         return checked; // the read-only connection closes here
@@ -269,9 +260,7 @@ Result<std::filesystem::path> checkForSwitch(const std::filesystem::path& path)
     if (!checked.ok())
         return std::move(checked).refusal();
     if (checked.value().journal)
-        return detail::refusalOf(Refusal::busy, kNotOpened,
-                                 "a journal lies beside it: a write there is under way, or was cut short",
-                                 detail::pathDetail(checked.value().path), 1);
+        return detail::journalBeside(kNotOpened, checked.value().path);
     return std::filesystem::path(checked.value().path); // the lock and the file are let go with the result
 }
 

@@ -267,4 +267,31 @@ Refusal refusalOf(std::int32_t code, std::string_view what, std::string_view rea
     return r;
 }
 
+Refusal movedWhileOpened(std::string_view what, const std::filesystem::path& path)
+{
+    return refusalOf(Refusal::gone, what, "it was moved or replaced while it was opened", pathDetail(path));
+}
+
+Refusal cannotTellApart(std::string_view what, const std::filesystem::path& path)
+{
+    return refusalOf(Refusal::io, what, "the volume cannot tell its files apart", pathDetail(path), 4);
+}
+
+Refusal libraryInUse(std::string_view what, const std::filesystem::path& path)
+{
+    return refusalOf(Refusal::inUse, what, "it is the library in use", pathDetail(path));
+}
+
+Refusal journalBeside(std::string_view what, const std::filesystem::path& path)
+{
+    return refusalOf(Refusal::busy, what, kJournalBeside, pathDetail(path), 1);
+}
+
+Refusal lockRefusal(std::string_view what, const LibraryLock& lock, const std::filesystem::path& path)
+{
+    Refusal r = lock.refusal(path);
+    r.message = std::string(what) + ": " + r.message;
+    return r;
+}
+
 } // namespace tarn::library::detail

@@ -149,4 +149,21 @@ Refusal fileFault(std::string_view what, const std::error_code& error, const std
 Refusal refusalOf(std::int32_t code, std::string_view what, std::string_view reason, std::string detail = {},
                   std::int32_t place = 0);
 
+// The reason of a refusal for a journal, WAL or shared-memory file beside a
+// library file.
+inline constexpr std::string_view kJournalBeside =
+    "a journal lies beside it: a write there is under way, or was cut short";
+
+// The refusals that opening, checking and copying share, each the phrase,
+// ": " and the reason, the path as detail: code 1 "it was moved or replaced
+// while it was opened"; code 7 "the volume cannot tell its files apart",
+// place 4; code 5 "it is the library in use"; code 0 kJournalBeside, place 1.
+Refusal movedWhileOpened(std::string_view what, const std::filesystem::path& path);
+Refusal cannotTellApart(std::string_view what, const std::filesystem::path& path);
+Refusal libraryInUse(std::string_view what, const std::filesystem::path& path);
+Refusal journalBeside(std::string_view what, const std::filesystem::path& path);
+
+// The refusal the lock's state means, the phrase in front.
+Refusal lockRefusal(std::string_view what, const LibraryLock& lock, const std::filesystem::path& path);
+
 } // namespace tarn::library::detail

@@ -50,30 +50,6 @@ std::filesystem::path canonicalOrAsGiven(const std::filesystem::path& path)
     return error ? path : canonical;
 }
 
-Refusal moved(std::string_view what, const std::filesystem::path& path)
-{
-    return detail::refusalOf(Refusal::gone, what, "it was moved or replaced while it was opened",
-                             detail::pathDetail(path));
-}
-
-Refusal cannotTellApart(std::string_view what, const std::filesystem::path& path)
-{
-    return detail::refusalOf(Refusal::io, what, "the volume cannot tell its files apart", detail::pathDetail(path),
-                             4);
-}
-
-Refusal inUse(std::string_view what, const std::filesystem::path& path)
-{
-    return detail::refusalOf(Refusal::inUse, what, "it is the library in use", detail::pathDetail(path));
-}
-
-Refusal lockRefusal(std::string_view what, const detail::LibraryLock& lock, const std::filesystem::path& path)
-{
-    Refusal r = lock.refusal(path);
-    r.message = std::string(what) + ": " + r.message;
-    return r;
-}
-
 std::error_code errorOf(int number) { return {number != 0 ? number : EIO, std::generic_category()}; }
 
 // The parts of a library once its store is open and proven writable.
@@ -110,7 +86,7 @@ Result<OpenLibrary> makeDefault(const std::filesystem::path& path, FaultSink fau
 Result<OpenLibrary> schemaIntoEmptyDefault(const std::filesystem::path& path, FaultSink faultSink)
 {
     if (detail::isOpenHere(path))
-        return inUse(kCouldNotOpen, path);
+        return detail::libraryInUse(kCouldNotOpen, path);
     // Locked before it is held (see LibraryCheck.cpp): the lock is declared
     // first, so that the held file is closed while the lock is still held.
     std::unique_ptr<detail::LibraryLock> lock;
@@ -125,7 +101,7 @@ Result<OpenLibrary> schemaIntoEmptyDefault(const std::filesystem::path& path, Fa
     if (held.fd < 0 || !heldIdentity)
         return detail::fileFault(kCouldNotOpen, errorOf(error), path);
     if (!atPath || (heldIdentity->indexKnown && !(*atPath == *heldIdentity)))
-        return moved(kCouldNotOpen, path);
+        return detail::movedWhileOpened(kCouldNotOpen, path);
     auto opened = StoreState::openHeld(path, std::move(faultSink), held.fd);
     if (!opened.ok())
         return std::move(opened).refusal();
@@ -178,16 +154,14 @@ Result<OpenLibrary> openChecked(transfer::Checked checked, OpenKind kind, FaultS
                                      detail::pathDetail(path));
         if (checked.journal) {
             if (kind == OpenKind::anotherFile)
-                return detail::refusalOf(Refusal::busy, kNotOpened,
-                                         "a journal lies beside it: a write there is under way, or was cut short",
-                                         detail::pathDetail(path), 1);
+                return detail::journalBeside(kNotOpened, path);
             if (auto refused = detail::rollBackCutWrite(path, checked.file.fd, kind == OpenKind::defaultFile))
                 return std::move(*refused);
         }
         auto opened = StoreState::openHeld(path, std::move(faultSink), checked.file.fd);
         if (!opened.ok()) {
             if (!checked.file.isSameAs(path))
-                return moved(kNotOpened, path);
+                return detail::movedWhileOpened(kNotOpened, path);
             return std::move(opened).refusal();
         }
         // The store's connection is idle here, so closing our own descriptor
@@ -233,7 +207,7 @@ std::optional<Refusal> takeLock(std::string_view what, const std::filesystem::pa
     if (!identity.indexKnown)
         return cannotTellApart(what, path);
     if (isRegistered(identity))
-        return inUse(what, path);
+        return libraryInUse(what, path);
     slot = std::make_unique<LibraryLock>(identity, path);
     if (slot->state != LibraryLock::held)
         return lockRefusal(what, *slot, path);
@@ -248,7 +222,7 @@ std::optional<Refusal> recoverJournal(const std::filesystem::path& path, bool de
         return fileFault(kNotOpened, error, path);
     const auto atPath = identityAt(canonical);
     if (atPath && isRegistered(*atPath))
-        return inUse(kNotOpened, canonical);
+        return libraryInUse(kNotOpened, canonical);
     if (!atPath || !atPath->indexKnown)
         return cannotTellApart(kNotOpened, canonical);
     // Locked before it is held, and held in a narrower scope than the lock.
@@ -263,7 +237,7 @@ std::optional<Refusal> recoverJournal(const std::filesystem::path& path, bool de
     if (!heldIdentity->indexKnown)
         return cannotTellApart(kNotOpened, canonical);
     if (!(*atPath == *heldIdentity))
-        return moved(kNotOpened, canonical);
+        return detail::movedWhileOpened(kNotOpened, canonical);
     // The roll-back's connection is closed before the held file is.
     return rollBackCutWrite(canonical, held.fd, defaultFile);
 }
@@ -274,7 +248,7 @@ std::optional<Refusal> rollBackCutWrite(const std::filesystem::path& path, int d
         korvex::sql::Db db = korvex::sql::openConnection(path, korvex::sql::OpenMode::Existing);
         const int verdict = sameFile(db, descriptor);
         if (verdict == 1)
-            return moved(kNotOpened, path);
+            return detail::movedWhileOpened(kNotOpened, path);
         if (verdict == 2)
             return cannotTellApart(kNotOpened, path);
         sqlite3_busy_timeout(db.handle(), libraryProfile().busyTimeoutMs);
@@ -302,7 +276,7 @@ std::optional<Refusal> rollBackCutWrite(const std::filesystem::path& path, int d
         return std::nullopt;
     } catch (const korvex::sql::sqlite::StoreError& e) {
         if (e.kind == korvex::sql::sqlite::StoreError::NoDatabase)
-            return moved(kNotOpened, path);
+            return detail::movedWhileOpened(kNotOpened, path);
         Refusal r = refusalOf(Refusal::io, kNotOpened, "the write cut short could not be rolled back",
                               pathDetail(path) + ": " + e.what());
         r.sqliteCode = e.sqliteCode;

@@ -1,11 +1,11 @@
 #include "library/StoreState.h"
 
-#include "kit/core/Paths.h"
 #include "kit/sql/Migrations.h"
 #include "kit/sql/SqliteApi.h"
 #include "kit/sql/Statement.h"
 #include "kit/sql/Store.h"
 #include "library/FileIdentity.h"
+#include "library/LibraryFile.h"
 #include "library/Migrations.h"
 
 #include <string>
@@ -84,20 +84,8 @@ Result<StoreState> StoreState::open(const std::filesystem::path& path, FaultSink
         return detail::recordCurrentException(kCouldNotOpen, faultSink);
     }
 
-    detail::Refusal refusal;
-    if (verdict == 2) {
-        refusal.code = detail::Refusal::io;
-        refusal.message = std::string(kCouldNotOpen) + ": the volume cannot tell its files apart";
-        refusal.place = 4;
-    } else {
-        refusal.code = detail::Refusal::gone;
-        refusal.message = std::string(kCouldNotOpen) + ": it was moved or replaced while it was opened";
-    }
-    try {
-        refusal.detail = korvex::core::utf8Path(path);
-    } catch (...) {
-        // A path that is not UTF-8 leaves the detail empty.
-    }
+    const detail::Refusal refusal = verdict == 2 ? detail::cannotTellApart(kCouldNotOpen, path)
+                                                 : detail::movedWhileOpened(kCouldNotOpen, path);
     detail::recordRefusal(faultSink, refusal);
     return refusal;
 }
