@@ -27,16 +27,6 @@ using detail::Refusal;
 
 namespace {
 
-[[noreturn]] void refuseWith(std::int32_t code, std::string reason, std::int32_t place = 0, std::string detail = {})
-{
-    Refusal r;
-    r.code = code;
-    r.message = std::move(reason);
-    r.detail = std::move(detail);
-    r.place = place;
-    throw r;
-}
-
 std::string errnoDetail(const std::filesystem::path& path, int error)
 {
     return detail::pathDetail(path) + ": " + std::strerror(error);
@@ -67,9 +57,9 @@ void requireNotInUseElsewhere(const std::filesystem::path& target, const detail:
     const bool lockedElsewhere = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
     ::close(fd);
     if (!identity || !(*identity == expected))
-        refuseWith(Refusal::nameTaken, kCameMeanwhile);
+        detail::refuse(Refusal::nameTaken, kCameMeanwhile);
     if (lockedElsewhere)
-        refuseWith(Refusal::openElsewhere, "another program has it open", 0, detail::pathDetail(target));
+        detail::refuse(Refusal::openElsewhere, "another program has it open", detail::pathDetail(target));
 }
 
 } // namespace
@@ -82,32 +72,31 @@ std::optional<FileIdentity> checkExportTarget(const std::filesystem::path& targe
     std::error_code error;
     const auto status = std::filesystem::symlink_status(target, error);
     if (error && error != std::errc::no_such_file_or_directory)
-        refuseWith(Refusal::io, "the place could not be read", 0, pathDetail(target) + ": " + error.message());
+        refuse(Refusal::io, "the place could not be read", pathDetail(target) + ": " + error.message());
     if (error || status.type() == std::filesystem::file_type::not_found)
         return std::nullopt;
 
     std::error_code sameError;
     const bool same = std::filesystem::equivalent(target, store.state.path, sameError);
     if ((same && !sameError) || isOpenHere(target))
-        refuseWith(Refusal::inUse, "it is the library in use");
+        refuse(Refusal::inUse, "it is the library in use");
 
     if (replace != 0 && status.type() == std::filesystem::file_type::regular) {
         // By stat: the file at the target may be one that SQLite holds.
         if (const auto identity = identityAt(target)) {
             if (!identity->indexKnown)
-                refuseWith(Refusal::io, kCannotTellApart, 4);
+                refuse(Refusal::io, kCannotTellApart, {}, 4);
             return identity;
         }
     }
-    refuseWith(Refusal::nameTaken, "a file with that name is already there");
+    refuse(Refusal::nameTaken, "a file with that name is already there");
 }
 
 void requireNoSideFiles(const std::filesystem::path& target)
 {
     for (const char* suffix : {"-journal", "-wal", "-shm"})
         if (detail::exists(siblingPath(target, suffix)))
-            refuseWith(Refusal::busy, "a journal lies beside it: a write there is under way, or was cut short", 1,
-                       pathDetail(siblingPath(target, suffix)));
+            refuse(Refusal::busy, std::string(kJournalBeside), pathDetail(siblingPath(target, suffix)), 1);
 }
 
 BusyTimeoutBack::~BusyTimeoutBack() { sqlite3_busy_timeout(db, libraryProfile().busyTimeoutMs); }
@@ -133,7 +122,7 @@ Result<Done> Library::exportTo(std::string_view what, const std::filesystem::pat
                 continue;
             const auto failed = partialPath;
             partialPath.clear();
-            refuseWith(Refusal::io, "the copy could not be made there", 0, errnoDetail(failed, error));
+            detail::refuse(Refusal::io, "the copy could not be made there", errnoDetail(failed, error));
         }
 
         {
@@ -157,17 +146,17 @@ Result<Done> Library::exportTo(std::string_view what, const std::filesystem::pat
         }
 
         if (partial.fd < 0 || ::fsync(partial.fd) != 0)
-            refuseWith(Refusal::io, "the copy could not be written to the drive", 0,
-                       errnoDetail(partialPath, partial.fd < 0 ? EBADF : errno));
+            detail::refuse(Refusal::io, "the copy could not be written to the drive",
+                           errnoDetail(partialPath, partial.fd < 0 ? EBADF : errno));
         const auto held = partial.currentIdentity();
         if (held && !held->indexKnown)
-            refuseWith(Refusal::io, kCannotTellApart, 4);
+            detail::refuse(Refusal::io, kCannotTellApart, {}, 4);
         if (!partial.isSameAs(partialPath))
-            refuseWith(Refusal::io, "the partial copy was replaced while it was written");
+            detail::refuse(Refusal::io, "the partial copy was replaced while it was written");
 
         const auto after = detail::checkExportTarget(target, s, replace);
         if (after && (!before || !(*after == *before)))
-            refuseWith(Refusal::nameTaken, kCameMeanwhile);
+            detail::refuse(Refusal::nameTaken, kCameMeanwhile);
 
         std::unique_ptr<detail::LibraryLock> targetLock;
         if (after) {
@@ -188,13 +177,13 @@ Result<Done> Library::exportTo(std::string_view what, const std::filesystem::pat
                 // In place, but the folder could not be flushed.
                 moved = true;
                 partialPath.clear();
-                refuseWith(Refusal::io, "the copy could not be written to the drive", 0,
-                           detail::pathDetail(target) + ": " + error.message());
+                detail::refuse(Refusal::io, "the copy could not be written to the drive",
+                               detail::pathDetail(target) + ": " + error.message());
             }
             if (error == std::errc::file_exists || error == std::errc::directory_not_empty)
-                refuseWith(Refusal::nameTaken, kCameMeanwhile);
-            refuseWith(Refusal::io, "the copy could not be put in place", 0,
-                       detail::pathDetail(target) + ": " + error.message());
+                detail::refuse(Refusal::nameTaken, kCameMeanwhile);
+            detail::refuse(Refusal::io, "the copy could not be put in place",
+                           detail::pathDetail(target) + ": " + error.message());
         }
         moved = true;
         partialPath.clear();
@@ -206,7 +195,7 @@ Result<bool> Library::reclaimSpace(std::string_view what, std::int32_t pages)
     AppStore& s = *store;
     return s.onOwnerThread(what, [&] {
         if (pages <= 0)
-            refuseWith(Refusal::invalid, "at least one page is given back at a time");
+            detail::refuse(Refusal::invalid, "at least one page is given back at a time");
         const korvex::sql::Db& db = s.state.connection;
         // A step that would have to wait for another connection fails at once.
         sqlite3_busy_timeout(db.handle(), 0);

@@ -141,11 +141,13 @@ bool isTableName(std::string_view text)
 
 } // namespace
 
-void refuse(std::int32_t code, std::string message)
+void refuse(std::int32_t code, std::string message, std::string detail, std::int32_t place)
 {
     Refusal refusal;
     refusal.code = code;
     refusal.message = std::move(message);
+    refusal.detail = std::move(detail);
+    refusal.place = place;
     throw refusal;
 }
 

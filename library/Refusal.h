@@ -97,8 +97,9 @@ juce::String failureText(const juce::String& what, const detail::Refusal& refusa
 
 namespace detail {
 
-// Throws a Refusal with that code and message, no detail and the four integers 0.
-[[noreturn]] void refuse(std::int32_t code, std::string message);
+// Throws a Refusal with that code, message, detail and place; the other
+// integers are 0.
+[[noreturn]] void refuse(std::int32_t code, std::string message, std::string detail = {}, std::int32_t place = 0);
 
 // The Refusal for the exception being handled; call only inside a catch handler.
 Refusal asRefusal(std::string_view what);
