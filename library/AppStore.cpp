@@ -39,4 +39,11 @@ std::optional<std::string> AppStore::optionalCode(CodeTable table, std::optional
     return code(table, *id);
 }
 
+std::optional<std::int64_t> AppStore::optionalCodeId(CodeTable table, const std::optional<std::string>& code) const
+{
+    if (!code)
+        return std::nullopt;
+    return codeId(table, *code);
+}
+
 } // namespace tarn::library

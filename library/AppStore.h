@@ -47,6 +47,8 @@ struct AppStore
     std::int64_t codeId(CodeTable table, std::string_view code) const;
     // No code for no id, else code().
     std::optional<std::string> optionalCode(CodeTable table, std::optional<std::int64_t> id) const;
+    // No id for no code, else codeId().
+    std::optional<std::int64_t> optionalCodeId(CodeTable table, const std::optional<std::string>& code) const;
 };
 
 } // namespace tarn::library

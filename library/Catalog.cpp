@@ -132,8 +132,7 @@ Result<std::vector<CabSetup>> Library::cabSetups(std::string_view what)
             if (!st.isNull("speaker_count"))
                 s.speakerCount = detail::int32Column(st, "speaker_count");
             s.speakerSize = st.optionalReal("speaker_size_in");
-            if (const auto speaker = st.optionalInteger("speaker_model_id"))
-                s.speakerModel = Id<SpeakerModelTag>(*speaker);
+            s.speakerModel = idOf<SpeakerModelTag>(st.optionalInteger("speaker_model_id"));
             s.back = st.optionalText("cab_back");
             if (const auto tweeter = st.optionalInteger("has_tweeter"))
                 s.tweeter = *tweeter != 0;

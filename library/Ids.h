@@ -2,6 +2,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <optional>
 
 namespace tarn::library {
 
@@ -19,6 +20,24 @@ struct Id
     friend constexpr bool operator==(const Id&, const Id&) = default;
     friend constexpr auto operator<=>(const Id&, const Id&) = default;
 };
+
+// The row id an optional id stands for, for a nullable column.
+template <class Tag>
+constexpr std::optional<std::int64_t> valueOf(const std::optional<Id<Tag>>& id)
+{
+    if (id)
+        return id->value;
+    return std::nullopt;
+}
+
+// The id a nullable column holds.
+template <class Tag>
+constexpr std::optional<Id<Tag>> idOf(const std::optional<std::int64_t>& value)
+{
+    if (value)
+        return Id<Tag>(*value);
+    return std::nullopt;
+}
 
 struct SessionTag {};
 struct RigTag {};

@@ -106,8 +106,7 @@ pack::TakeEntry takeEntryOf(AppStore& store, Id<SessionTag> session, const PackT
         entry.f2Hz = st.real("f2_hz");
         entry.sweepS = st.real("sweep_s");
         entry.tailS = st.real("tail_s");
-        if (const auto rig = st.optionalInteger("rig_id"))
-            rigId = Id<RigTag>(*rig);
+        rigId = idOf<RigTag>(st.optionalInteger("rig_id"));
     }
     const std::string takeLabel = "take " + std::to_string(entry.number);
 

@@ -174,7 +174,7 @@ Result<ImportedPack> PackRepository::importPack(std::string_view what, const pac
         }
 
         Statement point(db, "UPDATE session SET rig_id = :rig_id WHERE id = :id");
-        point.bind(":rig_id", lastRig ? std::optional<std::int64_t>(lastRig->value) : std::nullopt);
+        point.bind(":rig_id", valueOf(lastRig));
         point.bind(":id", session.value);
         point.run();
 

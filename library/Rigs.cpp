@@ -24,29 +24,6 @@ bool differs(const std::optional<T>& stating, const std::optional<T>& other)
     return stating && (!other || !(*stating == *other));
 }
 
-template <class Tag>
-std::optional<Id<Tag>> optionalId(const Statement& st, std::string_view column)
-{
-    if (const auto id = st.optionalInteger(column))
-        return Id<Tag>(*id);
-    return std::nullopt;
-}
-
-template <class Tag>
-std::optional<std::int64_t> rawId(const std::optional<Id<Tag>>& id)
-{
-    if (id)
-        return id->value;
-    return std::nullopt;
-}
-
-std::optional<std::int64_t> codeIdOf(const AppStore& store, CodeTable table, const std::optional<std::string>& code)
-{
-    if (code)
-        return store.codeId(table, *code);
-    return std::nullopt;
-}
-
 } // namespace
 
 std::vector<RigField> differingFields(const Rig& a, const Rig& b)
@@ -106,7 +83,7 @@ TakeHeader readTakeHeader(const AppStore& store, Id<TakeTag> take)
     header.session = Id<SessionTag>(st.integer("session_id"));
     header.number = int32Column(st, "number");
     header.source = store.code(CodeTable::takeSource, st.integer("source_id"));
-    header.rig = optionalId<RigTag>(st, "rig_id");
+    header.rig = idOf<RigTag>(st.optionalInteger("rig_id"));
     return header;
 }
 
@@ -116,7 +93,7 @@ std::optional<Id<RigTag>> sessionRigId(const AppStore& store, Id<SessionTag> ses
     st.bind(":id", session.value);
     if (!st.step())
         refuse(Refusal::gone, kSessionGone);
-    return optionalId<RigTag>(st, "rig_id");
+    return idOf<RigTag>(st.optionalInteger("rig_id"));
 }
 
 std::optional<Rig> readRig(const AppStore& store, Id<RigTag> rig)
@@ -131,9 +108,9 @@ std::optional<Rig> readRig(const AppStore& store, Id<RigTag> rig)
     Rig r;
     r.instrument = store.optionalCode(CodeTable::instrument, st.optionalInteger("instrument_id"));
     r.enclosure = store.optionalCode(CodeTable::enclosure, st.optionalInteger("enclosure_id"));
-    r.cabModel = optionalId<CabModelTag>(st, "cab_model_id");
-    r.speakerModel = optionalId<SpeakerModelTag>(st, "speaker_model_id");
-    r.ampModel = optionalId<AmpModelTag>(st, "amp_model_id");
+    r.cabModel = idOf<CabModelTag>(st.optionalInteger("cab_model_id"));
+    r.speakerModel = idOf<SpeakerModelTag>(st.optionalInteger("speaker_model_id"));
+    r.ampModel = idOf<AmpModelTag>(st.optionalInteger("amp_model_id"));
     r.ampType = store.optionalCode(CodeTable::ampType, st.optionalInteger("amp_type_id"));
     r.back = store.optionalCode(CodeTable::cabBack, st.optionalInteger("cab_back_id"));
     r.room = store.optionalCode(CodeTable::roomKind, st.optionalInteger("room_kind_id"));
@@ -147,14 +124,14 @@ std::optional<Rig> readRig(const AppStore& store, Id<RigTag> rig)
 
 void bindRig(const AppStore& store, Statement& st, const Rig& rig)
 {
-    st.bind(":instrument_id", codeIdOf(store, CodeTable::instrument, rig.instrument));
-    st.bind(":enclosure_id", codeIdOf(store, CodeTable::enclosure, rig.enclosure));
-    st.bind(":cab_model_id", rawId(rig.cabModel));
-    st.bind(":speaker_model_id", rawId(rig.speakerModel));
-    st.bind(":amp_model_id", rawId(rig.ampModel));
-    st.bind(":amp_type_id", codeIdOf(store, CodeTable::ampType, rig.ampType));
-    st.bind(":cab_back_id", codeIdOf(store, CodeTable::cabBack, rig.back));
-    st.bind(":room_kind_id", codeIdOf(store, CodeTable::roomKind, rig.room));
+    st.bind(":instrument_id", store.optionalCodeId(CodeTable::instrument, rig.instrument));
+    st.bind(":enclosure_id", store.optionalCodeId(CodeTable::enclosure, rig.enclosure));
+    st.bind(":cab_model_id", valueOf(rig.cabModel));
+    st.bind(":speaker_model_id", valueOf(rig.speakerModel));
+    st.bind(":amp_model_id", valueOf(rig.ampModel));
+    st.bind(":amp_type_id", store.optionalCodeId(CodeTable::ampType, rig.ampType));
+    st.bind(":cab_back_id", store.optionalCodeId(CodeTable::cabBack, rig.back));
+    st.bind(":room_kind_id", store.optionalCodeId(CodeTable::roomKind, rig.room));
     std::optional<std::int64_t> count;
     if (rig.speakerCount)
         count = *rig.speakerCount;

@@ -31,8 +31,7 @@ Session sessionOf(const AppStore& store, Statement& st)
     s.name = st.text("name");
     s.author = st.text("author");
     s.distanceUnit = store.code(CodeTable::lengthUnit, st.integer("distance_unit_id"));
-    if (const auto rig = st.optionalInteger("rig_id"))
-        s.rigId = Id<RigTag>(*rig);
+    s.rigId = idOf<RigTag>(st.optionalInteger("rig_id"));
     s.lastTakeNumber = detail::int32Column(st, "last_take_number");
     s.lastOpenedAt = st.optionalInteger("last_opened_at");
     s.deletedAt = st.optionalInteger("deleted_at");

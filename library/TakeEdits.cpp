@@ -187,7 +187,7 @@ Result<NewTake> Library::replaceTake(std::string_view what, Id<TakeTag> take, co
         update.bind(":captured_at", capture.capturedAt);
         update.bind(":app_version", capture.appVersion);
         update.bind(":interface", capture.interface);
-        update.bind(":rig_id", rig ? std::optional<std::int64_t>(rig->value) : std::nullopt);
+        update.bind(":rig_id", valueOf(rig));
         update.bind(":id", take.value);
         update.run();
 
@@ -221,10 +221,7 @@ Result<Done> Library::updateChannel(std::string_view what, Id<ChannelTag> channe
                          "mic_model_id = :mic_model_id, radius_mm = :radius_mm, aim_deg = :aim_deg, "
                          "angle_deg = :angle_deg, distance_mm = :distance_mm, distance_unit_id = :distance_unit_id "
                          "WHERE id = :id");
-        if (slot)
-            st.bind(":slot_id", store->codeId(CodeTable::micSlot, *slot));
-        else
-            st.bindNull(":slot_id");
+        st.bind(":slot_id", store->optionalCodeId(CodeTable::micSlot, slot));
         detail::bindChannelSetup(*store, st, setup);
         st.bind(":id", channel.value);
         detail::execUnique(Refusal::invalid, "another channel of the take stands in that slot", st);

@@ -49,7 +49,7 @@ Id<TakeTag> insertTake(AppStore& store, Id<SessionTag> session, std::int32_t num
     st.bind(":app_version", appVersion);
     st.bind(":name", name);
     st.bind(":interface", interfaceName);
-    st.bind(":rig_id", rig ? std::optional<std::int64_t>(rig->value) : std::nullopt);
+    st.bind(":rig_id", valueOf(rig));
     st.run();
     return Id<TakeTag>(lastRowId(db));
 }
@@ -103,10 +103,7 @@ Id<ChannelTag> insertChannel(AppStore& store, Id<TakeTag> take, std::int32_t ord
                      ":distance_unit_id, :input_channel, :source_file_name)");
     st.bind(":take_id", take.value);
     st.bind(":ordinal", ordinal);
-    if (slotCode)
-        st.bind(":slot_id", store.codeId(CodeTable::micSlot, *slotCode));
-    else
-        st.bindNull(":slot_id");
+    st.bind(":slot_id", store.optionalCodeId(CodeTable::micSlot, slotCode));
     if (input)
         st.bind(":input_channel", *input);
     else
@@ -119,18 +116,12 @@ Id<ChannelTag> insertChannel(AppStore& store, Id<TakeTag> take, std::int32_t ord
 
 void bindChannelSetup(AppStore& store, Statement& statement, const ChannelSetup& setup)
 {
-    if (setup.micModel)
-        statement.bind(":mic_model_id", setup.micModel->value);
-    else
-        statement.bindNull(":mic_model_id");
+    statement.bind(":mic_model_id", valueOf(setup.micModel));
     bindFinite(statement, ":radius_mm", setup.radiusMm, "the radius");
     bindFinite(statement, ":aim_deg", setup.aimDeg, "the aim");
     bindFinite(statement, ":angle_deg", setup.angleDeg, "the position angle");
     bindFinite(statement, ":distance_mm", setup.distanceMm, "the distance");
-    if (setup.distanceUnit)
-        statement.bind(":distance_unit_id", store.codeId(CodeTable::lengthUnit, *setup.distanceUnit));
-    else
-        statement.bindNull(":distance_unit_id");
+    statement.bind(":distance_unit_id", store.optionalCodeId(CodeTable::lengthUnit, setup.distanceUnit));
 }
 
 void insertMeasurements(AppStore& store, Id<ChannelTag> channel, const ChannelMeasurements& measurements)

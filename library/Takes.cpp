@@ -48,8 +48,7 @@ Result<std::vector<Take>> Library::listTakes(std::string_view what, Id<SessionTa
             t.capturedAt = st.integer("captured_at");
             t.appVersion = st.text("app_version");
             t.interface = st.optionalText("interface");
-            if (const auto rig = st.optionalInteger("rig_id"))
-                t.rig = Id<RigTag>(*rig);
+            t.rig = idOf<RigTag>(st.optionalInteger("rig_id"));
             if (!st.isNull("swept"))
                 t.sweep = TakeSweep{st.real("f1_hz"), st.real("f2_hz"), st.real("sweep_s"), st.real("tail_s")};
             takes.push_back(std::move(t));
@@ -82,8 +81,7 @@ Result<std::vector<TakeChannel>> Library::channels(std::string_view what, Id<Tak
             if (!st.isNull("input_channel"))
                 c.input = detail::int32Column(st, "input_channel");
             c.sourceFileName = st.optionalText("source_file_name");
-            if (const auto mic = st.optionalInteger("mic_model_id"))
-                c.setup.micModel = Id<MicModelTag>(*mic);
+            c.setup.micModel = idOf<MicModelTag>(st.optionalInteger("mic_model_id"));
             c.setup.radiusMm = st.optionalReal("radius_mm");
             c.setup.aimDeg = st.optionalReal("aim_deg");
             c.setup.angleDeg = st.optionalReal("angle_deg");
