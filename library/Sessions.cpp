@@ -4,6 +4,7 @@
 #include "library/Rows.h"
 #include "library/Writes.h"
 
+#include "kit/core/Text.h"
 #include "kit/sql/Statement.h"
 
 #include <string>
@@ -49,17 +50,6 @@ Session readSession(const AppStore& store, Id<SessionTag> session)
     if (!st.step())
         detail::refuse(Refusal::gone, kSessionGone);
     return sessionOf(store, st);
-}
-
-// Cuts blanks, tabs, carriage returns and line feeds from both ends.
-std::string_view trimLines(std::string_view text)
-{
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
 }
 
 bool cabWordByte(char c)
@@ -208,7 +198,7 @@ Result<Done> Library::setDistanceUnit(std::string_view what, Id<SessionTag> sess
 Result<Done> Library::setNotes(std::string_view what, Id<SessionTag> session, std::string_view notes)
 {
     return store->onOwnerThread(what, [&] {
-        const std::string_view trimmed = trimLines(notes);
+        const std::string_view trimmed = korvex::core::trimBlanks(notes);
         std::optional<std::string> value;
         if (!trimmed.empty())
             value = std::string(trimmed);
@@ -219,7 +209,7 @@ Result<Done> Library::setNotes(std::string_view what, Id<SessionTag> session, st
 Result<Done> Library::setExportCab(std::string_view what, Id<SessionTag> session, std::string_view word)
 {
     return store->onOwnerThread(what, [&] {
-        const std::string_view trimmed = trimLines(word);
+        const std::string_view trimmed = korvex::core::trimBlanks(word);
         if (trimmed.size() > 32)
             detail::refuse(Refusal::invalid, "the cab's name for the files is longer than 32 characters");
         for (const char c : trimmed)

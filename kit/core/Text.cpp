@@ -72,16 +72,6 @@ std::string_view trimControl(std::string_view text)
     return text;
 }
 
-std::string_view trimBlanks(std::string_view text)
-{
-    constexpr std::string_view blanks = " \t\r\n";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
-
 } // namespace
 
 std::string numberText1(double x) { return scaledText(x, 1e11, 10, 1); }
@@ -181,6 +171,16 @@ bool shortTextOk(std::string_view text) { return !text.empty() && utf8Ok(text, k
 bool textOk(std::string_view text)
 {
     return text.find_first_not_of(' ') != std::string_view::npos && utf8Ok(text, kTextMaxChars);
+}
+
+std::string_view trimBlanks(std::string_view text)
+{
+    constexpr std::string_view blanks = " \t\r\n";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(blanks);
+    return text.substr(first, last - first + 1);
 }
 
 bool fieldChanged(std::string_view a, std::string_view b) { return trimBlanks(a) != trimBlanks(b); }

@@ -52,6 +52,9 @@ bool shortTextOk(std::string_view text);
 // 20000 characters.
 bool textOk(std::string_view text);
 
+// The text without blanks, tabs, CR and LF at either end.
+std::string_view trimBlanks(std::string_view text);
+
 // True when the texts differ once blanks, tabs, CR and LF are trimmed from both ends.
 bool fieldChanged(std::string_view a, std::string_view b);
 

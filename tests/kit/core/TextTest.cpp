@@ -151,6 +151,8 @@ TEST(TextValidity, NamesShortAndLongTexts)
 
 TEST(FieldChanged, IgnoresSurroundingBlanks)
 {
+    EXPECT_EQ(trimBlanks(" \t\r\na b\n\r\t "), "a b");
+    EXPECT_EQ(trimBlanks("\r\n"), "");
     EXPECT_FALSE(fieldChanged("abc", " abc\n"));
     EXPECT_FALSE(fieldChanged("", "  "));
     EXPECT_FALSE(fieldChanged("\t\r\n", ""));
