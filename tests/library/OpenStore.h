@@ -40,12 +40,7 @@ struct OpenStore
     void exec(const std::string& sql) const { db().exec(sql); }
 
     // The column "n" of the statement's one row.
-    std::int64_t integer(const std::string& sql) const
-    {
-        korvex::sql::Statement st(db(), sql);
-        EXPECT_TRUE(st.step()) << sql;
-        return st.integer("n");
-    }
+    std::int64_t integer(const std::string& sql) const { return integerOf(db(), sql); }
 
     // Every row the connection has inserted, changed or deleted so far,
     // triggers' writes included.

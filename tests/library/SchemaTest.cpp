@@ -17,6 +17,7 @@
 using korvex::sql::Db;
 using korvex::sql::Statement;
 using korvex::sql::sqlite::StoreError;
+using librarytest::integerOf;
 
 namespace {
 
@@ -666,28 +667,21 @@ INSTANTIATE_TEST_SUITE_P(
              "pack_amp_spelling: the pack's word goes only with the session's origin or with the entry"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-std::int64_t count(const Db& db, const std::string& sql)
-{
-    Statement st(db, sql);
-    EXPECT_TRUE(st.step()) << sql;
-    return st.integer("n");
-}
-
 } // namespace
 
 TEST(Schema, FreshLibraryHoldsTheSeededLookupsAndFactoryCatalogs)
 {
     Db db = librarytest::freshLibrary();
-    EXPECT_EQ(count(db, "SELECT count(*) AS n FROM sqlite_schema WHERE type = 'trigger'"), 142);
-    EXPECT_EQ(count(db, "SELECT count(*) AS n FROM pragma_table_list WHERE schema = 'main' AND type = 'table' "
+    EXPECT_EQ(integerOf(db, "SELECT count(*) AS n FROM sqlite_schema WHERE type = 'trigger'"), 142);
+    EXPECT_EQ(integerOf(db, "SELECT count(*) AS n FROM pragma_table_list WHERE schema = 'main' AND type = 'table' "
                         "AND name NOT LIKE 'sqlite%' AND NOT strict"),
               0)
         << "every table is STRICT";
-    EXPECT_EQ(count(db, "SELECT count(*) AS n FROM mic_model WHERE factory = 1"), 35);
-    EXPECT_EQ(count(db, "SELECT count(*) AS n FROM speaker_model WHERE factory = 1"), 22);
-    EXPECT_EQ(count(db, "SELECT count(*) AS n FROM cab_model WHERE factory = 1"), 20);
-    EXPECT_EQ(count(db, "SELECT count(*) AS n FROM amp_model"), 0);
-    EXPECT_EQ(count(db, "SELECT count(*) AS n FROM room_kind"), 7);
+    EXPECT_EQ(integerOf(db, "SELECT count(*) AS n FROM mic_model WHERE factory = 1"), 35);
+    EXPECT_EQ(integerOf(db, "SELECT count(*) AS n FROM speaker_model WHERE factory = 1"), 22);
+    EXPECT_EQ(integerOf(db, "SELECT count(*) AS n FROM cab_model WHERE factory = 1"), 20);
+    EXPECT_EQ(integerOf(db, "SELECT count(*) AS n FROM amp_model"), 0);
+    EXPECT_EQ(integerOf(db, "SELECT count(*) AS n FROM room_kind"), 7);
 
     // Seeded ids follow the order of insertion.
     Statement slots(db, "SELECT group_concat(id || '=' || code || '/' || on_grille, ' ') AS s FROM "
@@ -723,8 +717,8 @@ TEST(Schema, FreshLibraryHoldsTheSeededLookupsAndFactoryCatalogs)
     EXPECT_EQ(stock.real("size"), 10.0);
     EXPECT_TRUE(stock.isNull("speaker"));
     EXPECT_EQ(stock.integer("tweeter"), 1);
-    EXPECT_EQ(count(db, "SELECT count(*) AS n FROM cab_model WHERE has_tweeter = 1"), 1);
-    EXPECT_EQ(count(db, "SELECT count(*) AS n FROM cab_model WHERE speaker_model_id IS NULL"), 4);
+    EXPECT_EQ(integerOf(db, "SELECT count(*) AS n FROM cab_model WHERE has_tweeter = 1"), 1);
+    EXPECT_EQ(integerOf(db, "SELECT count(*) AS n FROM cab_model WHERE speaker_model_id IS NULL"), 4);
 }
 
 TEST(Schema, EveryUpdateMovesTheRowsStamp)
@@ -743,29 +737,29 @@ TEST(Schema, EveryUpdateMovesTheRowsStamp)
     for (const char* table : tables) {
         const std::string name(table);
         db.exec("UPDATE " + name + " SET updated_at = 1");
-        EXPECT_GT(count(db, "SELECT min(updated_at) AS n FROM " + name), 1'600'000'000'000) << name;
-        EXPECT_EQ(count(db, "SELECT count(*) AS n FROM " + name + " WHERE updated_at < created_at"), 0) << name;
+        EXPECT_GT(integerOf(db, "SELECT min(updated_at) AS n FROM " + name), 1'600'000'000'000) << name;
+        EXPECT_EQ(integerOf(db, "SELECT count(*) AS n FROM " + name + " WHERE updated_at < created_at"), 0) << name;
     }
     // The rig that no take uses (id 2) is touched as well.
     db.exec("UPDATE rig SET updated_at = 1 WHERE id = 2");
-    EXPECT_GT(count(db, "SELECT updated_at AS n FROM rig WHERE id = 2"), 1'600'000'000'000);
+    EXPECT_GT(integerOf(db, "SELECT updated_at AS n FROM rig WHERE id = 2"), 1'600'000'000'000);
 }
 
 TEST(Schema, DeletingASpeakerDropsItFromTheStockSetups)
 {
     Db db = librarytest::freshLibrary();
     db.exec("DELETE FROM speaker_model WHERE name = 'V30'");
-    EXPECT_EQ(count(db, "SELECT count(*) AS n FROM cab_model WHERE speaker_model_id IS NULL"), 4 + 8);
-    EXPECT_EQ(count(db, "SELECT count(*) AS n FROM cab_model"), 20);
+    EXPECT_EQ(integerOf(db, "SELECT count(*) AS n FROM cab_model WHERE speaker_model_id IS NULL"), 4 + 8);
+    EXPECT_EQ(integerOf(db, "SELECT count(*) AS n FROM cab_model"), 20);
 }
 
 TEST(Schema, TakesAreNumberedAboveEveryNumberTheSessionUsed)
 {
     Db db = librarytest::freshLibrary();
     db.exec(kOneCapture + take(2, "1") + "DELETE FROM take WHERE number = 2;");
-    EXPECT_EQ(count(db, "SELECT last_take_number AS n FROM session"), 2);
+    EXPECT_EQ(integerOf(db, "SELECT last_take_number AS n FROM session"), 2);
     db.exec(take(5, "1"));
-    EXPECT_EQ(count(db, "SELECT last_take_number AS n FROM session"), 5);
+    EXPECT_EQ(integerOf(db, "SELECT last_take_number AS n FROM session"), 5);
 }
 
 TEST(Schema, DeletingASessionRemovesEverythingItOwns)
@@ -778,6 +772,6 @@ TEST(Schema, DeletingASessionRemovesEverythingItOwns)
     db.exec("DELETE FROM session");
     for (const char* table : {"rig", "take", "take_channel", "audio", "audio_data", "mix", "mix_strip", "mix_master",
                               "pack_origin", "pack_mic_spelling"})
-        EXPECT_EQ(count(db, std::string("SELECT count(*) AS n FROM ") + table), 0) << table;
-    EXPECT_EQ(count(db, "SELECT count(*) AS n FROM mic_model"), 35);
+        EXPECT_EQ(integerOf(db, std::string("SELECT count(*) AS n FROM ") + table), 0) << table;
+    EXPECT_EQ(integerOf(db, "SELECT count(*) AS n FROM mic_model"), 35);
 }

@@ -24,15 +24,9 @@ using namespace tarn::library;
 using detail::Refusal;
 using korvex::sql::Db;
 using korvex::sql::Statement;
+using librarytest::integerOf;
 
 namespace {
-
-std::int64_t integerOf(const Db& db, const std::string& sql)
-{
-    Statement st(db, sql);
-    EXPECT_TRUE(st.step()) << sql;
-    return st.integer("n");
-}
 
 // Records every fault record it is given.
 struct Records

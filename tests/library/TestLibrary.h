@@ -3,12 +3,13 @@
 // Scratch folders and fresh library files for the library tests.
 
 #include "kit/sql/Db.h"
+#include "kit/sql/Statement.h"
 #include "library/StoreState.h"
 #include "tests/Scratch.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -16,6 +17,14 @@ namespace librarytest {
 
 // The running test's scratch folder.
 inline std::filesystem::path scratchDir() { return testsupport::scratchFolder(); }
+
+// The column "n" of the statement's one row.
+inline std::int64_t integerOf(const korvex::sql::Db& db, const std::string& sql)
+{
+    korvex::sql::Statement st(db, sql);
+    EXPECT_TRUE(st.step()) << sql;
+    return st.integer("n");
+}
 
 // A new library file made and migrated as the program makes one.
 inline tarn::library::StoreState newStore(const std::filesystem::path& path)
