@@ -54,7 +54,7 @@ struct Captures : LibraryFixture
 
     std::int64_t lastNumber()
     {
-        return count("SELECT last_take_number AS n FROM session WHERE id = " + std::to_string(session.value));
+        return integer("SELECT last_take_number AS n FROM session WHERE id = " + std::to_string(session.value));
     }
     std::string everything() { return digestOf(kCaptureTables); }
 };
@@ -270,7 +270,7 @@ TEST_F(Captures, ATakeSharesTheSessionsRigOnlyWhenItIsTheSame)
     same.capture.rig = rig;
     auto first = lib().commitCapture(kSave, session, same.capture);
     ASSERT_TRUE(first.ok()) << first.refusal().message;
-    EXPECT_EQ(count("SELECT rig_id AS n FROM take WHERE id = " + std::to_string(first.value().id.value)),
+    EXPECT_EQ(integer("SELECT rig_id AS n FROM take WHERE id = " + std::to_string(first.value().id.value)),
               current.value().value);
 
     // Another rig: a snapshot row of the session, which the session does not point at.
@@ -281,9 +281,9 @@ TEST_F(Captures, ATakeSharesTheSessionsRigOnlyWhenItIsTheSame)
     auto second = lib().commitCapture(kSave, session, changed.capture);
     ASSERT_TRUE(second.ok());
     const std::int64_t snapshot =
-        count("SELECT rig_id AS n FROM take WHERE id = " + std::to_string(second.value().id.value));
+        integer("SELECT rig_id AS n FROM take WHERE id = " + std::to_string(second.value().id.value));
     EXPECT_NE(snapshot, current.value().value);
-    EXPECT_EQ(count("SELECT rig_id AS n FROM session"), current.value().value);
+    EXPECT_EQ(integer("SELECT rig_id AS n FROM session"), current.value().value);
     auto read = lib().rig("The rig could not be read", Id<RigTag>(snapshot));
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(read.value(), other);
@@ -292,8 +292,8 @@ TEST_F(Captures, ATakeSharesTheSessionsRigOnlyWhenItIsTheSame)
     CaptureData bare = makeCapture(1);
     auto third = lib().commitCapture(kSave, session, bare.capture);
     ASSERT_TRUE(third.ok());
-    EXPECT_EQ(count("SELECT count(*) AS n FROM take WHERE rig_id IS NULL"), 1);
-    EXPECT_EQ(count("SELECT count(*) AS n FROM rig"), 2);
+    EXPECT_EQ(integer("SELECT count(*) AS n FROM take WHERE rig_id IS NULL"), 1);
+    EXPECT_EQ(integer("SELECT count(*) AS n FROM rig"), 2);
 }
 
 // ---- a capture the library could not take stays storable ----------------

@@ -35,8 +35,8 @@ TEST_F(DiSampleOperations, StereoSampleReloadsBitForBit)
     auto added = lib().addDiSample(kAdd, "\tClean ", std::string("clean.wav"), 2, samples, 48000);
     ASSERT_TRUE(added.ok()) << added.refusal().message;
 
-    EXPECT_EQ(count("SELECT frames AS n FROM di_sample"), 1000);
-    EXPECT_EQ(count("SELECT octet_length(samples) AS n FROM di_sample_data"), 8000);
+    EXPECT_EQ(integer("SELECT frames AS n FROM di_sample"), 1000);
+    EXPECT_EQ(integer("SELECT octet_length(samples) AS n FROM di_sample_data"), 8000);
 
     auto listed = lib().listDiSamples("The DI samples could not be read");
     ASSERT_TRUE(listed.ok());
@@ -79,8 +79,8 @@ TEST_P(DiSampleAdd, AreRefusedAndStoreNothing)
     const std::vector<float> samples(c.samples, 0.25f);
     EXPECT_REFUSED(lib().addDiSample(kAdd, c.name, std::nullopt, c.channels, samples, 44100), c.code, kAdd,
                    c.reason);
-    EXPECT_EQ(count("SELECT count(*) AS n FROM di_sample"), 0);
-    EXPECT_EQ(count("SELECT count(*) AS n FROM di_sample_data"), 0);
+    EXPECT_EQ(integer("SELECT count(*) AS n FROM di_sample"), 0);
+    EXPECT_EQ(integer("SELECT count(*) AS n FROM di_sample_data"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -104,7 +104,7 @@ TEST_F(DiSampleOperations, SchemaRulesRollTheWholeSampleBack)
                    "a value is outside what the library accepts");
     EXPECT_REFUSED(lib().addDiSample(kAdd, "DI", std::nullopt, 1, samples, 0), Refusal::rule, kAdd,
                    "a value is outside what the library accepts");
-    EXPECT_EQ(count("SELECT count(*) AS n FROM di_sample"), 0);
+    EXPECT_EQ(integer("SELECT count(*) AS n FROM di_sample"), 0);
 }
 
 TEST_F(DiSampleOperations, NamesAreUniqueByteForByteAndListInByteOrder)
@@ -122,7 +122,7 @@ TEST_F(DiSampleOperations, NamesAreUniqueByteForByteAndListInByteOrder)
     for (const auto& s : listed.value())
         names.push_back(s.name);
     EXPECT_EQ(names, (std::vector<std::string>{"Bass", "Clean", "bright", "clean"}));
-    EXPECT_EQ(count("SELECT count(*) AS n FROM di_sample_data"), 4);
+    EXPECT_EQ(integer("SELECT count(*) AS n FROM di_sample_data"), 4);
 }
 
 TEST_F(DiSampleOperations, RemoveTakesTheAudioAndASecondRemoveIsRefused)
@@ -132,7 +132,7 @@ TEST_F(DiSampleOperations, RemoveTakesTheAudioAndASecondRemoveIsRefused)
     ASSERT_TRUE(added.ok());
     constexpr const char* kRemove = "The DI sample was not deleted";
     EXPECT_TRUE(lib().removeDiSample(kRemove, added.value()).ok());
-    EXPECT_EQ(count("SELECT count(*) AS n FROM di_sample_data"), 0);
+    EXPECT_EQ(integer("SELECT count(*) AS n FROM di_sample_data"), 0);
     EXPECT_REFUSED(lib().removeDiSample(kRemove, added.value()), Refusal::gone, kRemove,
                    "the DI sample is not in the library");
     EXPECT_REFUSED(lib().loadDiSample("The DI sample could not be loaded", added.value()), Refusal::gone,
@@ -150,8 +150,8 @@ TEST_F(DiSampleOperations, DamagedStoredSamplesAreRefusedOnLoad)
               "DROP TRIGGER di_sample_data_length;"
               "INSERT INTO di_sample_data (di_sample_id, samples) "
               "SELECT id, zeroblob(16) FROM di_sample WHERE name = 'short';");
-    const Id<DiSampleTag> bare(count("SELECT id AS n FROM di_sample WHERE name = 'bare'"));
-    const Id<DiSampleTag> shortOne(count("SELECT id AS n FROM di_sample WHERE name = 'short'"));
+    const Id<DiSampleTag> bare(integer("SELECT id AS n FROM di_sample WHERE name = 'bare'"));
+    const Id<DiSampleTag> shortOne(integer("SELECT id AS n FROM di_sample WHERE name = 'short'"));
     EXPECT_REFUSED(lib().loadDiSample(kLoad, bare), Refusal::damaged, kLoad,
                    "the DI sample's audio is missing or in a format the app does not read");
     EXPECT_REFUSED(lib().loadDiSample(kLoad, shortOne), Refusal::damaged, kLoad,

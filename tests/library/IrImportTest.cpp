@@ -116,12 +116,12 @@ TEST_F(IrImports, AnEmptyImportUsesUpANumberAndHasAMasterWithoutStrips)
     empty.name = "   ";
     auto stored = lib().importTake(kImport, session, empty);
     ASSERT_TRUE(stored.ok()) << stored.refusal().message;
-    EXPECT_EQ(count("SELECT count(*) AS n FROM take WHERE name IS NULL"), 1);
+    EXPECT_EQ(integer("SELECT count(*) AS n FROM take WHERE name IS NULL"), 1);
     const auto mixes = mixesOf(stored.value().id);
     ASSERT_EQ(mixes.size(), 1u);
     EXPECT_TRUE(mixes[0].strips.empty());
-    EXPECT_EQ(count("SELECT count(*) AS n FROM mix_master"), 1);
-    EXPECT_EQ(count("SELECT last_take_number AS n FROM session"), 1);
+    EXPECT_EQ(integer("SELECT count(*) AS n FROM mix_master"), 1);
+    EXPECT_EQ(integer("SELECT last_take_number AS n FROM session"), 1);
 
     // Any rate goes into a take without IRs and becomes its rate.
     const auto added = files(2);

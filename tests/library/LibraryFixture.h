@@ -36,9 +36,6 @@ struct LibraryFixture : ::testing::Test, OpenStore
         store = std::make_unique<tarn::library::AppStore>(std::move(opened).value());
     }
 
-    // The integer column "n" of the statement's first row.
-    std::int64_t count(const std::string& sql) const { return integer(sql); }
-
     // A session of its own, in centimetres.
     std::int64_t addSession(const std::string& name = "Session")
     {
@@ -78,13 +75,9 @@ struct LibraryFixture : ::testing::Test, OpenStore
     std::string digestOf(std::initializer_list<const char*> tables) const { return contentDigest(*this, tables); }
 };
 
-// The refusal's message must be the phrase, ": " and the reason.
+// The refusal's code, and its message the phrase, ": " and the reason; the
+// test stops when it is not so.
 #define EXPECT_REFUSED(result, expectedCode, phrase, reason)                                                      \
-    do {                                                                                                          \
-        const auto& refused_ = (result);                                                                          \
-        ASSERT_FALSE(refused_.ok());                                                                              \
-        EXPECT_EQ(refused_.refusal().code, (expectedCode));                                                       \
-        EXPECT_EQ(refused_.refusal().message, std::string(phrase) + ": " + (reason));                            \
-    } while (false)
+    ASSERT_TRUE(::librarytest::refused((result), (expectedCode), (phrase), (reason)))
 
 } // namespace librarytest

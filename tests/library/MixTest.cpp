@@ -79,7 +79,7 @@ TEST_F(MixOperations, SavingUnderOneNameKeepsTheIdAndReplacesStripsAndMaster)
     EXPECT_FALSE(listed[0].fromPack);
     EXPECT_EQ(listed[0].master, second);
     EXPECT_EQ(listed[0].strips, (std::vector<ChannelStrip>{{channels[2], strip(-1.5, -180.0)}}));
-    EXPECT_EQ(count("SELECT count(*) AS n FROM mix_master"), 1);
+    EXPECT_EQ(integer("SELECT count(*) AS n FROM mix_master"), 1);
 }
 
 TEST_F(MixOperations, StripsListInChannelOrderAndNamesDifferByCase)
@@ -173,12 +173,12 @@ TEST_F(MixOperations, SavingForAMissingTakeIsRefused)
                    "the take is not in the library");
     EXPECT_REFUSED(lib().listMixes(kList, Id<TakeTag>(otherTake)), Refusal::gone, kList,
                    "the take is not in the library");
-    EXPECT_EQ(count("SELECT count(*) AS n FROM mix"), 0);
+    EXPECT_EQ(integer("SELECT count(*) AS n FROM mix"), 0);
 }
 
 TEST_F(MixOperations, AnAuthorsMixFromAPackStaysAsItIs)
 {
-    const std::int64_t session = count("SELECT session_id AS n FROM take WHERE id = " + std::to_string(take));
+    const std::int64_t session = integer("SELECT session_id AS n FROM take WHERE id = " + std::to_string(take));
     db().exec("INSERT INTO pack_origin (session_id, content_sha256, pack_uid, revision, title, author, licence, "
               "made_with_version, made_at, file_name) VALUES (" + std::to_string(session) +
               ", zeroblob(32), zeroblob(16), 1, 'Pack', 'Author', 'CC', '1.0', 1, 'a.ferrowpack')");
@@ -229,7 +229,7 @@ TEST_F(MixOperations, RemoveTakesStripsAndMasterAndIsRefusedTheSecondTime)
     auto saved = lib().saveMix(kSave, theTake(), "Main", Master{}, {{channels[0], strip(1.0)}});
     ASSERT_TRUE(saved.ok());
     EXPECT_TRUE(lib().removeMix(kRemove, saved.value()).ok());
-    EXPECT_EQ(count("SELECT count(*) AS n FROM mix_strip") + count("SELECT count(*) AS n FROM mix_master"), 0);
+    EXPECT_EQ(integer("SELECT count(*) AS n FROM mix_strip") + integer("SELECT count(*) AS n FROM mix_master"), 0);
     EXPECT_REFUSED(lib().removeMix(kRemove, saved.value()), Refusal::gone, kRemove, "the mix is not in the library");
 }
 

@@ -205,8 +205,8 @@ TEST_F(TakeEdits, AnImportedTakeIsClonedWithItsGapsAndWithoutAName)
     ASSERT_EQ(channels.size(), 2u);
     EXPECT_EQ(channels[0].ordinal, 1);
     EXPECT_EQ(channels[1].ordinal, 3);
-    EXPECT_EQ(count("SELECT count(*) AS n FROM take WHERE name IS NULL"), 1);
-    EXPECT_EQ(count("SELECT count(*) AS n FROM take_sweep"), 0);
+    EXPECT_EQ(integer("SELECT count(*) AS n FROM take WHERE name IS NULL"), 1);
+    EXPECT_EQ(integer("SELECT count(*) AS n FROM take_sweep"), 0);
     EXPECT_REFUSED(lib().cloneTake(kClone, Id<TakeTag>(99), "x"), Refusal::gone, kClone,
                    "the take is not in the library");
 }
@@ -242,13 +242,13 @@ TEST_F(TakeEdits, RemovingATakeDropsTheRigOnlyItUsedAndItsNumberStaysUsed)
     snapshot.capture.rig = completeRig("closed");
     const NewTake first = capture(shared);
     const NewTake second = capture(snapshot);
-    ASSERT_EQ(count("SELECT count(*) AS n FROM rig"), 2);
+    ASSERT_EQ(integer("SELECT count(*) AS n FROM rig"), 2);
 
     ASSERT_TRUE(lib().removeTake(kRemove, second.id).ok());
-    EXPECT_EQ(count("SELECT count(*) AS n FROM rig"), 1) << "the snapshot went with its take";
+    EXPECT_EQ(integer("SELECT count(*) AS n FROM rig"), 1) << "the snapshot went with its take";
     ASSERT_TRUE(lib().removeTake(kRemove, first.id).ok());
-    EXPECT_EQ(count("SELECT count(*) AS n FROM rig"), 1) << "the session still points at its rig";
-    EXPECT_EQ(count("SELECT count(*) AS n FROM audio_data") + count("SELECT count(*) AS n FROM mix"), 0);
+    EXPECT_EQ(integer("SELECT count(*) AS n FROM rig"), 1) << "the session still points at its rig";
+    EXPECT_EQ(integer("SELECT count(*) AS n FROM audio_data") + integer("SELECT count(*) AS n FROM mix"), 0);
     EXPECT_REFUSED(lib().removeTake(kRemove, first.id), Refusal::gone, kRemove, "the take is not in the library");
 
     CaptureData next = makeCapture(1);
@@ -277,7 +277,7 @@ TEST_F(TakeEdits, ReCaptureKeepsNumberNameAndMixesAndMovesTheStripsByOrdinal)
     auto replaced = lib().replaceTake(kReplace, take.id, again.capture);
     ASSERT_TRUE(replaced.ok()) << replaced.refusal().message << " [" << replaced.refusal().detail << "]";
     EXPECT_EQ(replaced.value(), take);
-    EXPECT_EQ(count("SELECT count(*) AS n FROM rig"), 1) << "the former snapshot went";
+    EXPECT_EQ(integer("SELECT count(*) AS n FROM rig"), 1) << "the former snapshot went";
 
     const auto after = channelsOf(take.id);
     ASSERT_EQ(after.size(), 3u);
@@ -310,9 +310,9 @@ TEST_F(TakeEdits, ReCaptureKeepsNumberNameAndMixesAndMovesTheStripsByOrdinal)
     EXPECT_EQ(raw.value().sampleRate, 44100);
     EXPECT_EQ(raw.value().channels[0].samples.size(), 3000u);
     EXPECT_EQ(std::memcmp(raw.value().channels[0].samples.data(), again.capture.channels[0].raw.data(), 3000 * 4), 0);
-    EXPECT_EQ(t.rig, std::optional<Id<RigTag>>(Id<RigTag>(count("SELECT rig_id AS n FROM session"))));
-    EXPECT_EQ(count("SELECT count(*) AS n FROM channel_measurement"), 3);
-    EXPECT_EQ(count("SELECT count(*) AS n FROM audio"), 6);
+    EXPECT_EQ(t.rig, std::optional<Id<RigTag>>(Id<RigTag>(integer("SELECT rig_id AS n FROM session"))));
+    EXPECT_EQ(integer("SELECT count(*) AS n FROM channel_measurement"), 3);
+    EXPECT_EQ(integer("SELECT count(*) AS n FROM audio"), 6);
 }
 
 TEST_F(TakeEdits, ReCaptureRefusalsLeaveTheTakeAsItWas)
