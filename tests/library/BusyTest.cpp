@@ -2,72 +2,16 @@
 // time-out and are refused with code 0, changing nothing; reads go on.
 
 #include "OpenStore.h"
+#include "TestFiles.h"
 
 #include "kit/sql/SqliteApi.h"
 #include "library/Migrations.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 using namespace tarn::library;
 using librarytest::OpenStore;
 using librarytest::succeeded;
-
-namespace {
-
-// A child process that holds "BEGIN IMMEDIATE" on the file until it is let go.
-// It is forked while this process has no connection open.
-class Writer
-{
-public:
-    explicit Writer(const std::filesystem::path& path)
-    {
-        int ready[2];
-        int release[2];
-        if (::pipe(ready) != 0 || ::pipe(release) != 0)
-            return;
-        pid = ::fork();
-        if (pid == 0) {
-            ::close(ready[0]);
-            ::close(release[1]);
-            char status = 'x';
-            try {
-                auto db = korvex::sql::openConnection(path, korvex::sql::OpenMode::Existing);
-                db.exec("BEGIN IMMEDIATE");
-                status = 'y';
-                (void)!::write(ready[1], &status, 1);
-                char any;
-                (void)!::read(release[0], &any, 1); // until the parent closes its end
-                db.exec("ROLLBACK");
-            } catch (...) {
-                (void)!::write(ready[1], &status, 1);
-            }
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(release[0]);
-        releaseFd = release[1];
-        char status = 0;
-        holding = ::read(ready[0], &status, 1) == 1 && status == 'y';
-        ::close(ready[0]);
-    }
-
-    ~Writer()
-    {
-        if (releaseFd >= 0)
-            ::close(releaseFd);
-        if (pid > 0)
-            ::waitpid(pid, nullptr, 0);
-    }
-
-    pid_t pid = -1;
-    int releaseFd = -1;
-    bool holding = false;
-};
-
-} // namespace
 
 TEST(BusyLibrary, WritesAreRefusedAsBusyAndChangeNothingWhileReadsGoOn)
 {
@@ -76,8 +20,19 @@ TEST(BusyLibrary, WritesAreRefusedAsBusyAndChangeNothingWhileReadsGoOn)
         OpenStore made(path);
         ASSERT_TRUE(succeeded(made.lib().createSession("The session was not created", "Kept", "Me", "cm")));
     }
-    Writer writer(path);
-    ASSERT_TRUE(writer.holding);
+    // Another process holds "BEGIN IMMEDIATE" on the file until it is let go;
+    // it starts while this process has no connection open.
+    librarytest::Child writer([&](librarytest::Child& self) {
+        auto db = korvex::sql::openConnection(path, korvex::sql::OpenMode::Existing);
+        db.exec("BEGIN IMMEDIATE");
+        self.signal('y');
+        self.wait();
+        db.exec("ROLLBACK");
+        return 0;
+    });
+    char holding = 0;
+    ASSERT_TRUE(writer.wait(&holding));
+    ASSERT_EQ(holding, 'y');
 
     OpenStore s(path);
     // The profile waits five seconds; a short wait shows the same refusal.
