@@ -138,9 +138,7 @@ std::optional<korvex::sql::Db> openExistingStore(const std::filesystem::path& pa
             && size == 0) {
             const korvex::sql::Profile& profile = libraryProfile();
             sqlite3_busy_timeout(probe.handle(), profile.busyTimeoutMs);
-            probe.exec("PRAGMA page_size = " + std::to_string(profile.pageSize));
-            probe.exec("PRAGMA auto_vacuum = " + std::to_string(profile.autoVacuum));
-            probe.exec("PRAGMA application_id = " + std::to_string(profile.applicationId));
+            korvex::sql::applyFileSettings(probe, profile);
         }
     }
 

@@ -79,6 +79,13 @@ void requireForeignKeys(const Db& db, bool wanted, std::string_view storeName)
                    std::to_string(pragmaInteger(db, "foreign_keys", "foreign_keys")), storeName);
 }
 
+void applyFileSettings(const Db& db, const Profile& profile)
+{
+    db.exec("PRAGMA page_size = " + std::to_string(profile.pageSize));
+    db.exec("PRAGMA auto_vacuum = " + std::to_string(profile.autoVacuum));
+    db.exec("PRAGMA application_id = " + std::to_string(profile.applicationId));
+}
+
 void verifyProfile(const Db& db, const Profile& profile, bool foreignKeys, std::string_view storeName, bool readOnly)
 {
     requireFileSettings(db, profile, storeName);
@@ -153,9 +160,7 @@ Db openStore(const std::filesystem::path& path, const Profile& profile, bool for
     } else {
         if (mode != OpenMode::Create)
             throw StoreError(StoreError::NoDatabase, name + " is empty: there is no store in it", 0);
-        db.exec("PRAGMA page_size = " + std::to_string(profile.pageSize));
-        db.exec("PRAGMA auto_vacuum = " + std::to_string(profile.autoVacuum));
-        db.exec("PRAGMA application_id = " + std::to_string(profile.applicationId));
+        applyFileSettings(db, profile);
     }
 
     if (mode != OpenMode::ReadOnly)

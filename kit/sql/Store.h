@@ -63,6 +63,9 @@ auto openStoreCall(P&& path, R&& profile, F&& foreignKeys, M&& mode)
 void verifyProfile(const Db& db, const Profile& profile, bool foreignKeys, std::string_view storeName, bool readOnly);
 // The settings the file itself keeps: application id, page size, auto-vacuum.
 void requireFileSettings(const Db& db, const Profile& profile, std::string_view storeName);
+// Gives a file without pages the profile's page size, auto-vacuum mode and
+// application id (the last writes its first page).
+void applyFileSettings(const Db& db, const Profile& profile);
 void requireForeignKeys(const Db& db, bool wanted, std::string_view storeName);
 // Throws ProfileMismatch when the two texts differ.
 void requireSetting(sqlite::ProfileMismatch::Setting setting, std::string_view needed, std::string_view has,
