@@ -256,17 +256,6 @@ Refusal fileFault(std::string_view what, const std::error_code& error, const std
     return r;
 }
 
-Refusal refusalOf(std::int32_t code, std::string_view what, std::string_view reason, std::string detail,
-                  std::int32_t place)
-{
-    Refusal r;
-    r.code = code;
-    r.message = std::string(what) + ": " + std::string(reason);
-    r.detail = std::move(detail);
-    r.place = place;
-    return r;
-}
-
 Refusal movedWhileOpened(std::string_view what, const std::filesystem::path& path)
 {
     return refusalOf(Refusal::gone, what, "it was moved or replaced while it was opened", pathDetail(path));

@@ -145,10 +145,6 @@ std::string pathDetail(const std::filesystem::path& path);
 // there", 10 "the app may not read it there" or 7 "the file could not be read".
 Refusal fileFault(std::string_view what, const std::error_code& error, const std::filesystem::path& path);
 
-// A refusal with the phrase and reason as its message.
-Refusal refusalOf(std::int32_t code, std::string_view what, std::string_view reason, std::string detail = {},
-                  std::int32_t place = 0);
-
 // The reason of a refusal for a journal, WAL or shared-memory file beside a
 // library file.
 inline constexpr std::string_view kJournalBeside =

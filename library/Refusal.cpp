@@ -47,20 +47,10 @@ namespace {
 
 using korvex::sql::sqlite::StoreError;
 
-Refusal made(std::int32_t code, std::string_view what, std::string_view reason, std::string detail)
-{
-    Refusal refusal;
-    refusal.code = code;
-    refusal.message.reserve(what.size() + 2 + reason.size());
-    refusal.message.append(what).append(": ").append(reason);
-    refusal.detail = std::move(detail);
-    return refusal;
-}
-
 Refusal fromStoreError(const StoreError& error, std::string_view what)
 {
     auto with = [&](std::int32_t code, std::string_view reason) {
-        Refusal refusal = made(code, what, reason, error.what());
+        Refusal refusal = refusalOf(code, what, reason, error.what());
         refusal.sqliteCode = error.sqliteCode;
         return refusal;
     };
@@ -123,7 +113,7 @@ Refusal fromMigrationError(const korvex::sql::MigrationError& error, std::string
         break;
     default: break;
     }
-    Refusal refusal = made(Refusal::version, what, reason, error.what());
+    Refusal refusal = refusalOf(Refusal::version, what, reason, error.what());
     refusal.fileReason = fileReason;
     refusal.migration = error.version;
     return refusal;
@@ -141,6 +131,17 @@ bool isTableName(std::string_view text)
 
 } // namespace
 
+Refusal refusalOf(std::int32_t code, std::string_view what, std::string_view reason, std::string detail,
+                  std::int32_t place)
+{
+    Refusal r;
+    r.code = code;
+    r.message = std::string(what) + ": " + std::string(reason);
+    r.detail = std::move(detail);
+    r.place = place;
+    return r;
+}
+
 void refuse(std::int32_t code, std::string message, std::string detail, std::int32_t place)
 {
     Refusal refusal;
@@ -154,7 +155,7 @@ void refuse(std::int32_t code, std::string message, std::string detail, std::int
 Refusal asRefusal(std::string_view what)
 {
     if (!std::current_exception())
-        return made(Refusal::internal, what, "an internal error", "no exception was being handled");
+        return refusalOf(Refusal::internal, what, "an internal error", "no exception was being handled");
     try {
         throw;
     } catch (const Refusal& caught) {
@@ -166,11 +167,11 @@ Refusal asRefusal(std::string_view what)
     } catch (const StoreError& error) {
         return fromStoreError(error, what);
     } catch (const std::bad_alloc&) {
-        return made(Refusal::io, what, "not enough memory", "std::bad_alloc");
+        return refusalOf(Refusal::io, what, "not enough memory", "std::bad_alloc");
     } catch (const std::exception& error) {
-        return made(Refusal::internal, what, "an internal error", error.what());
+        return refusalOf(Refusal::internal, what, "an internal error", error.what());
     } catch (...) {
-        return made(Refusal::internal, what, "an internal error", "an unknown exception");
+        return refusalOf(Refusal::internal, what, "an internal error", "an unknown exception");
     }
 }
 

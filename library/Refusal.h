@@ -97,6 +97,10 @@ juce::String failureText(const juce::String& what, const detail::Refusal& refusa
 
 namespace detail {
 
+// A refusal with the phrase, ": " and the reason as its message.
+Refusal refusalOf(std::int32_t code, std::string_view what, std::string_view reason, std::string detail = {},
+                  std::int32_t place = 0);
+
 // Throws a Refusal with that code, message, detail and place; the other
 // integers are 0.
 [[noreturn]] void refuse(std::int32_t code, std::string message, std::string detail = {}, std::int32_t place = 0);
