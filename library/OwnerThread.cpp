@@ -4,11 +4,8 @@ namespace tarn::library::detail {
 
 Refusal wrongThreadRefusal(std::string_view what)
 {
-    Refusal refusal;
-    refusal.code = Refusal::wrongThread;
-    refusal.message = std::string(what) + ": the library is used from the message thread only";
-    refusal.detail = "a call from a thread that does not own the library";
-    return refusal;
+    return refusalOf(Refusal::wrongThread, what, "the library is used from the message thread only",
+                     "a call from a thread that does not own the library");
 }
 
 void recordRefusal(const FaultSink& sink, const Refusal& refusal) noexcept
