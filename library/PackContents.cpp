@@ -26,14 +26,12 @@ using korvex::sql::Statement;
 
 namespace {
 
-constexpr const char* kSessionGone = "the session is not in the library";
-
 std::int64_t sessionUnitId(const AppStore& store, Id<SessionTag> session)
 {
     Statement st(store.state.connection, "SELECT distance_unit_id FROM session WHERE id = :id");
     st.bind(":id", session.value);
     if (!st.step())
-        detail::refuse(Refusal::gone, kSessionGone);
+        detail::refuse(Refusal::gone, detail::kSessionGone);
     return st.integer("distance_unit_id");
 }
 
@@ -57,7 +55,7 @@ std::optional<PackOrigin> readOrigin(const AppStore& store, Id<SessionTag> sessi
                  "FROM session AS s LEFT JOIN pack_origin AS o ON o.session_id = s.id WHERE s.id = :id");
     st.bind(":id", session.value);
     if (!st.step())
-        refuse(Refusal::gone, kSessionGone);
+        refuse(Refusal::gone, detail::kSessionGone);
     if (st.isNull("opened"))
         return std::nullopt;
     PackOrigin origin;

@@ -16,8 +16,6 @@ using korvex::sql::Statement;
 
 namespace {
 
-constexpr const char* kSessionGone = "the session is not in the library";
-
 template <class T>
 bool differs(const std::optional<T>& stating, const std::optional<T>& other)
 {
@@ -78,7 +76,7 @@ TakeHeader readTakeHeader(const AppStore& store, Id<TakeTag> take)
                  "SELECT session_id, number, source_id, rig_id FROM take WHERE id = :id");
     st.bind(":id", take.value);
     if (!st.step())
-        refuse(Refusal::gone, "the take is not in the library");
+        refuse(Refusal::gone, kTakeGone);
     TakeHeader header;
     header.session = Id<SessionTag>(st.integer("session_id"));
     header.number = int32Column(st, "number");
@@ -92,7 +90,7 @@ std::optional<Id<RigTag>> sessionRigId(const AppStore& store, Id<SessionTag> ses
     Statement st(store.state.connection, "SELECT rig_id FROM session WHERE id = :id");
     st.bind(":id", session.value);
     if (!st.step())
-        refuse(Refusal::gone, kSessionGone);
+        refuse(Refusal::gone, detail::kSessionGone);
     return idOf<RigTag>(st.optionalInteger("rig_id"));
 }
 
@@ -249,7 +247,7 @@ Result<Id<RigTag>> Library::setRig(std::string_view what, Id<SessionTag> session
         Statement point(db, "UPDATE session SET rig_id = :rig_id WHERE id = :id");
         point.bind(":rig_id", added.value);
         point.bind(":id", session.value);
-        detail::runOnRow(db, point, kSessionGone);
+        detail::runOnRow(db, point, detail::kSessionGone);
         transaction.commit();
         return added;
     });
@@ -286,7 +284,7 @@ Result<Done> Library::setTakeRig(std::string_view what, Id<TakeTag> take, Id<Rig
         Statement point(db, "UPDATE take SET rig_id = :rig_id WHERE id = :id");
         point.bind(":rig_id", rig.value);
         point.bind(":id", take.value);
-        detail::runOnRow(db, point, "the take is not in the library");
+        detail::runOnRow(db, point, detail::kTakeGone);
         detail::dropRigIfUnused(*store, header.session, header.rig);
         transaction.commit();
     });

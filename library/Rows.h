@@ -18,6 +18,10 @@ namespace tarn::library::detail {
 static_assert(std::endian::native == std::endian::little, "stored samples are the floats' own bytes");
 static_assert(sizeof(float) == 4);
 
+// The reasons for a session or a take that is not there.
+inline constexpr const char* kSessionGone = "the session is not in the library";
+inline constexpr const char* kTakeGone = "the take is not in the library";
+
 // True when the blob holds exactly frames x channels floats.
 bool blobHoldsFloats(std::span<const std::byte> bytes, std::int64_t frames, std::int64_t channels) noexcept;
 

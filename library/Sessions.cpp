@@ -16,7 +16,6 @@ using korvex::sql::Statement;
 
 namespace {
 
-constexpr const char* kSessionGone = "the session is not in the library";
 constexpr const char* kNowMs = "CAST(unixepoch('subsec') * 1000 AS INTEGER)";
 
 const std::string kSessionColumns =
@@ -48,7 +47,7 @@ Session readSession(const AppStore& store, Id<SessionTag> session)
     Statement st(store.state.connection, kSessionColumns + "WHERE s.id = :id");
     st.bind(":id", session.value);
     if (!st.step())
-        detail::refuse(Refusal::gone, kSessionGone);
+        detail::refuse(Refusal::gone, detail::kSessionGone);
     return sessionOf(store, st);
 }
 
@@ -65,7 +64,7 @@ void setColumn(const AppStore& store, Id<SessionTag> session, const char* column
     Statement st(db, std::string("UPDATE session SET ") + column + " = :value WHERE id = :id");
     st.bind(":value", value);
     st.bind(":id", session.value);
-    detail::runOnRow(db, st, kSessionGone);
+    detail::runOnRow(db, st, detail::kSessionGone);
 }
 
 } // namespace
@@ -136,7 +135,7 @@ Result<Session> Library::noteOpened(std::string_view what, Id<SessionTag> sessio
         Statement st(db, std::string("UPDATE session SET last_opened_at = ") + kNowMs
                              + " WHERE id = :id AND deleted_at IS NULL");
         st.bind(":id", session.value);
-        detail::runOnRow(db, st, kSessionGone);
+        detail::runOnRow(db, st, detail::kSessionGone);
         return readSession(*store, session);
     });
 }
@@ -148,7 +147,7 @@ Result<Done> Library::trashSession(std::string_view what, Id<SessionTag> session
         Statement st(db, std::string("UPDATE session SET deleted_at = ") + kNowMs
                              + " WHERE id = :id AND deleted_at IS NULL");
         st.bind(":id", session.value);
-        detail::runOnRow(db, st, kSessionGone);
+        detail::runOnRow(db, st, detail::kSessionGone);
     });
 }
 
@@ -169,7 +168,7 @@ Result<Done> Library::removeSession(std::string_view what, Id<SessionTag> sessio
         detail::WriteTransaction transaction(db);
         Statement st(db, "DELETE FROM session WHERE id = :id");
         st.bind(":id", session.value);
-        detail::runOnRow(db, st, kSessionGone);
+        detail::runOnRow(db, st, detail::kSessionGone);
         transaction.commit();
     });
 }

@@ -132,7 +132,7 @@ Result<Done> Library::renameTake(std::string_view what, Id<TakeTag> take, std::s
         Statement st(store->state.connection, "UPDATE take SET name = :name WHERE id = :id");
         st.bind(":name", detail::takeName(std::string(name)));
         st.bind(":id", take.value);
-        detail::runOnRow(store->state.connection, st, "the take is not in the library");
+        detail::runOnRow(store->state.connection, st, detail::kTakeGone);
     });
 }
 

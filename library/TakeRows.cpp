@@ -19,7 +19,7 @@ std::int32_t nextTakeNumber(AppStore& store, Id<SessionTag> session)
     Statement st(store.state.connection, "SELECT last_take_number FROM session WHERE id = :id");
     st.bind(":id", session.value);
     if (!st.step())
-        refuse(Refusal::gone, "the session is not in the library");
+        refuse(Refusal::gone, kSessionGone);
     const std::int64_t last = st.integer("last_take_number");
     if (last >= INT32_MAX)
         refuse(Refusal::rule, "the session has used every take number");
@@ -250,7 +250,7 @@ void requireTake(AppStore& store, Id<TakeTag> take)
     Statement st(store.state.connection, "SELECT id FROM take WHERE id = :id");
     st.bind(":id", take.value);
     if (!st.step())
-        refuse(Refusal::gone, "the take is not in the library");
+        refuse(Refusal::gone, kTakeGone);
 }
 
 korvex::blend::Filter filterColumns(Statement& statement, std::string_view prefix)
