@@ -35,6 +35,7 @@ protected:
     void SetUp() override
     {
         dir = scratchDir();
+        std::filesystem::permissions(dir, std::filesystem::perms::all);
         ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
     }
 
