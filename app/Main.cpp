@@ -1,38 +1,9 @@
+#include "app/MainWindow.h"
 #include "kit/sql/SqliteApi.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
-
-namespace {
-
-const juce::String kProductName { "Vorlane Ferrow" };
-
-class MainWindow final : public juce::DocumentWindow {
-public:
-    MainWindow()
-        : juce::DocumentWindow(kProductName,
-                               juce::Desktop::getInstance().getDefaultLookAndFeel().findColour(
-                                   juce::ResizableWindow::backgroundColourId),
-                               juce::DocumentWindow::allButtons)
-    {
-        setUsingNativeTitleBar(true);
-        setContentOwned(new juce::Component(), false);
-        setResizable(true, true);
-        setResizeLimits(1040, 760, 4000, 3000);
-        centreWithSize(1280, 880);
-        setVisible(true);
-    }
-
-    void closeButtonPressed() override
-    {
-        juce::JUCEApplication::getInstance()->systemRequestedQuit();
-    }
-};
-
-} // namespace
 
 class HalyardCaptureApplication final : public juce::JUCEApplication {
 public:
-    const juce::String getApplicationName() override { return kProductName; }
+    const juce::String getApplicationName() override { return tarn::kProductName; }
     const juce::String getApplicationVersion() override { return FERROW_VERSION; }
     bool moreThanOneInstanceAllowed() override { return true; }
 
@@ -40,7 +11,7 @@ public:
     {
         if (!korvex::sql::linkedSqliteIsSupported()) {
             juce::AlertWindow::showMessageBoxAsync(
-                juce::MessageBoxIconType::WarningIcon, kProductName,
+                juce::MessageBoxIconType::WarningIcon, tarn::kProductName,
                 "This build carries SQLite " + juce::String(sqlite3_libversion())
                     + ", which is older than the 3.54.1 it needs.",
                 "Quit", nullptr,

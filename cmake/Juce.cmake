@@ -36,8 +36,9 @@ target_include_directories(juce_headless SYSTEM INTERFACE
 set_target_properties(juce_headless PROPERTIES
     VISIBILITY_INLINES_HIDDEN TRUE C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden)
 
-# The window's modules on top of them, for the application only.
-if(FERROW_BUILD_APP)
+# The window's modules on top of them, for the application and for the tests of
+# its window code (so that the sanitizer build covers the window too).
+if(FERROW_BUILD_APP OR FERROW_BUILD_TESTS)
     pkg_check_modules(FERROW_GUI_DEPS REQUIRED IMPORTED_TARGET freetype2 fontconfig)
     add_library(juce_gui STATIC
         ${JUCE_MODULES_DIR}/juce_graphics/juce_graphics.cpp

@@ -11,8 +11,10 @@ packages=(
     libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    # tests
-    xvfb xauth jackd2 imagemagick libxml2-dev
+    # tests, and the independent readers of our WAV and zip files
+    xvfb xauth jackd2 imagemagick libxml2-dev sndfile-programs sox unzip libssl-dev
+    # the window: SVG on screen and the brand font
+    librsvg2-dev fonts-dejavu-core
     # peers the benchmarks compare with (never linked into the application)
     libfftw3-dev libsoxr-dev libsamplerate0-dev libzita-convolver-dev
 )
