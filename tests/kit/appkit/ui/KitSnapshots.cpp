@@ -67,7 +67,7 @@ struct Header : juce::Component {
     }
     void resized() override { header.setBounds(getLocalBounds()); }
 
-    juce::TextButton stamp { "v0.4.0 · App" }, device { "Choose audio device" };
+    juce::TextButton stamp { juce::String::fromUTF8("v0.4.0 \xc2\xb7 App") }, device { "Choose audio device" };
     IconButton gear { "icon" };
     ProductHeader header { kittest::kProduct, badge, ChromeTheme {}, { 34.0f, 70.0f, 0 }, 3 };
 };
