@@ -7,22 +7,11 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 using namespace korvex::platform;
 
-namespace {
-
-std::string contentOf(const std::filesystem::path& p)
-{
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-} // namespace
+using testsupport::contentOf;
 
 TEST(MoveIntoPlace, NeverReplacesUnlessAsked)
 {

@@ -47,13 +47,7 @@ struct Header : juce::Component {
         header.compare().setVisible(withCompare);
         header.compare().setActive(0);
         header.compare().registerButton(1).setFilled(true);
-        PresetList sessions;
-        sessions.groups = { "" };
-        sessions.presets = { { 0, "Marshall 4x12 with SM57 and R121" }, { 0, "Bass cab" } };
-        sessions.placeholder = "";
-        sessions.mode = 2;
-        sessions.index = 0;
-        sessions.current = sessions.presets[0].name;
+        auto sessions = kittest::sessionList();
         sessions.modified = true;
         header.presets().setList(sessions);
         for (auto* c : { &stamp, &device })

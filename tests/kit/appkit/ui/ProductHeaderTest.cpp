@@ -18,14 +18,7 @@ struct AppLikeHeader {
     explicit AppLikeHeader(bool leading)
     {
         header.compare().setVisible(false);
-        PresetList sessions;
-        sessions.groups = { "" };
-        sessions.presets = { { 0, "Marshall 4x12, SM57 and R121" }, { 0, "Bass cab" } };
-        sessions.placeholder = "";
-        sessions.mode = 2;
-        sessions.index = 0;
-        sessions.current = sessions.presets[0].name;
-        header.presets().setList(sessions);
+        header.presets().setList(kittest::sessionList());
         if (leading)
             header.setSlot(0, &lead, 60);
         header.setSlot(1, &stamp, 110);
