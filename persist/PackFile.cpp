@@ -3,6 +3,7 @@
 #include "kit/core/Paths.h"
 #include "kit/core/Text.h"
 #include "kit/sql/Migrations.h"
+#include "kit/sql/Schema.h"
 #include "kit/sql/SqliteApi.h"
 #include "kit/sql/Statement.h"
 #include "kit/sql/Store.h"
@@ -324,7 +325,7 @@ std::int64_t lookupId(Rows& rows, std::string_view table, std::string_view code,
     std::string key = std::string(table) + '\x1f' + std::string(code);
     if (const auto found = rows.ids.find(key); found != rows.ids.end())
         return found->second;
-    Statement st(rows.db, "SELECT id FROM " + std::string(table) + " WHERE code = :code");
+    Statement st(rows.db, "SELECT id FROM " + korvex::sql::quoteIdentifier(table) + " WHERE code = :code");
     st.bind(":code", code);
     if (!st.step())
         refuse(codes::kBrokenRule, "unknown " + std::string(word) + " '" + std::string(code) + "'", "");
@@ -338,7 +339,7 @@ std::int64_t catalogId(Rows& rows, std::string_view table, std::string_view name
     std::string key = std::string(table) + '\x1f' + std::string(name);
     if (const auto found = rows.ids.find(key); found != rows.ids.end())
         return found->second;
-    Statement st(rows.db, "INSERT INTO " + std::string(table) + " (name) VALUES (:name)");
+    Statement st(rows.db, "INSERT INTO " + korvex::sql::quoteIdentifier(table) + " (name) VALUES (:name)");
     st.bind(":name", name);
     st.run();
     const std::int64_t id = sqlite3_last_insert_rowid(rows.db.handle());

@@ -205,29 +205,40 @@ TEST(PackFile, EveryRefusalLeavesNothingBehind)
     }
 }
 
-// Whatever stands at the target is refused before anything is made: a child
-// that may not write in the folder still gets "already there", not a failure
-// to make its scratch folder.
-TEST(PackFile, SomethingAtTheTargetIsRefusedBeforeAnyStoreExists)
+// The target is checked before anything is made: a child that may not write
+// in the folder still gets "already there" (or the folder's own error), not a
+// failure to make its scratch folder.
+TEST(PackFile, TheTargetIsCheckedBeforeAnyStoreExists)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to hand the folder to another user";
     const auto dir = storetest::scratchDir();
-    const std::vector<std::pair<const char*, std::function<void(const std::filesystem::path&)>>> things = {
-        {"a file", [](const std::filesystem::path& t) { packtest::writeBytes(t, "theirs"); }},
-        {"a folder", [](const std::filesystem::path& t) { std::filesystem::create_directory(t); }},
-        {"a dangling link", [](const std::filesystem::path& t) { std::filesystem::create_symlink("nowhere", t); }},
+    struct Case
+    {
+        const char* name;
+        mode_t folderMode;
+        std::function<void(const std::filesystem::path&)> make;
+        std::string want;
     };
-    for (const auto& [name, make] : things) {
-        const auto folder = dir / name;
+    const std::vector<Case> cases = {
+        {"a file", 0755, [](const std::filesystem::path& t) { packtest::writeBytes(t, "theirs"); }, refusal(0, kTaken)},
+        {"a folder", 0755, [](const std::filesystem::path& t) { std::filesystem::create_directory(t); },
+         refusal(0, kTaken)},
+        {"a dangling link", 0755, [](const std::filesystem::path& t) { std::filesystem::create_symlink("nowhere", t); },
+         refusal(0, kTaken)},
+        {"a folder it may not look into", 0700, {}, refusal(1, "the folder could not be read", "Permission denied")},
+    };
+    for (const auto& c : cases) {
+        const auto folder = dir / c.name;
         std::filesystem::create_directory(folder);
-        ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
         const auto target = folder / "pack.ferrowpack";
-        make(target);
+        if (c.make)
+            c.make(target);
         const auto tree = treeOf(folder);
         const auto got = storetest::runAsNobody(
             [&] { return outcome(target, packtest::contents(), packtest::kLimit); });
-        EXPECT_EQ(got, refusal(0, kTaken)) << name;
-        EXPECT_EQ(treeOf(folder), tree) << name;
+        EXPECT_EQ(got, c.want) << c.name;
+        EXPECT_EQ(treeOf(folder), tree) << c.name;
     }
 }
