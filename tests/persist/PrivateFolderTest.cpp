@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <ctime>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -52,7 +51,10 @@ TEST(PrivateTempFolder, OwnerOnlyIsThisUsersAloneAndGoesWithWhatItHolds)
         PrivateFolder folder(base, true, {});
         made = folder.path();
         EXPECT_EQ(made.parent_path(), base);
-        EXPECT_TRUE(std::regex_match(made.filename().string(), std::regex("ferrowpack-[0-9a-f]{16}")));
+        const std::string name = made.filename().string();
+        EXPECT_TRUE(name.size() == 27 && name.starts_with("ferrowpack-")
+                    && name.find_first_not_of("0123456789abcdef", 11) == std::string::npos)
+            << name;
         const struct stat st = statOf(made);
         EXPECT_TRUE(S_ISDIR(st.st_mode));
         EXPECT_EQ(st.st_mode & 07777, 0700u);
