@@ -206,11 +206,11 @@ const char* const kAim = "channel: a grille mic has an aim, a room or rear mic h
 const char* const kAngle = "channel: a grille placement has a position angle, any other has none";
 const char* const kRear = "channel: a rear mic needs an open back, and the take's rig does not say it is open";
 
-class SchemaRule : public ::testing::TestWithParam<Rule> {};
+class PackSchemaRule : public ::testing::TestWithParam<Rule> {};
 
 } // namespace
 
-TEST_P(SchemaRule, EndsAsExpected)
+TEST_P(PackSchemaRule, EndsAsExpected)
 {
     const Rule& rule = GetParam();
     Db db = packtest::pristineStore(testsupport::scratchFolder() / "pristine.db");
@@ -226,7 +226,7 @@ TEST_P(SchemaRule, EndsAsExpected)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Pack, SchemaRule,
+    Pack, PackSchemaRule,
     ::testing::Values(
         Rule{"CardInCentimetres", "", card(2), 0},
         Rule{"CardInMillimetres", "", card(1), 1811, kUnit},
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
              "UNIQUE constraint failed: mic_model.name"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    Placements, SchemaRule,
+    Placements, PackSchemaRule,
     ::testing::Values(
         Rule{"GrilleTypedInMillimetres", kRigs + take(1, 1), grille(1, 1, 1, 1), 0},
         Rule{"GrilleWithoutRadius", kRigs + take(1, 1), channel(1, 1, 1, "NULL", "90.0", "15.0"), 1811, kRadius},
@@ -260,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
              "UNIQUE constraint failed: channel.take_id, channel.slot_id"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    ImpulseResponses, SchemaRule,
+    ImpulseResponses, PackSchemaRule,
     ::testing::Values(
         Rule{"TwoRatesInATake", kRigs + take(1, 1) + grille(1, 1) + offGrille(1, 2, 5) + ir(1, 48000, 4, 16),
              ir(2, 44100, 4, 16), 1811, "ir: every channel of a take has the same sample rate"},
@@ -276,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
              "CHECK constraint failed: frames >= 1"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    Mixes, SchemaRule,
+    Mixes, PackSchemaRule,
     ::testing::Values(Rule{"StripOnAChannelOfAnotherTake",
                            kRigs + take(1, 1) + take(2, 1) + grille(1, 1) + grille(2, 1)
                                + "INSERT INTO mix (take_id, name) VALUES (1, 'Main');\n",
