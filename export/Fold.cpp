@@ -171,17 +171,19 @@ std::string_view detail::trimControl(std::string_view text)
     return text;
 }
 
-std::string foldText(const char* text, std::size_t size)
+void appendFolded(std::string& out, std::string_view text)
 {
-    std::string out;
-    if (size == 0)
-        return out;
-    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    if (text.empty())
+        return;
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
     // Most names are plain ASCII: lowering the letters is the whole fold.
     if (std::all_of(s, s + size, [](unsigned char c) { return c < 0x80; })) {
-        out.resize(size);
-        std::transform(text, text + size, out.begin(), lowerAscii);
-        return out;
+        const std::size_t start = out.size();
+        out.append(text);
+        std::transform(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(),
+                       out.begin() + static_cast<std::ptrdiff_t>(start), lowerAscii);
+        return;
     }
     std::vector<std::uint32_t> seq;
     seq.reserve(size + 8);
@@ -195,9 +197,15 @@ std::string foldText(const char* text, std::size_t size)
         i += length;
     }
     reorderMarks(seq);
-    out.reserve(size + 8);
+    out.reserve(out.size() + size + 8);
     for (const std::uint32_t element : seq)
         encode(element, out);
+}
+
+std::string foldText(const char* text, std::size_t size)
+{
+    std::string out;
+    appendFolded(out, std::string_view(text, size));
     return out;
 }
 

@@ -19,6 +19,8 @@ namespace tarn::exportplan {
 // in class order. Invalid UTF-8 survives byte for byte.
 std::string foldText(const char* text, std::size_t size);
 std::string foldName(std::string_view name);
+// foldName's key appended to `out`.
+void appendFolded(std::string& out, std::string_view text);
 
 // The bytes "-", "0"-"9", "A"-"Z" and "a"-"z" of a typed cab name, at most 32.
 std::string cabFilter(std::string_view text);

@@ -4,12 +4,15 @@
 #include "kit/core/Text.h"
 
 #include <algorithm>
+#include <memory_resource>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace tarn::exportplan {
 
 namespace {
+
+constexpr std::string_view kWav = ".wav";
 
 Problem problem(std::int32_t code, std::int32_t take = 0)
 {
@@ -122,31 +125,30 @@ void planTake(const Input& input, const PlanTake& take, Plan& out)
     for (const PlanMix* mix : tickedMixes)
         mixSuffixes.push_back(std::string("-").append(mixWord(mix->name)));
     for (Item& item : planned) {
-        PlannedFile file{number, {}, std::move(item.path), item.channel, item.raw, std::move(item.source),
-                         item.rate, item.frames};
-        if (file.channel != -1) {
-            out.files.push_back(std::move(file));
+        if (item.channel != -1) {
+            out.files.push_back({number, {}, std::move(item.path), item.channel, item.raw, std::move(item.source),
+                                 item.rate, item.frames});
             continue;
         }
         for (std::size_t m = 0; m < tickedMixes.size(); ++m) {
-            PlannedFile copy = file;
-            copy.mix = tickedMixes[m]->name;
-            copy.path = wavName(file.path, mixSuffixes[m]);
-            out.files.push_back(std::move(copy));
+            out.files.push_back({number, tickedMixes[m]->name, wavName(item.path, mixSuffixes[m]), item.channel,
+                                 item.raw, item.source, item.rate, item.frames});
         }
     }
 }
 
-constexpr std::string_view kWav = ".wav";
-
-// The folded key of wavName(path, suffix) from the key of the path: the fold
-// changes no ASCII byte but the letters, and an ASCII byte ends every run it
-// works on.
-std::string keyWith(const std::string& key, const std::string& path, const std::string& suffix)
+// wavName(path, suffix) in place, and the same for its folded key: the fold
+// lowers ASCII letters and changes no other ASCII byte, and an ASCII byte ends
+// every sequence and every run of marks it works on. `suffix` is ASCII.
+void putBeforeWav(std::string& key, std::string& path, const std::string& suffix)
 {
-    if (!path.ends_with(kWav) || !key.ends_with(kWav))
-        return foldName(wavName(path, suffix));
-    return key.substr(0, key.size() - kWav.size()) + foldName(suffix) + std::string(kWav);
+    if (path.ends_with(kWav) && key.ends_with(kWav)) {
+        path.insert(path.size() - kWav.size(), suffix);
+        key.insert(key.size() - kWav.size(), foldName(suffix));
+    } else {
+        path = wavName(path, suffix);
+        key = foldName(path);
+    }
 }
 
 } // namespace
@@ -187,31 +189,38 @@ Plan plan(const Input& input)
         out.problems.push_back(problem(codes::noTakeTicked));
 
     // Each path is folded once; a renamed path's key is made from its old one.
+    // The counting tables live in one arena, freed at once.
+    std::pmr::monotonic_buffer_resource arena;
     std::vector<std::string> keys;
     keys.reserve(out.files.size());
-    for (const PlannedFile& file : out.files)
-        keys.push_back(foldName(file.path));
-    std::vector<std::size_t> shared;
+    for (const PlannedFile& file : out.files) {
+        std::string key;
+        key.reserve(file.path.size() + detail::kNameRoom);
+        appendFolded(key, file.path);
+        keys.push_back(std::move(key));
+    }
     {
-        std::unordered_map<std::string_view, std::uint32_t> counts;
+        std::pmr::unordered_map<std::string_view, std::uint32_t> counts(&arena);
         counts.reserve(keys.size());
+        std::vector<const std::uint32_t*> countOf;
+        countOf.reserve(keys.size());
         for (const std::string& key : keys)
-            ++counts[key];
+            countOf.push_back(&++counts.try_emplace(key, 0).first->second);
+        std::vector<std::size_t> shared;
         for (std::size_t i = 0; i < keys.size(); ++i) {
-            if (counts[keys[i]] > 1)
+            if (*countOf[i] > 1)
                 shared.push_back(i);
         }
-    }
-    for (const std::size_t i : shared) {
-        PlannedFile& file = out.files[i];
-        const std::string suffix = std::string("-take").append(std::to_string(file.take));
-        keys[i] = keyWith(keys[i], file.path, suffix);
-        file.path = wavName(file.path, suffix);
+        for (const std::size_t i : shared) {
+            PlannedFile& file = out.files[i];
+            const std::string suffix = std::string("-take").append(std::to_string(file.take));
+            putBeforeWav(keys[i], file.path, suffix);
+        }
     }
 
-    std::unordered_set<std::string_view> seen;
-    std::unordered_set<std::string_view> reported;
+    std::pmr::unordered_set<std::string_view> seen(&arena);
     seen.reserve(keys.size());
+    std::pmr::unordered_set<std::string_view> reported(&arena);
     for (std::size_t i = 0; i < keys.size(); ++i) {
         if (seen.insert(keys[i]).second)
             continue;

@@ -71,6 +71,7 @@ std::vector<Item> items(const Selection& selection, const NameParts& parts, std:
         stems.push_back({mixStem(unique), -1});
 
     std::vector<Item> planned;
+    planned.reserve(kRates.size() * stems.size() * kLengths.size() + (selection.raw ? channelCount : 0));
     for (const Rate& rate : kRates) {
         if (!(selection.*rate.tick))
             continue;
@@ -79,7 +80,11 @@ std::vector<Item> items(const Selection& selection, const NameParts& parts, std:
                 if (!(selection.*length.tick))
                     continue;
                 Item item;
-                item.path = std::string(rate.folder) + "/" + length.folder + "/" + s.name + ".wav";
+                const std::string_view rateFolder = rate.folder;
+                const std::string_view lengthFolder = length.folder;
+                // With room for the words a plan may put before ".wav".
+                item.path.reserve(rateFolder.size() + lengthFolder.size() + s.name.size() + 6 + detail::kNameRoom);
+                item.path.append(rateFolder).append("/").append(lengthFolder).append("/").append(s.name).append(kWav);
                 item.channel = s.channel;
                 item.rate = rate.hz;
                 item.frames = framesOf(length, rate.hz);
@@ -120,9 +125,13 @@ std::vector<Item> takeItems(const Selection& selection, const NameParts& parts, 
 
 std::string wavName(std::string_view path, std::string_view text)
 {
+    std::string out;
+    out.reserve(path.size() + text.size() + detail::kNameRoom);
     if (path.ends_with(kWav))
-        return std::string(path.substr(0, path.size() - kWav.size())).append(text).append(kWav);
-    return std::string(path).append(text);
+        out.append(path.substr(0, path.size() - kWav.size())).append(text).append(kWav);
+    else
+        out.append(path).append(text);
+    return out;
 }
 
 std::vector<Item> mixCopies(const std::vector<Item>& items, const NameParts& parts)

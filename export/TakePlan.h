@@ -59,4 +59,11 @@ std::vector<Item> mixCopies(const std::vector<Item>& items, const NameParts& par
 // A mix's name as a file-name token; "mix" when nothing is left.
 std::string mixWord(std::string_view mixName);
 
+namespace detail {
+
+// The room that planned paths keep for a word put before ".wav" later.
+inline constexpr std::size_t kNameRoom = 24;
+
+} // namespace detail
+
 } // namespace tarn::exportplan
