@@ -6,6 +6,7 @@
 
 #include "export/Fold.h"
 #include "export/PackPlan.h"
+#include "tests/export/Fixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,20 +20,7 @@
 namespace {
 
 using namespace tarn::exportplan;
-
-tarn::library::Rig completeRig()
-{
-    tarn::library::Rig r;
-    r.instrument = "guitar";
-    r.enclosure = "cabinet";
-    r.cabModel = tarn::library::Id<tarn::library::CabModelTag>(3);
-    r.ampType = "tube";
-    r.back = "open";
-    r.speakerCount = 2;
-    r.speakerSize = 12;
-    r.tweeter = false;
-    return r;
-}
+using fixtures::completeRig;
 
 // 100 takes of six microphones and four mixes, every rate and length ticked:
 // 15,000 files, all of one stem, so every name is shared between takes.

@@ -211,17 +211,19 @@ std::string foldText(const char* text, std::size_t size)
 
 std::string foldName(std::string_view name) { return foldText(name.data(), name.size()); }
 
-std::string cabFilter(std::string_view text)
+std::string detail::keptBytes(std::string_view text, std::size_t limit, bool (*keep)(char))
 {
     std::string kept;
     for (const char c : text) {
-        if (kept.size() == kCabBytes)
+        if (kept.size() == limit)
             break;
-        if (isCabByte(c))
+        if (keep(c))
             kept += c;
     }
     return kept;
 }
+
+std::string cabFilter(std::string_view text) { return detail::keptBytes(text, kCabBytes, isCabByte); }
 
 std::string defaultCab(std::string_view model)
 {

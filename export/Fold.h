@@ -42,6 +42,9 @@ namespace detail {
 // The text without the bytes up to 0x20 at either end.
 std::string_view trimControl(std::string_view text);
 
+// The bytes of the text that `keep` accepts, in order, at most `limit` of them.
+std::string keptBytes(std::string_view text, std::size_t limit, bool (*keep)(char));
+
 } // namespace detail
 
 } // namespace tarn::exportplan

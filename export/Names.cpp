@@ -40,17 +40,7 @@ std::string initials(std::string_view author)
     return kept;
 }
 
-std::string codeOf(std::string_view text)
-{
-    std::string kept;
-    for (const char c : text) {
-        if (kept.size() == kCodeBytes)
-            break;
-        if (isAlnum(c))
-            kept += c;
-    }
-    return kept;
-}
+std::string codeOf(std::string_view text) { return detail::keptBytes(text, kCodeBytes, isAlnum); }
 
 std::string cabWord(const NameParts& parts) { return cabWord(parts.cabName, parts.cabModel); }
 

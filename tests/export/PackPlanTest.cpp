@@ -1,5 +1,7 @@
 #include "export/PackPlan.h"
 
+#include "tests/export/Fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,25 +9,12 @@
 #include <vector>
 
 using namespace tarn::exportplan;
+using fixtures::completeRig;
 using tarn::library::Id;
 using tarn::library::Rig;
 using tarn::library::TakeChannel;
 
 namespace {
-
-Rig completeRig()
-{
-    Rig r;
-    r.instrument = "guitar";
-    r.enclosure = "cabinet";
-    r.cabModel = Id<tarn::library::CabModelTag>(3);
-    r.ampType = "tube";
-    r.back = "closed";
-    r.speakerCount = 2;
-    r.speakerSize = 12;
-    r.tweeter = false;
-    return r;
-}
 
 const char* const kSlots[] = {"grille_a", "grille_b", "grille_c", "grille_d", "room", "room"};
 const char* const kTokens[] = {"SM57-A-Cap", "U87-B-Cap", "MD421-C-Cap", "R121-D-Cap", "C414-Room", "TLM-Room"};

@@ -1,31 +1,20 @@
 #include "export/Verdict.h"
 
+#include "tests/export/Fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 using namespace tarn::exportplan;
+using fixtures::completeRig;
 using tarn::library::Id;
 using tarn::library::Rig;
 using tarn::library::RigField;
 using tarn::library::TakeChannel;
 
 namespace {
-
-Rig completeRig()
-{
-    Rig r;
-    r.instrument = "guitar";
-    r.enclosure = "cabinet";
-    r.cabModel = Id<tarn::library::CabModelTag>(3);
-    r.ampType = "tube";
-    r.back = "closed";
-    r.speakerCount = 4;
-    r.speakerSize = 12;
-    r.tweeter = false;
-    return r;
-}
 
 TakeChannel mic(std::int32_t ordinal, const char* slot, bool model)
 {
