@@ -194,7 +194,7 @@ TEST(Names, seededUniqueNamesAreDistinctAndLeaveLoneNamesAlone)
             name = pool[pick(pool.size())];
             parts.push_back({aims[pick(4)], angles[pick(3)], takes[pick(3)]});
         }
-        if (pick(4) == 0)
+        if (!parts.empty() && pick(4) == 0)
             parts.pop_back(); // a name may come without its part
         const std::vector<std::string> taken = pick(2) ? std::vector<std::string>{"MIX"} : std::vector<std::string>{};
         const auto got = uniqueNames(names, parts, taken);
