@@ -2,6 +2,7 @@
 
 #include "kit/core/Text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -57,4 +58,17 @@ std::string angleText(double degrees)
         r <= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
         whole = static_cast<std::int64_t>(r);
     return std::to_string(whole) + "\u00b0";
+}
+
+std::string tenthsText(double x)
+{
+    if (!(x > 0.0))
+        x = 0.0;
+    x = std::min(x, 3600.0);
+    // The default rounding mode rounds ties to even.
+    const auto n = static_cast<std::int64_t>(std::nearbyint(x * 10.0));
+    std::string text = std::to_string(n / 10);
+    if (n % 10 != 0)
+        text += '.' + std::to_string(n % 10);
+    return text;
 }

@@ -18,3 +18,7 @@ std::string numberText(double x);
 // Whole degrees (halves away from zero) followed by "°"; 0 when not finite or
 // beyond the 32-bit range.
 std::string angleText(double degrees);
+
+// Tenths: clamped to 0..3600 (not a number as 0), rounded to the nearest tenth
+// with ties to even, the decimal written only when it is not 0 ("2.5", "3").
+std::string tenthsText(double x);

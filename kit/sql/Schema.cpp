@@ -69,36 +69,14 @@ bool hasRows(const Db& db, std::string_view table)
     return st.step() && st.integer("rows_there") != 0;
 }
 
-void hashTable(const Db& db, std::string_view table, core::Sha256& hasher, bool includeStamps)
+namespace {
+
+// Every row the query gives, each of the `columns` as a tagged value: 0 NULL;
+// 1 integer and 2 real with 8 big-endian bytes; 3 text and 4 blob with an
+// 8-byte big-endian length and the bytes.
+void feedRows(const Query& rows, const std::vector<int>& columns, core::Sha256& hasher)
 {
-    hasher.update(table);
-    hasher.put(0x00);
-
-    std::string order;
-    {
-        Statement keys(db, "SELECT name FROM pragma_table_info(:t, 'main') WHERE pk > 0 ORDER BY pk");
-        keys.bind(":t", table);
-        while (keys.step()) {
-            if (!order.empty())
-                order += ", ";
-            order += quoteIdentifier(keys.text("name")) + " COLLATE BINARY";
-        }
-    }
-    if (order.empty())
-        order = "rowid";
-
-    const Query rows(db, "SELECT * FROM main." + quoteIdentifier(table) + " ORDER BY " + order);
     sqlite3_stmt* st = rows.handle();
-    const int columns = sqlite3_column_count(st);
-    std::vector<int> fed;
-    for (int i = 0; i < columns; ++i) {
-        const char* name = sqlite3_column_name(st, i);
-        const bool stamp = name != nullptr
-                           && (std::strcmp(name, "created_at") == 0 || std::strcmp(name, "updated_at") == 0);
-        if (includeStamps || !stamp)
-            fed.push_back(i);
-    }
-
     for (;;) {
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE)
@@ -106,7 +84,7 @@ void hashTable(const Db& db, std::string_view table, core::Sha256& hasher, bool 
         if (rc != SQLITE_ROW)
             throw StoreError(StoreError::StepFailed,
                              std::string("statement failed: ") + sqlite3_errmsg(rows.connection()), rc);
-        for (const int i : fed) {
+        for (const int i : columns) {
             switch (sqlite3_column_type(st, i)) {
             case SQLITE_INTEGER:
                 hasher.put(0x01);
@@ -146,6 +124,49 @@ void hashTable(const Db& db, std::string_view table, core::Sha256& hasher, bool 
             }
         }
     }
+}
+
+} // namespace
+
+void hashTable(const Db& db, std::string_view table, core::Sha256& hasher, bool includeStamps)
+{
+    hasher.update(table);
+    hasher.put(0x00);
+
+    std::string order;
+    {
+        Statement keys(db, "SELECT name FROM pragma_table_info(:t, 'main') WHERE pk > 0 ORDER BY pk");
+        keys.bind(":t", table);
+        while (keys.step()) {
+            if (!order.empty())
+                order += ", ";
+            order += quoteIdentifier(keys.text("name")) + " COLLATE BINARY";
+        }
+    }
+    if (order.empty())
+        order = "rowid";
+
+    const Query rows(db, "SELECT * FROM main." + quoteIdentifier(table) + " ORDER BY " + order);
+    sqlite3_stmt* st = rows.handle();
+    const int columns = sqlite3_column_count(st);
+    std::vector<int> fed;
+    for (int i = 0; i < columns; ++i) {
+        const char* name = sqlite3_column_name(st, i);
+        const bool stamp = name != nullptr
+                           && (std::strcmp(name, "created_at") == 0 || std::strcmp(name, "updated_at") == 0);
+        if (includeStamps || !stamp)
+            fed.push_back(i);
+    }
+    feedRows(rows, fed, hasher);
+}
+
+void hashQuery(const Db& db, std::string_view sql, core::Sha256& hasher)
+{
+    const Query rows(db, sql);
+    std::vector<int> fed(static_cast<std::size_t>(sqlite3_column_count(rows.handle())));
+    for (std::size_t i = 0; i < fed.size(); ++i)
+        fed[i] = static_cast<int>(i);
+    feedRows(rows, fed, hasher);
 }
 
 } // namespace korvex::sql

@@ -39,5 +39,9 @@ bool hasRows(const Db& db, std::string_view table);
 // class tag and its big-endian bytes. Without `includeStamps` the columns
 // "created_at" and "updated_at" are left out.
 void hashTable(const Db& db, std::string_view table, core::Sha256& hasher, bool includeStamps);
+// Feeds every value of every row the query gives, in column order, in the
+// tagged form of hashTable (no name, no separator). A failing step throws
+// StepFailed "statement failed: " and SQLite's message.
+void hashQuery(const Db& db, std::string_view sql, core::Sha256& hasher);
 
 } // namespace korvex::sql

@@ -121,6 +121,14 @@ TEST(UnitText, distanceNumberAndAngleTexts)
     EXPECT_EQ(numberText(0.004), "0");
     EXPECT_EQ(angleText(-12.5), "-13\xc2\xb0");
     EXPECT_EQ(angleText(1e12), "0\xc2\xb0");
+    EXPECT_EQ(tenthsText(2.5), "2.5");
+    EXPECT_EQ(tenthsText(3), "3");
+    EXPECT_EQ(tenthsText(0.04), "0");
+    EXPECT_EQ(tenthsText(0.25), "0.2") << "ties to even";
+    EXPECT_EQ(tenthsText(0.75), "0.8");
+    EXPECT_EQ(tenthsText(5000), "3600");
+    EXPECT_EQ(tenthsText(-2), "0");
+    EXPECT_EQ(tenthsText(std::nan("")), "0");
 }
 
 namespace {
