@@ -150,7 +150,8 @@ Onset detectOnset(std::span<const double> x, double thresholdDb, std::size_t pre
     // arrival, and its top, where a bright one rings for a few samples. The
     // samples before `from` settle the filters and show the noise floor.
     const double warmUpSamples = rate * kWarmUpSeconds;
-    const std::size_t warmUp = warmUpSamples >= static_cast<double>(from) ? from : static_cast<std::size_t>(warmUpSamples);
+    const std::size_t warmUp =
+        warmUpSamples >= static_cast<double>(from) ? from : static_cast<std::size_t>(warmUpSamples);
     const std::size_t begin = from - warmUp;
     std::vector<float> band(n - begin);
     for (std::size_t i = begin; i < n; ++i)
@@ -169,16 +170,18 @@ Onset detectOnset(std::span<const double> x, double thresholdDb, std::size_t pre
     }
     double threshold = bandPeak * level;
     if (warmUp >= kFewestNoiseSamples) {
-        // The median magnitude of plain noise is 0.6745 of its RMS.
-        std::vector<float> noise(band.begin(), band.begin() + static_cast<std::ptrdiff_t>(warmUp));
-        for (float& v : noise)
-            v = std::abs(v);
-        const auto middle = noise.begin() + static_cast<std::ptrdiff_t>(warmUp / 2);
-        std::nth_element(noise.begin(), middle, noise.end());
+        // The walk never reads the samples before `from`: their median
+        // magnitude is taken in place. For plain noise it is 0.6745 of the RMS.
+        const auto noiseEnd = band.begin() + static_cast<std::ptrdiff_t>(warmUp);
+        for (auto v = band.begin(); v != noiseEnd; ++v)
+            *v = std::abs(*v);
+        const auto middle = band.begin() + static_cast<std::ptrdiff_t>(warmUp / 2);
+        std::nth_element(band.begin(), middle, noiseEnd);
         threshold = std::max(threshold, kNoiseFactor * static_cast<double>(*middle) / 0.6745);
     }
     const double dipSamples = std::round(rate * kLongestDipSeconds);
-    const std::size_t longestDip = dipSamples >= static_cast<double>(n) ? n : static_cast<std::size_t>(dipSamples);
+    const std::size_t longestDip =
+        dipSamples >= static_cast<double>(n) ? n : static_cast<std::size_t>(dipSamples);
     o.onset = withPreRoll(walk([&](std::size_t j) { return std::abs(static_cast<double>(band[j - begin])); },
                                bandAt, threshold, longestDip));
     return o;
