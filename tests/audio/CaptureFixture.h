@@ -99,6 +99,7 @@ inline std::vector<double> burst(double rate, double hz)
     return rollOff(ir, rate);
 }
 
+// Through the mix kernel's high-pass.
 inline std::vector<double> highPassed(std::vector<double> ir, double rate, double hz, int slope)
 {
     std::vector<float> f(ir.begin(), ir.end());

@@ -196,7 +196,7 @@ TEST_P(FirstArrival, WindowOpensAtTheArrivalAndKeepsTheEnergy)
         EXPECT_LE(lossDb, 0.05) << "channel " << ch;
 
         char line[120];
-        std::snprintf(line, sizeof line, "%s channel %zu: latency %+.0f, before the window %.3f %% (%.4f dB)",
+        std::snprintf(line, sizeof line, "%s channel %zu: latency error %+.0f, before the window %.3f %% (%.4f dB)",
                       ch ? ";" : "", ch + 1, error, 100.0 * before / (before + kept), lossDb);
         figures += line;
     }
@@ -501,8 +501,8 @@ TEST_P(DetectArrival, WalksBackToTheFirstArrival)
     EXPECT_EQ(o.peak, std::abs(x[o.peakIndex]));
 }
 
-// At 48 kHz: silence, then a 2 kHz tone of 0.1 for 2 ms from `early`, `gap`
-// samples of silence, and a louder 2 kHz ring.
+// At 48 kHz: silence, then from sample 1000 a 2 kHz tone of 0.1 for 2 ms,
+// `Gap` samples of silence, and a louder 2 kHz ring.
 template <std::size_t Gap>
 std::vector<double> quietFirstArrival()
 {
