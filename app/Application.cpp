@@ -50,7 +50,9 @@ void HalyardCaptureApplication::initialise(const juce::String&)
         refuseDataFolder(*refusal);
         return;
     }
-    if (tarn::appdata::envFolder().kind == tarn::appdata::EnvFolder::unset) {
+    if (tarn::appdata::severalInstancesAllowed()) {
+        (void)tarn::appdata::envFolder(); // resolved now, so that the run keeps the folder it started with
+    } else {
         // Before the instance lock: without $XDG_RUNTIME_DIR the lock folder
         // lies inside the data folder, and the carry must find that folder as
         // the user left it. Two carries at once are safe.
@@ -62,7 +64,8 @@ void HalyardCaptureApplication::initialise(const juce::String&)
             instance_.reset();
             const bool taken = tarn::SingleInstance::handOff(arguments);
             if (!taken)
-                std::fputs("Ferrow is running already, but it did not take this start over.\n", stderr);
+                std::fputs("Ferrow is running already but did not answer, so nothing named here was opened.\n",
+                           stderr);
             setApplicationReturnValue(taken ? 0 : 1);
             quit();
             return;

@@ -87,7 +87,8 @@ std::optional<std::vector<std::string>> entriesOf(const fs::path& folder)
     return names;
 }
 
-bool listable(const fs::path& p) { return folderAt(p) && entriesOf(p).has_value(); }
+// A folder, and when it is a link, one whose entries can be listed.
+bool listable(const fs::path& p) { return folderAt(p) && (!linkAt(p) || entriesOf(p).has_value()); }
 
 bool visibleEntryIn(const fs::path& p)
 {
@@ -109,8 +110,9 @@ bool emptyRealFolder(const fs::path& p)
     return names && names->empty();
 }
 
-// "Empty" as a former folder: listable and nothing visible in it.
-bool emptyFormer(const fs::path& p) { return listable(p) && !visibleEntryIn(p); }
+// "Empty" as a former folder: a folder that can be listed, with nothing
+// visible in it.
+bool emptyFormer(const fs::path& p) { return folderAt(p) && entriesOf(p).has_value() && !visibleEntryIn(p); }
 
 // Whether `inner` lies strictly inside `outer`, by their written paths.
 bool inside(const fs::path& inner, const fs::path& outer)

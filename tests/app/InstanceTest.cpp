@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <poll.h>
 
 namespace {
@@ -120,6 +121,22 @@ TEST_F(Instances, AClientThatSendsNothingDoesNotHoldUpTheNextStart)
     pollfd p { silent, POLLIN, 0 };
     EXPECT_EQ(::poll(&p, 1, 0), 0) << "the silent client is still waited for: it was not served first";
     ::close(silent);
+}
+
+TEST_F(Instances, ALaterStartThatGetsNoAnswerSaysSoAndFails)
+{
+    ::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
+    korvex::platform::NamedLock held(tarn::SingleInstance::kLockName); // an instance that never listens
+    ASSERT_TRUE(held.held());
+
+    test::ChildProcess later;
+    start(later, dir_, { "p.ferrowpack" });
+    EXPECT_EQ(later.exitCode(30000), 1);
+    std::ifstream log(dir_ / "log");
+    const std::string errors((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(errors.find("Ferrow is running already but did not answer, so nothing named here was opened.\n"),
+              std::string::npos)
+        << errors;
 }
 
 TEST_F(Instances, ANamedDataFolderLetsSeveralRunSideBySide)
