@@ -15,20 +15,11 @@ extern const char* const* juce_argv;
 extern int juce_argc;
 } // namespace juce
 
-namespace {
-
-juce::String productName()
-{
-    return juce::String::fromUTF8(tarn::kProduct.name.data(), static_cast<int>(tarn::kProduct.name.size()));
-}
-
-} // namespace
-
 HalyardCaptureApplication::HalyardCaptureApplication() = default;
 
 HalyardCaptureApplication::~HalyardCaptureApplication() = default;
 
-const juce::String HalyardCaptureApplication::getApplicationName() { return productName(); }
+const juce::String HalyardCaptureApplication::getApplicationName() { return tarn::productText(tarn::kProduct.name); }
 
 const juce::String HalyardCaptureApplication::getApplicationVersion() { return FERROW_VERSION; }
 
@@ -36,7 +27,7 @@ void HalyardCaptureApplication::initialise(const juce::String&)
 {
     if (!korvex::sql::linkedSqliteIsSupported()) {
         juce::AlertWindow::showMessageBoxAsync(
-            juce::MessageBoxIconType::WarningIcon, productName(),
+            juce::MessageBoxIconType::WarningIcon, tarn::productText(tarn::kProduct.name),
             "This build carries SQLite " + juce::String(sqlite3_libversion())
                 + ", which is older than the 3.54.1 it needs.",
             "Quit", nullptr, juce::ModalCallbackFunction::create([](int) { quit(); }));
@@ -101,7 +92,7 @@ void HalyardCaptureApplication::refuseDataFolder(tarn::appdata::Start reason)
 
     const auto shown = tarn::appdata::refusalMessage(reason, korvex::platform::utf8Lossy(variable));
     alert_.reset(juce::LookAndFeel::getDefaultLookAndFeel().createAlertWindow(
-        productName(), juce::String::fromUTF8(shown.c_str()), tarn::tr("Quit"), {}, {},
+        tarn::productText(tarn::kProduct.name), juce::String::fromUTF8(shown.c_str()), tarn::tr("Quit"), {}, {},
         juce::MessageBoxIconType::WarningIcon, 1, nullptr));
     setApplicationReturnValue(1);
     alert_->enterModalState(true, juce::ModalCallbackFunction::create([](int) { quit(); }), false);

@@ -5,18 +5,9 @@
 #include <cstdio>
 #include <string>
 
-namespace {
-
-juce::String title()
-{
-    return juce::String::fromUTF8(tarn::kProduct.maker.data(), static_cast<int>(tarn::kProduct.maker.size())) + " "
-        + juce::String::fromUTF8(tarn::kProduct.name.data(), static_cast<int>(tarn::kProduct.name.size()));
-}
-
-} // namespace
-
 MainWindow::MainWindow()
-    : juce::DocumentWindow(title(), juce::Colour(0xff555555), juce::DocumentWindow::allButtons)
+    : juce::DocumentWindow(tarn::productText(tarn::kProduct.maker) + " " + tarn::productText(tarn::kProduct.name),
+                           juce::Colour(0xff555555), juce::DocumentWindow::allButtons)
 {
     setUsingNativeTitleBar(true);
     setContentOwned(new PlaceholderContent(), false);

@@ -2,6 +2,8 @@
 
 #include "kit/appkit/Product.h"
 
+#include <juce_core/juce_core.h>
+
 #include <string_view>
 
 namespace tarn {
@@ -19,5 +21,11 @@ inline constexpr korvex::appkit::Product kProduct {
     kFormerNames,
     0xff9778ffu,
 };
+
+// A text of the record as JUCE text.
+inline juce::String productText(std::string_view text)
+{
+    return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
+}
 
 } // namespace tarn
