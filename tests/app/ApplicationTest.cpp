@@ -140,6 +140,8 @@ TEST_F(Application, ARefusedDataFolderSaysWhyOnStandardErrorAndInAQuitAlert)
 TEST_F(Application, AFirstStartHoldsTheInstanceAndOpensAHandedOffPackInItsWindow)
 {
     app_ = std::make_unique<HalyardCaptureApplication>();
+    EXPECT_EQ(app_->getApplicationName(), "Ferrow");
+    EXPECT_EQ(app_->getApplicationVersion(), "0.4.0");
     app_->initialise({});
     auto* window = app_->window();
     ASSERT_NE(window, nullptr);
