@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -85,6 +86,9 @@ protected:
         // Run as the program runs: JUCE then installs its X error handlers,
         // which ignore the atoms that a display without a window manager lacks.
         juce::JUCEApplicationBase::createInstance = [] { return static_cast<juce::JUCEApplicationBase*>(nullptr); };
+        // JUCE loads Xlib itself and unloads it at shutdown; what Xlib keeps
+        // for the process would then look leaked to the leak checker.
+        ::dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
         juce_ = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     }
 
