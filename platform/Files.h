@@ -24,8 +24,8 @@ std::error_code moveIntoPlace(const std::filesystem::path& from, const std::file
 // Renames a file or a folder onto a target that must not exist, without any
 // flush: renameat2(RENAME_NOREPLACE), or where the file system refuses that
 // flag, link + unlink for a file and rename for a folder (which can then
-// replace an empty folder only). An existing target gives EEXIST (or, for a
-// folder onto a folder with entries, ENOTEMPTY).
+// replace only an empty folder that appears while it runs). An existing
+// target gives EEXIST.
 std::error_code renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Without following a final link.

@@ -1,9 +1,10 @@
 #pragma once
 
-// A child process of a test: started from an argument list, its standard
-// output read line by line, stopped by its destructor. It dies with the test
-// process (PR_SET_PDEATHSIG), so a failing or crashing test leaves nothing
-// running.
+// Child processes of a test: a program started from an argument list, its
+// standard output read line by line, stopped by its destructor (it dies with
+// the test process too, so a failing or crashing test leaves nothing
+// running); and a forked child that runs a piece of the test where it cannot
+// touch the test process (limits, another user, a private mount namespace).
 
 #include <fcntl.h>
 #include <sched.h>
