@@ -1,17 +1,16 @@
 #include "app/MainWindow.h"
 
-namespace tarn {
-const juce::String kProductName { "Vorlane Ferrow" };
-}
+#include "app/Product.h"
+
+#include <cstdio>
+#include <string>
 
 MainWindow::MainWindow()
-    : juce::DocumentWindow(tarn::kProductName,
-                           juce::Desktop::getInstance().getDefaultLookAndFeel().findColour(
-                               juce::ResizableWindow::backgroundColourId),
-                           juce::DocumentWindow::allButtons)
+    : juce::DocumentWindow(tarn::productText(tarn::kProduct.maker) + " " + tarn::productText(tarn::kProduct.name),
+                           juce::Colour(0xff555555), juce::DocumentWindow::allButtons)
 {
     setUsingNativeTitleBar(true);
-    setContentOwned(new juce::Component(), false);
+    setContentOwned(new PlaceholderContent(), false);
     setResizable(true, true);
     setResizeLimits(1040, 760, 4000, 3000);
     centreWithSize(1280, 880);
@@ -21,4 +20,11 @@ MainWindow::MainWindow()
 void MainWindow::closeButtonPressed()
 {
     juce::JUCEApplication::getInstance()->systemRequestedQuit();
+}
+
+void PlaceholderContent::openPackFile(const juce::File& pack)
+{
+    const std::string line = "pack: " + pack.getFullPathName().toStdString() + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
 }

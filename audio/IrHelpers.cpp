@@ -14,9 +14,9 @@ constexpr std::size_t kOnsetPreRoll = 8;
 constexpr std::size_t kAlignWindow = 8192;
 constexpr std::size_t kShortestWindow = 64;
 
-std::size_t onsetIn(std::span<const double> x)
+std::size_t onsetIn(std::span<const double> x, double rate)
 {
-    return detectOnset(x, kOnsetDb, kOnsetPreRoll, 0).onset;
+    return detectOnset(x, kOnsetDb, kOnsetPreRoll, 0, rate).onset;
 }
 
 } // namespace
@@ -39,19 +39,19 @@ std::vector<Alignment> alignByCorrelation(const std::vector<std::vector<float>>&
         if (i == refIndex || irs[i].empty())
             continue;
         const std::vector<double> other(irs[i].begin(), irs[i].end());
-        const Alignment a = xcorrAlign(reference, other, maxLag, kAlignWindow);
+        const Alignment a = xcorrAlign(reference, other, maxLag, kAlignWindow, rate);
         out[i] = {1000.0 * a.shift / rate, a.inverted, a.match};
     }
     return out;
 }
 
 Alignment xcorrAlign(std::span<const double> ref, std::span<const double> other, int maxLag,
-                     std::size_t window)
+                     std::size_t window, double rate)
 {
     if (ref.empty() || other.empty() || maxLag <= 0)
         return {};
-    const std::size_t onsetRef = onsetIn(ref);
-    const std::size_t onsetOther = onsetIn(other);
+    const std::size_t onsetRef = onsetIn(ref, rate);
+    const std::size_t onsetOther = onsetIn(other, rate);
     const auto lagLimit = static_cast<std::size_t>(maxLag);
     if ((onsetRef > onsetOther ? onsetRef - onsetOther : onsetOther - onsetRef) > lagLimit)
         return {};
@@ -101,17 +101,17 @@ Alignment xcorrAlign(std::span<const double> ref, std::span<const double> other,
     return {-static_cast<double>(bestLag), bestC < 0.0, std::min(best, 1.0)};
 }
 
-std::size_t onsetOf(const std::vector<float>& ir)
+std::size_t onsetOf(const std::vector<float>& ir, double rate)
 {
     if (ir.empty())
         return 0;
     const std::vector<double> x(ir.begin(), ir.end());
-    return onsetIn(x);
+    return onsetIn(x, rate);
 }
 
-std::size_t onsetOf(const std::vector<double>& ir)
+std::size_t onsetOf(const std::vector<double>& ir, double rate)
 {
-    return ir.empty() ? 0 : onsetIn(ir);
+    return ir.empty() ? 0 : onsetIn(ir, rate);
 }
 
 std::vector<double> shiftWhole(const std::vector<double>& x, std::int64_t shift, std::size_t length)

@@ -28,15 +28,16 @@ struct Alignment
 std::vector<Alignment> alignByCorrelation(const std::vector<std::vector<float>>& irs, double rate,
                                           std::size_t refIndex, double maxShiftMs);
 
-// The alignment of `other` to `ref` in samples, searching lags within ±maxLag
-// over at most `window` samples from just before the earlier onset.
+// The alignment of `other` to `ref` (both at `rate`) in samples, searching
+// lags within ±maxLag over at most `window` samples from just before the
+// earlier onset.
 Alignment xcorrAlign(std::span<const double> ref, std::span<const double> other, int maxLag,
-                     std::size_t window);
+                     std::size_t window, double rate);
 
-// Where a response begins: 8 samples before the start of the stretch at or
-// above -40 dB of its peak that ends at the peak; 0 for an empty response.
-std::size_t onsetOf(const std::vector<float>& ir);
-std::size_t onsetOf(const std::vector<double>& ir);
+// Where a response at `rate` begins: detectOnset at -40 dB with a pre-roll of
+// 8 samples, from its first sample; 0 for an empty response.
+std::size_t onsetOf(const std::vector<float>& ir, double rate);
+std::size_t onsetOf(const std::vector<double>& ir, double rate);
 
 // `length` samples of x moved by `shift` (positive delays), zeros elsewhere.
 std::vector<double> shiftWhole(const std::vector<double>& x, std::int64_t shift, std::size_t length);

@@ -1,6 +1,7 @@
 #include "audio/Pipeline.h"
 
 #include "audio/Fft.h"
+#include "kit/blend/Blend.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,6 +20,15 @@ namespace tq {
 namespace {
 
 using Complex = std::complex<double>;
+
+// The onset's analysis band and walk.
+constexpr double kBandLowHz = 300.0;
+constexpr double kBandHighHz = 10000.0;
+constexpr std::int32_t kBandSlope = 24;
+constexpr double kLongestDipSeconds = 0.001;
+constexpr double kWarmUpSeconds = 0.05;
+constexpr std::size_t kFewestNoiseSamples = 64;
+constexpr double kNoiseFactor = 5.0; // times the noise's RMS
 
 // Runs the jobs 0 .. count - 1 on up to `threads` threads, the calling thread
 // among them. Jobs are handed out in index order, so a job may wait for a
@@ -88,7 +98,7 @@ struct ChannelWork
 } // namespace
 
 Onset detectOnset(std::span<const double> x, double thresholdDb, std::size_t preRoll,
-                  std::size_t from)
+                  std::size_t from, double rate)
 {
     Onset o;
     const std::size_t n = x.size();
@@ -111,11 +121,69 @@ Onset detectOnset(std::span<const double> x, double thresholdDb, std::size_t pre
         o.onset = from;
         return o;
     }
-    const double threshold = peak * std::pow(10.0, thresholdDb / 20.0);
-    std::size_t j = at;
-    while (j > from && std::abs(x[j - 1]) >= threshold)
-        --j;
-    o.onset = j - from > preRoll ? j - preRoll : from;
+    const double level = std::pow(10.0, thresholdDb / 20.0);
+
+    // Back from `top` while the level stays at or above the threshold, across
+    // dips of at most `longestDip` samples; the first sample of the stretch.
+    auto walk = [&](auto&& magnitude, std::size_t top, double threshold, std::size_t longestDip) {
+        std::size_t first = top, dip = 0;
+        for (std::size_t j = top; j > from;) {
+            --j;
+            if (magnitude(j) >= threshold) {
+                first = j;
+                dip = 0;
+            } else if (++dip > longestDip) {
+                break;
+            }
+        }
+        return first;
+    };
+    auto withPreRoll = [&](std::size_t first) { return first - from > preRoll ? first - preRoll : from; };
+
+    if (!(rate > 0.0) || !std::isfinite(rate)) {
+        o.onset = withPreRoll(walk([&](std::size_t j) { return std::abs(x[j]); }, at, peak * level, 0));
+        return o;
+    }
+
+    // The walk runs on a copy without the band edges of a sweep: its lowest
+    // octaves, where a strong bass response leaves long pre-ringing before the
+    // arrival, and its top, where a bright one rings for a few samples. The
+    // samples before `from` settle the filters and show the noise floor.
+    const double warmUpSamples = rate * kWarmUpSeconds;
+    const std::size_t warmUp =
+        warmUpSamples >= static_cast<double>(from) ? from : static_cast<std::size_t>(warmUpSamples);
+    const std::size_t begin = from - warmUp;
+    std::vector<float> band(n - begin);
+    for (std::size_t i = begin; i < n; ++i)
+        band[i - begin] = std::isfinite(x[i]) ? static_cast<float>(x[i]) : 0.0f;
+    korvex::blend::applyFilter(band, rate, kBandLowHz, true, kBandSlope);
+    korvex::blend::applyFilter(band, rate, kBandHighHz, false, kBandSlope);
+
+    double bandPeak = 0.0;
+    std::size_t bandAt = from;
+    for (std::size_t i = from; i < n; ++i) {
+        const double a = std::abs(static_cast<double>(band[i - begin]));
+        if (a > bandPeak) {
+            bandPeak = a;
+            bandAt = i;
+        }
+    }
+    double threshold = bandPeak * level;
+    if (warmUp >= kFewestNoiseSamples) {
+        // The walk never reads the samples before `from`: their median
+        // magnitude is taken in place. For plain noise it is 0.6745 of the RMS.
+        const auto noiseEnd = band.begin() + static_cast<std::ptrdiff_t>(warmUp);
+        for (auto v = band.begin(); v != noiseEnd; ++v)
+            *v = std::abs(*v);
+        const auto middle = band.begin() + static_cast<std::ptrdiff_t>(warmUp / 2);
+        std::nth_element(band.begin(), middle, noiseEnd);
+        threshold = std::max(threshold, kNoiseFactor * static_cast<double>(*middle) / 0.6745);
+    }
+    const double dipSamples = std::round(rate * kLongestDipSeconds);
+    const std::size_t longestDip =
+        dipSamples >= static_cast<double>(n) ? n : static_cast<std::size_t>(dipSamples);
+    o.onset = withPreRoll(walk([&](std::size_t j) { return std::abs(static_cast<double>(band[j - begin])); },
+                               bandAt, threshold, longestDip));
     return o;
 }
 
@@ -206,7 +274,7 @@ tarn::CaptureResult run(const std::vector<std::vector<double>>& recordings, cons
         if (!w.measures.ok)
             return;
         const std::span<const double> ir(reinterpret_cast<const double*>(buffer.data()), irLength);
-        w.onset = detectOnset(ir, -40.0, 8, zeroLag).onset;
+        w.onset = detectOnset(ir, -40.0, 8, zeroLag, sweep.settings.rate).onset;
         w.latency = w.onset > zeroLag ? w.onset - zeroLag : 0;
         // No common start lies before the zero lag or after this onset.
         const std::size_t end = std::min(irLength, w.onset + std::min(length, irLength));

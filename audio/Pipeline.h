@@ -61,11 +61,17 @@ struct AlignedIrs
 tarn::CaptureResult run(const std::vector<std::vector<double>>& recordings, const Sweep& sweep,
                         double rate, double irSeconds);
 
-// Where the response in `x` begins, searched from `from`: back from the peak
-// over the contiguous stretch at or above thresholdDb relative to the peak,
-// then `preRoll` samples earlier (never before `from`).
+// Where the response in `x` (sampled at `rate`) first arrives, searched from
+// `from`: back from the peak over the stretch at or above thresholdDb relative
+// to the peak, across dips shorter than a millisecond, then `preRoll` samples
+// earlier (never before `from`). The walk runs on a copy limited to 300 Hz ..
+// 10 kHz, so that the pre-ringing a sweep's band edges leave before the arrival
+// does not count as response; samples before `from` (up to 50 ms) settle that
+// copy, and when there are enough of them the threshold stays 5 times above
+// their noise. A rate that is no positive number walks `x` itself and stops at
+// the first sample below the threshold. peakIndex and peak are x's own.
 Onset detectOnset(std::span<const double> x, double thresholdDb, std::size_t preRoll,
-                  std::size_t from);
+                  std::size_t from, double rate);
 
 // Cuts every channel's response to `length` samples from the earliest onset;
 // samples past a response's end are zeros.

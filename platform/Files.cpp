@@ -24,12 +24,26 @@ std::error_code syncPath(const std::filesystem::path& path, int flags)
     return result;
 }
 
-std::error_code moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to)
+} // namespace
+
+std::error_code renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to)
 {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return {};
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
         return lastError();
+    struct stat st {};
+    if (::lstat(from.c_str(), &st) != 0)
+        return lastError();
+    if (S_ISDIR(st.st_mode)) {
+        // A folder cannot be hard-linked; rename refuses a target that is a
+        // file or a folder with entries, so only an empty folder is replaced.
+        if (::lstat(to.c_str(), &st) == 0)
+            return { EEXIST, std::generic_category() };
+        if (::rename(from.c_str(), to.c_str()) != 0)
+            return lastError();
+        return {};
+    }
     // The file system cannot rename without replacing: a hard link fails on an
     // existing target just as well.
     if (::link(from.c_str(), to.c_str()) != 0)
@@ -38,8 +52,6 @@ std::error_code moveNoReplace(const std::filesystem::path& from, const std::file
         return lastError();
     return {};
 }
-
-} // namespace
 
 std::error_code syncFile(const std::filesystem::path& file) { return syncPath(file, O_RDONLY); }
 
@@ -52,7 +64,7 @@ std::error_code moveIntoPlace(const std::filesystem::path& from, const std::file
     if (replace) {
         if (::rename(from.c_str(), to.c_str()) != 0)
             return lastError();
-    } else if (auto error = moveNoReplace(from, to)) {
+    } else if (auto error = renameNoReplace(from, to)) {
         return error;
     }
     auto folder = to.parent_path();
@@ -76,6 +88,11 @@ bool isLink(const std::filesystem::path& path)
 
 bool isMountPoint(const std::filesystem::path& folder)
 {
+    struct statx attributes {};
+    if (::statx(AT_FDCWD, folder.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &attributes) == 0
+        && S_ISDIR(attributes.stx_mode) && (attributes.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0
+        && (attributes.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0)
+        return true;
     struct stat self {}, parent {};
     if (::lstat(folder.c_str(), &self) != 0 || !S_ISDIR(self.st_mode))
         return false;

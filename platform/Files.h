@@ -21,10 +21,19 @@ std::error_code startWriteback(int descriptor);
 // renameat2(RENAME_NOREPLACE), or link + unlink where the file system lacks it.
 std::error_code moveIntoPlace(const std::filesystem::path& from, const std::filesystem::path& to, bool replace);
 
+// Renames a file or a folder onto a target that must not exist, without any
+// flush: renameat2(RENAME_NOREPLACE), or where the file system refuses that
+// flag, link + unlink for a file and rename for a folder (which can then
+// replace only an empty folder that appears while it runs). An existing
+// target gives EEXIST.
+std::error_code renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Without following a final link.
 bool isLink(const std::filesystem::path& path);
 
-// A folder whose device differs from its parent's (or the root).
+// A folder at which a mount begins: the kernel says it is a mount's root
+// (which also catches a bind mount from the same file system), or its device
+// differs from its parent's; the root counts too. Never follows a final link.
 bool isMountPoint(const std::filesystem::path& folder);
 
 } // namespace korvex::platform

@@ -49,6 +49,27 @@ std::error_code ensurePrivateFolder(const std::filesystem::path& folder)
     return {};
 }
 
+std::error_code createFolders(const std::filesystem::path& folder)
+{
+    if (folder.empty())
+        return { ENOENT, std::generic_category() };
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? std::error_code() : std::error_code(ENOTDIR, std::generic_category());
+    const auto parent = folder.parent_path();
+    if (!parent.empty() && parent != folder)
+        if (auto error = createFolders(parent))
+            return error;
+    if (::mkdir(folder.c_str(), 0700) != 0) {
+        const int made = errno;
+        // Another process may have made it meanwhile.
+        if (made == EEXIST && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return {};
+        return { made, std::generic_category() };
+    }
+    return {};
+}
+
 std::filesystem::path roamingDataFolder()
 {
     auto data = absoluteEnv("XDG_DATA_HOME");

@@ -11,6 +11,11 @@ namespace korvex::platform {
 // with EPERM; nothing is changed on a folder that fails the check.
 std::error_code ensurePrivateFolder(const std::filesystem::path& folder);
 
+// Makes the folder and every missing parent, each one made with mode 0700
+// (the user's data stays the user's). A folder that is there already is left
+// as it is; anything else in the way gives ENOTDIR or EEXIST.
+std::error_code createFolders(const std::filesystem::path& folder);
+
 // The user's roaming application-data folder: $XDG_DATA_HOME when it is an
 // absolute path, else ~/.local/share.
 std::filesystem::path roamingDataFolder();

@@ -13,6 +13,10 @@ namespace korvex::platform {
 // U+10FFFF, no sequence cut short. Empty when the text is not.
 std::optional<std::size_t> utf8CodePoints(std::string_view text) noexcept;
 
+// The bytes as UTF-8 text for showing: each byte that starts no strict
+// sequence (a NUL included) becomes U+FFFD.
+std::string utf8Lossy(std::string_view bytes);
+
 // Paths are UTF-8 bytes here. These convert between paths and UTF-8 text and
 // refuse bytes that are not strict UTF-8 with std::system_error(EILSEQ), as
 // std::filesystem does for a failed conversion. Empty gives empty.

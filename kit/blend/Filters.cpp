@@ -6,28 +6,22 @@
 namespace korvex::blend {
 namespace {
 
+// A first-order Butterworth filter made bilinear, with the frequency
+// pre-warped so that it is 3 dB down at `hz` at every rate.
 void onePole(std::vector<float>& ir, double rate, double hz, bool highPass)
 {
     if (ir.empty() || !(hz > 0.0) || !(hz < rate / 2.0))
         return;
-    const double rc = 1.0 / (2.0 * std::numbers::pi * hz);
-    const double dt = 1.0 / rate;
-    double y = 0.0;
-    if (highPass) {
-        const double alpha = rc / (rc + dt);
-        double xPrev = 0.0;
-        for (float& s : ir) {
-            const double x = s;
-            y = alpha * (y + x - xPrev);
-            xPrev = x;
-            s = static_cast<float>(y);
-        }
-    } else {
-        const double alpha = dt / (rc + dt);
-        for (float& s : ir) {
-            y += alpha * (static_cast<double>(s) - y);
-            s = static_cast<float>(y);
-        }
+    const double k = std::tan(std::numbers::pi * hz / rate);
+    const double a1 = (k - 1.0) / (k + 1.0);
+    const double b0 = highPass ? 1.0 / (k + 1.0) : k / (k + 1.0);
+    const double b1 = highPass ? -b0 : b0;
+    double xPrev = 0.0, y = 0.0;
+    for (float& s : ir) {
+        const double x = s;
+        y = b0 * x + b1 * xPrev - a1 * y;
+        xPrev = x;
+        s = static_cast<float>(y);
     }
 }
 

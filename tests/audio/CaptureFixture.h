@@ -5,6 +5,7 @@
 
 #include "audio/Fft.h"
 #include "audio/Sweep.h"
+#include "kit/blend/Blend.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,11 +35,14 @@ inline std::vector<double> modes(double rate, double phase, bool attack)
     return ir;
 }
 
+// How far rollOff moves a response: its first sample arrives this much later.
+inline std::size_t rollOffDelay(double rate) { return static_cast<std::size_t>(std::ceil(8.0 * rate / 15000.0)); }
+
 // The cabinet's own roll-off: a windowed-sinc low-pass at 15 kHz and no DC,
 // so that nothing of the fixture lies outside the band the sweep measures.
 inline std::vector<double> rollOff(const std::vector<double>& ir, double rate)
 {
-    const auto half = static_cast<std::size_t>(std::ceil(8.0 * rate / 15000.0));
+    const std::size_t half = rollOffDelay(rate);
     const double fc = 15000.0 / rate;
     std::vector<double> taps(2 * half + 1);
     double sum = 0.0;
@@ -80,6 +84,55 @@ inline std::vector<double> negativeLobe(double rate)
     const auto rest = modes(rate, std::numbers::pi / 3, false);
     ir.insert(ir.end(), rest.begin(), rest.end());
     return rollOff(ir, rate);
+}
+
+// A tone burst rising from zero: a sine from phase 0 whose envelope peaks
+// after one cycle and then decays.
+inline std::vector<double> burst(double rate, double hz)
+{
+    const double cycle = 1.0 / hz;
+    std::vector<double> ir(static_cast<std::size_t>(rate * std::max(0.03, 25 * cycle)));
+    for (std::size_t i = 0; i < ir.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        ir[i] = std::sin(2 * std::numbers::pi * hz * t) * (t / cycle) * std::exp(1.0 - t / cycle);
+    }
+    return rollOff(ir, rate);
+}
+
+// Through the mix kernel's high-pass.
+inline std::vector<double> highPassed(std::vector<double> ir, double rate, double hz, int slope)
+{
+    std::vector<float> f(ir.begin(), ir.end());
+    korvex::blend::applyFilter(f, rate, hz, true, slope);
+    ir.assign(f.begin(), f.end());
+    return ir;
+}
+
+// Two resonances from zero, at lowHz (decaying in 8 ms) and highHz (0.6 of
+// it, 3 ms); with `highPass`, behind a 70 Hz high-pass of 12 dB/oct.
+inline std::vector<double> resonances(double rate, double lowHz, double highHz, bool highPass)
+{
+    std::vector<double> ir(static_cast<std::size_t>(rate * 0.08));
+    for (std::size_t i = 0; i < ir.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        ir[i] = std::sin(2 * std::numbers::pi * lowHz * t) * std::exp(-t / 0.008)
+                + 0.6 * std::sin(2 * std::numbers::pi * highHz * t) * std::exp(-t / 0.003);
+    }
+    return rollOff(highPass ? highPassed(ir, rate, 70.0, 12) : ir, rate);
+}
+
+// A bass cabinet: the two modes and, `amount` times as loud, a resonance at
+// `hz` decaying in 60 ms, behind the box's own 20 Hz high-pass of 24 dB/oct.
+inline std::vector<double> bass(double rate, double hz, double amount)
+{
+    std::vector<double> ir = modes(rate, 0.0, true);
+    ir.resize(static_cast<std::size_t>(rate * 0.4), 0.0);
+    for (std::size_t i = 0; i < ir.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double attack = t < 0.002 ? std::pow(std::sin(std::numbers::pi * t / 0.004), 2) : 1.0;
+        ir[i] += amount * attack * std::sin(2 * std::numbers::pi * hz * t) * std::exp(-t / 0.06);
+    }
+    return rollOff(highPassed(ir, rate, 20.0, 24), rate);
 }
 
 struct Take

@@ -1,5 +1,7 @@
 #include "audio/IrHelpers.h"
 
+#include "CaptureFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -67,8 +69,8 @@ TEST(Align, FindsDelayAndPolarity)
     const std::vector<double> r(ref.begin(), ref.end());
     const auto late = delayed(ref, 10);
     const std::vector<double> l(late.begin(), late.end());
-    EXPECT_EQ(tq::xcorrAlign(r, l, 96, 8192).shift, -10.0);
-    EXPECT_EQ(tq::xcorrAlign(l, r, 96, 8192).shift, 10.0);
+    EXPECT_EQ(tq::xcorrAlign(r, l, 96, 8192, kRate).shift, -10.0);
+    EXPECT_EQ(tq::xcorrAlign(l, r, 96, 8192, kRate).shift, 10.0);
 }
 
 TEST(Align, NoMatch)
@@ -88,21 +90,26 @@ TEST(Align, NoMatch)
     EXPECT_TRUE(tq::alignByCorrelation({}, kRate, 0, 2.0).empty());
 
     const std::vector<double> r(ref.begin(), ref.end());
-    EXPECT_EQ(tq::xcorrAlign(r, r, 0, 8192).match, 0.0);
-    EXPECT_EQ(tq::xcorrAlign(r, {}, 10, 8192).match, 0.0);
-    EXPECT_EQ(tq::xcorrAlign(r, r, 10, 63).match, 0.0); // window under 64
-    EXPECT_NEAR(tq::xcorrAlign(r, r, 10, 64).match, 1.0, 1e-12);
+    EXPECT_EQ(tq::xcorrAlign(r, r, 0, 8192, kRate).match, 0.0);
+    EXPECT_EQ(tq::xcorrAlign(r, {}, 10, 8192, kRate).match, 0.0);
+    EXPECT_EQ(tq::xcorrAlign(r, r, 10, 63, kRate).match, 0.0); // window under 64
+    EXPECT_NEAR(tq::xcorrAlign(r, r, 10, 64, kRate).match, 1.0, 1e-12);
 }
 
 TEST(Align, Onsets)
 {
-    EXPECT_EQ(tq::onsetOf(std::vector<float>{}), 0u);
-    EXPECT_EQ(tq::onsetOf(std::vector<double>{}), 0u);
+    EXPECT_EQ(tq::onsetOf(std::vector<float>{}, kRate), 0u);
+    EXPECT_EQ(tq::onsetOf(std::vector<double>{}, kRate), 0u);
     // Back from the peak to the first sample of the ring, then the pre-roll.
-    EXPECT_EQ(tq::onsetOf(response(2000, 300)), 292u);
+    EXPECT_EQ(tq::onsetOf(response(2000, 300), kRate), 292u);
     std::vector<double> d(100, 0.0);
     d[50] = 1.0;
-    EXPECT_EQ(tq::onsetOf(d), 42u);
+    EXPECT_EQ(tq::onsetOf(d, kRate), 42u);
+    // A response whose first cycles rise from zero keeps them.
+    std::vector<float> rising(300, 0.0f);
+    for (double v : fixture::burst(kRate, 1000.0))
+        rising.push_back(static_cast<float>(v));
+    EXPECT_NEAR(double(tq::onsetOf(rising, kRate)), double(300 + fixture::rollOffDelay(kRate) - 8), 4.0);
 }
 
 TEST(IrHelpers, ShiftWhole)

@@ -5,6 +5,7 @@
 // test process (PR_SET_PDEATHSIG) and is stopped by its destructor, so a
 // failing or crashing test leaves no server behind.
 
+#include "tests/ChildProcess.h"
 #include "tests/audio/MessagePump.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -26,116 +27,6 @@
 #include <vector>
 
 namespace test {
-
-class ChildProcess {
-public:
-    ChildProcess() = default;
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
-    ~ChildProcess() { stop(); }
-
-    // Starts argv[0] (looked up on PATH). Its standard output goes to a pipe
-    // that readLine reads when `pipeOutput`, else with its errors to `logPath`.
-    bool start(const std::vector<std::string>& argv, const std::string& logPath, bool pipeOutput = false)
-    {
-        int fds[2] = {-1, -1};
-        if (pipeOutput && pipe2(fds, O_CLOEXEC) != 0)
-            return false;
-        // Everything the child needs is made before the fork: after it only
-        // async-signal-safe calls run.
-        std::vector<char*> args;
-        for (const auto& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        const pid_t parent = getpid();
-        pid_ = fork();
-        if (pid_ < 0)
-            return false;
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (getppid() != parent)
-                _exit(127);
-            const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-            if (log >= 0) {
-                dup2(log, STDERR_FILENO);
-                if (!pipeOutput)
-                    dup2(log, STDOUT_FILENO);
-            }
-            if (pipeOutput)
-                dup2(fds[1], STDOUT_FILENO);
-            execvp(args[0], args.data());
-            _exit(127);
-        }
-        if (pipeOutput) {
-            close(fds[1]);
-            out_ = fds[0];
-        }
-        return true;
-    }
-
-    // One line of the child's standard output, or "" after `ms`.
-    std::string readLine(int ms)
-    {
-        std::string line;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (out_ >= 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
-            if (left <= 0)
-                break;
-            pollfd p{out_, POLLIN, 0};
-            if (poll(&p, 1, static_cast<int>(left)) <= 0)
-                break;
-            char c = 0;
-            if (read(out_, &c, 1) != 1)
-                break;
-            if (c == '\n')
-                return line;
-            line += c;
-        }
-        return {};
-    }
-
-    bool running()
-    {
-        if (pid_ <= 0)
-            return false;
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            return false;
-        }
-        return true;
-    }
-
-    // SIGTERM, then SIGKILL after a second; waits for the child.
-    void stop(int signal = SIGTERM)
-    {
-        if (pid_ > 0) {
-            kill(pid_, signal);
-            int status = 0;
-            for (int i = 0; i < 200; ++i) {
-                if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                    pid_ = -1;
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            if (pid_ > 0) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, &status, 0);
-                pid_ = -1;
-            }
-        }
-        if (out_ >= 0) {
-            close(out_);
-            out_ = -1;
-        }
-    }
-
-private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-};
 
 // A scratch folder of the build tree for this test program.
 inline std::string scratchFolder()

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <numbers>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -147,6 +149,88 @@ INSTANTIATE_TEST_SUITE_P(Rows, CaptureRoundTrip, ::testing::Values(
     RoundTrip{"6 channels, 5 s at 96 kHz, 30 dB noise", 6, 5, 96000, false, 30, 0.99},
     RoundTrip{"1 channel, 10 s at 44.1 kHz, negative lobe, 40 dB noise", 1, 10, 44100, true, 40, 0.995}));
 
+// ------------------------------------------------------------ first arrival
+
+struct Cabinet
+{
+    const char* what;
+    std::vector<double> (*make)(double rate);
+    double rate;
+    double seconds;
+    double snrDb;
+    std::size_t latency; // of the first channel; the second arrives 100 samples later
+};
+
+void PrintTo(const Cabinet& c, std::ostream* os) { *os << c.what; }
+
+class FirstArrival : public ::testing::TestWithParam<Cabinet> {};
+
+// The window opens within the pre-roll of where the cabinet's response
+// begins, and next to none of the measured response lies before it.
+TEST_P(FirstArrival, WindowOpensAtTheArrivalAndKeepsTheEnergy)
+{
+    const auto& c = GetParam();
+    const tq::Sweep sweep = sweepOf(c.rate, c.seconds);
+    const std::vector<std::size_t> latencies{c.latency, c.latency + 100};
+    const fixture::Take take = fixture::record(sweep, c.make(c.rate), latencies, {1.0, 0.6}, c.snrDb);
+    const tarn::CaptureResult r = tq::run(take.recordings, sweep, c.rate, 0.5);
+    ASSERT_TRUE(r.ok);
+    EXPECT_NEAR(double(r.delays[1] - r.delays[0]), 100.0, 2.0);
+
+    const std::size_t zeroLag = sweep.sweepSamples - 1;
+    const std::size_t length = r.irs[0].size();
+    std::string figures;
+    for (std::size_t ch = 0; ch < latencies.size(); ++ch) {
+        const auto arrival = static_cast<double>(latencies[ch] + fixture::rollOffDelay(c.rate));
+        const double error = static_cast<double>(r.latencies[ch]) - arrival;
+        EXPECT_LE(std::abs(error), 8.0) << "channel " << ch;
+
+        const std::vector<double> d = tq::convolve(std::span<const double>(take.recordings[ch]),
+                                                   std::span<const double>(sweep.inverse));
+        double before = 0.0, kept = 0.0;
+        for (std::size_t i = zeroLag; i < r.start; ++i)
+            before += d[i] * d[i];
+        for (std::size_t i = r.start; i < std::min(d.size(), r.start + length); ++i)
+            kept += d[i] * d[i];
+        const double lossDb = 10.0 * std::log10((before + kept) / kept);
+        EXPECT_LE(lossDb, 0.05) << "channel " << ch;
+
+        char line[120];
+        std::snprintf(line, sizeof line, "%s channel %zu: latency error %+.0f, before the window %.3f %% (%.4f dB)",
+                      ch ? ";" : "", ch + 1, error, 100.0 * before / (before + kept), lossDb);
+        figures += line;
+    }
+    std::printf("[ figures  ] %s:%s\n", c.what, figures.c_str());
+}
+
+template <int Hz>
+std::vector<double> burstAt(double rate) { return fixture::burst(rate, Hz); }
+template <int LowHz, int HighHz, bool HighPass>
+std::vector<double> resonancesAt(double rate) { return fixture::resonances(rate, LowHz, HighHz, HighPass); }
+template <int Hz, int Amount>
+std::vector<double> bassAt(double rate) { return fixture::bass(rate, Hz, Amount); }
+
+constexpr double kQuiet = 80, kFair = 60, kNoisy = 40;
+
+INSTANTIATE_TEST_SUITE_P(Cabinets, FirstArrival, ::testing::Values(
+    Cabinet{"200 Hz burst, 96 kHz, 5 s, 80 dB", burstAt<200>, 96000, 5, kQuiet, 500},
+    Cabinet{"200 Hz burst, 44.1 kHz, 20 s, 40 dB", burstAt<200>, 44100, 20, kNoisy, 240},
+    Cabinet{"500 Hz burst, 48 kHz, 5 s, 60 dB", burstAt<500>, 48000, 5, kFair, 37},
+    Cabinet{"1 kHz burst, 48 kHz, 5 s, 80 dB", burstAt<1000>, 48000, 5, kQuiet, 500},
+    Cabinet{"1 kHz burst, 96 kHz, 20 s, 60 dB", burstAt<1000>, 96000, 20, kFair, 1000},
+    Cabinet{"4 kHz burst, 44.1 kHz, 5 s, 60 dB", burstAt<4000>, 44100, 5, kFair, 500},
+    Cabinet{"4 kHz burst, 96 kHz, 5 s, 40 dB", burstAt<4000>, 96000, 5, kNoisy, 500},
+    Cabinet{"resonances 300 Hz + 2 kHz, 48 kHz, 5 s, 60 dB", resonancesAt<300, 2000, false>, 48000, 5, kFair, 500},
+    Cabinet{"resonances 150 Hz + 1.1 kHz, 44.1 kHz, 5 s, 40 dB", resonancesAt<150, 1100, false>, 44100, 5, kNoisy, 500},
+    Cabinet{"resonances 300 Hz + 2 kHz, 70 Hz high-pass, 44.1 kHz, 5 s, 80 dB", resonancesAt<300, 2000, true>, 44100, 5, kQuiet, 500},
+    Cabinet{"resonances 300 Hz + 2 kHz, 70 Hz high-pass, 48 kHz, 20 s, 60 dB", resonancesAt<300, 2000, true>, 48000, 20, kFair, 240},
+    Cabinet{"resonances 150 Hz + 1.1 kHz, 70 Hz high-pass, 96 kHz, 5 s, 40 dB", resonancesAt<150, 1100, true>, 96000, 5, kNoisy, 500},
+    Cabinet{"bass 30 Hz, 48 kHz, 5 s, 80 dB", bassAt<30, 1>, 48000, 5, kQuiet, 500},
+    Cabinet{"bass 30 Hz, 44.1 kHz, 5 s, 40 dB", bassAt<30, 1>, 44100, 5, kNoisy, 500},
+    Cabinet{"bass 25 Hz, 96 kHz, 5 s, 60 dB", bassAt<25, 1>, 96000, 5, kFair, 500},
+    Cabinet{"bass 40 Hz three times as loud, 48 kHz, 20 s, 40 dB", bassAt<40, 3>, 48000, 20, kNoisy, 500},
+    Cabinet{"bass 30 Hz three times as loud, 96 kHz, 20 s, 80 dB", bassAt<30, 3>, 96000, 20, kQuiet, 1000}));
+
 // ------------------------------------------------------------ bad recordings
 
 using Mutation = void (*)(std::vector<std::vector<double>>&);
@@ -281,9 +365,11 @@ TEST(Capture, ALateArrivalKeepsItsPreRollAndRelativeDelays)
                                                std::numeric_limits<double>::infinity());
     const tarn::CaptureResult one = tq::run({take.recordings[0]}, sweep, 48000, 0.5);
     ASSERT_TRUE(one.ok);
+    // The window opens the pre-roll before the impulse, not before the few
+    // samples of ringing the sweep's top edge puts in front of it.
     const std::size_t p = peakIndexOf(one.irs[0]);
-    EXPECT_GT(p, 8u);
-    EXPECT_LE(p, 20u);
+    EXPECT_GE(p, 8u);
+    EXPECT_LE(p, 10u);
     EXPECT_NEAR(one.irs[0][p], 0.98, 1e-12);
     EXPECT_EQ(one.latencies[0], 500 - p + 0u);
     EXPECT_EQ(one.start, sweep.sweepSamples - 1 + one.latencies[0]);
@@ -366,12 +452,17 @@ void PrintTo(const OnsetCase& c, std::ostream* os) { *os << c.what; }
 
 class DetectOnset : public ::testing::TestWithParam<OnsetCase> {};
 
+// Without a sample rate the walk runs on the samples themselves and ends at
+// the first one below the threshold.
 TEST_P(DetectOnset, FindsTheStartOfTheStretchBeforeThePeak)
 {
     const auto& c = GetParam();
-    const tq::Onset o = tq::detectOnset(c.x, -40.0, c.preRoll, c.from);
-    EXPECT_EQ(o.onset, c.onset);
-    EXPECT_EQ(o.peakIndex, c.peakIndex);
+    for (double rate : {0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(),
+                        std::numeric_limits<double>::infinity()}) {
+        const tq::Onset o = tq::detectOnset(c.x, -40.0, c.preRoll, c.from, rate);
+        EXPECT_EQ(o.onset, c.onset) << rate;
+        EXPECT_EQ(o.peakIndex, c.peakIndex) << rate;
+    }
 }
 
 const std::vector<double> kRise{0, 0, 0, 0, 0, 0, 0.02, 0.1, 0.4, 0.8, 1.0, 0.5, 0.1};
@@ -387,6 +478,53 @@ INSTANTIATE_TEST_SUITE_P(Cases, DetectOnset, ::testing::Values(
     OnsetCase{"a negative peak counts by magnitude", {0, 0, 0, -1, 0.5}, 1, 0, 2, 3},
     OnsetCase{"the first of equal peaks", {0, 0, 1, 0, 0, 1}, 0, 0, 2, 2},
     OnsetCase{"search begins at from", {1, 0, 0, 0, 0.5, 0}, 0, 1, 4, 4}));
+
+// With a rate: the first arrival, across dips shorter than a millisecond.
+struct ArrivalCase
+{
+    const char* what;
+    std::vector<double> (*make)();
+    std::size_t onset;
+};
+
+void PrintTo(const ArrivalCase& c, std::ostream* os) { *os << c.what; }
+
+class DetectArrival : public ::testing::TestWithParam<ArrivalCase> {};
+
+TEST_P(DetectArrival, WalksBackToTheFirstArrival)
+{
+    const auto& c = GetParam();
+    const std::vector<double> x = c.make();
+    const tq::Onset o = tq::detectOnset(x, -40.0, 8, 0, 48000.0);
+    EXPECT_NEAR(double(o.onset), double(c.onset), 4.0); // the analysis filters delay it a few samples
+    EXPECT_EQ(o.peakIndex, peakIndexOf(x));
+    EXPECT_EQ(o.peak, std::abs(x[o.peakIndex]));
+}
+
+// At 48 kHz: silence, then from sample 1000 a 2 kHz tone of 0.1 for 2 ms,
+// `Gap` samples of silence, and a louder 2 kHz ring.
+template <std::size_t Gap>
+std::vector<double> quietFirstArrival()
+{
+    std::vector<double> x(1000, 0.0);
+    for (std::size_t i = 0; i < 96; ++i)
+        x.push_back(0.1 * std::sin(2 * std::numbers::pi * 2000.0 * static_cast<double>(i) / 48000.0));
+    x.resize(x.size() + Gap, 0.0);
+    for (std::size_t i = 0; i < 2400; ++i) {
+        const double t = static_cast<double>(i) / 48000.0;
+        x.push_back(std::sin(2 * std::numbers::pi * 2000.0 * t) * std::exp(-t / 0.002));
+    }
+    return x;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DetectArrival, ::testing::Values(
+    ArrivalCase{"a burst rising from zero, from its first cycle", [] {
+        std::vector<double> x(500, 0.0);
+        const auto b = fixture::burst(48000.0, 1000.0);
+        x.insert(x.end(), b.begin(), b.end());
+        return x; }, 500 + fixture::rollOffDelay(48000.0) - 8},
+    ArrivalCase{"a quiet arrival half a millisecond ahead", quietFirstArrival<24>, 1000 - 8},
+    ArrivalCase{"a quiet sound three milliseconds ahead", quietFirstArrival<144>, 1000 + 96 + 144 - 8}));
 
 TEST(AlignOnsets, CutsFromTheEarliestOnsetAndPadsWithZeros)
 {

@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 
+#include "tests/ChildProcess.h"
 #include "tests/Scratch.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,37 @@ TEST(FileKinds, LinksAndMountPoints)
     EXPECT_TRUE(isMountPoint("/proc"));
     EXPECT_FALSE(isMountPoint(dir));
     EXPECT_FALSE(isMountPoint(dir / "dangling"));
+}
+
+TEST(FileKinds, ABindMountFromTheSameFileSystemIsAMountPoint)
+{
+    const auto dir = testsupport::scratchFolder();
+    std::filesystem::create_directories(dir / "source");
+    std::filesystem::create_directories(dir / "at");
+    const std::string seen = test::inMountNamespace([&]() -> std::string {
+        if (!test::bindMount(dir / "source", dir / "at"))
+            return "bind failed";
+        return std::string(isMountPoint(dir / "at") ? "mount" : "folder") + (isMountPoint(dir / "source") ? " mount" : " folder");
+    });
+    if (seen == test::kNoMountNamespace)
+        GTEST_SKIP() << "this system gives the test no mount namespace";
+    EXPECT_EQ(seen, "mount folder");
+}
+
+TEST(RenameNoReplace, MovesAFolderOnlyWhereNothingStands)
+{
+    const auto dir = testsupport::scratchFolder();
+    std::filesystem::create_directories(dir / "staged");
+    std::ofstream(dir / "staged" / "f") << "new";
+    std::filesystem::create_directories(dir / "empty");
+    std::ofstream(dir / "file") << "old";
+
+    EXPECT_EQ(renameNoReplace(dir / "staged", dir / "empty").value(), EEXIST) << "not even an empty folder";
+    EXPECT_EQ(renameNoReplace(dir / "staged", dir / "file").value(), EEXIST);
+    EXPECT_EQ(contentOf(dir / "file"), "old");
+    EXPECT_FALSE(renameNoReplace(dir / "staged", dir / "placed"));
+    EXPECT_EQ(contentOf(dir / "placed" / "f"), "new");
+    EXPECT_FALSE(std::filesystem::exists(dir / "staged"));
 }
 
 TEST(Writeback, StartsOnAWrittenFileAndReportsWhatCannotBeWritten)

@@ -58,6 +58,21 @@ TEST(PrivateFolder, RefusesWhatIsNotOwnerOnlyAndChangesNothing)
     }
 }
 
+TEST(Folders, AreMadeOwnerOnlyWithTheirParentsAndLeaveWhatIsThere)
+{
+    const auto base = testsupport::scratchFolder();
+    ::chmod(base.c_str(), 0755);
+    EXPECT_FALSE(createFolders(base / "a" / "b" / "c"));
+    for (const auto& made : { base / "a", base / "a" / "b", base / "a" / "b" / "c" })
+        EXPECT_EQ(modeOf(made), 0700u) << made;
+    EXPECT_EQ(modeOf(base), 0755u) << "a folder that was there stays as it was";
+    EXPECT_FALSE(createFolders(base / "a")) << "there already";
+
+    std::ofstream(base / "file") << "x";
+    EXPECT_EQ(createFolders(base / "file").value(), ENOTDIR);
+    EXPECT_EQ(createFolders(base / "file" / "below").value(), ENOTDIR);
+}
+
 TEST(UserFolders, FollowTheEnvironment)
 {
     ::setenv("XDG_RUNTIME_DIR", "/run/user/1234", 1);

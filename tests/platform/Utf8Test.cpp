@@ -8,6 +8,7 @@
 using korvex::platform::pathFromUtf8;
 using korvex::platform::utf8CodePoints;
 using korvex::platform::utf8FromPath;
+using korvex::platform::utf8Lossy;
 
 namespace {
 
@@ -24,6 +25,16 @@ class Utf8Cases : public ::testing::TestWithParam<Utf8Case> {};
 TEST_P(Utf8Cases, CountsOrRefuses)
 {
     EXPECT_EQ(utf8CodePoints(GetParam().bytes), GetParam().codePoints);
+}
+
+TEST_P(Utf8Cases, ShowsValidTextAsItIsAndMarksTheRest)
+{
+    const std::string shown = utf8Lossy(GetParam().bytes);
+    EXPECT_TRUE(utf8CodePoints(shown).has_value());
+    if (GetParam().codePoints)
+        EXPECT_EQ(shown, GetParam().bytes);
+    else
+        EXPECT_NE(shown.find("\xEF\xBF\xBD"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace kb = korvex::blend;
@@ -31,15 +32,15 @@ std::vector<float> ringing(std::size_t n, double hz, double tau, std::size_t at 
 
 // The level in dB of the filter's response at `hz`, read off the smoothed
 // spectrum at a point placed exactly on that frequency.
-double levelAt(const std::vector<float>& response, double hz)
+double levelAt(const std::vector<float>& response, double hz, double rate = kRate)
 {
     tq::SpectrumOptions o;
-    o.fmin = hz / 2.0;
-    o.fmax = hz * 2.0;
+    o.fmin = hz / 1.25; // the middle point on hz, the top below every Nyquist
+    o.fmax = hz * 1.25;
     o.points = 3;
     o.bandsPerOctave = 96.0;
     o.minFft = std::size_t{1} << 17;
-    const auto curve = tq::logSpectrum(response, kRate, o);
+    const auto curve = tq::logSpectrum(response, rate, o);
     return curve.at(1);
 }
 
@@ -51,17 +52,21 @@ TEST_P(CutOff, MinusThreeDbAtTheSetFrequency)
 {
     const int slope = GetParam();
     struct Point { bool highPass; double hz; };
-    std::vector<Point> points{{true, 100.0}, {true, 1000.0}, {false, 1000.0}, {false, 500.0}};
-    if (slope != 6) // the one-pole matches its analogue model only well below Nyquist
-        points.insert(points.end(), {{true, 2000.0}, {false, 5000.0}, {false, 12000.0}});
-    for (const Point& p : points) {
-        auto x = impulse(std::size_t{1} << 17);
-        kb::applyFilter(x, kRate, p.hz, p.highPass, slope);
-        EXPECT_NEAR(levelAt(x, p.hz), -3.01, 0.5) << (p.highPass ? "high-pass " : "low-pass ") << p.hz;
-        // One octave into the stop band the slope shows, at least half of it.
-        const double octave = p.highPass ? p.hz / 2.0 : p.hz * 2.0;
-        if (octave <= 10000.0) {
-            EXPECT_LT(levelAt(x, octave), -3.01 - slope * 0.5) << p.hz;
+    const std::vector<Point> points{{true, 100.0}, {true, 1000.0}, {true, 2000.0}, {false, 500.0},
+                                    {false, 1000.0}, {false, 5000.0}, {false, 12000.0}};
+    for (double rate : {44100.0, 48000.0, 96000.0}) {
+        for (const Point& p : points) {
+            auto x = impulse(std::size_t{1} << 17);
+            kb::applyFilter(x, rate, p.hz, p.highPass, slope);
+            const std::string what = std::string(p.highPass ? "high-pass " : "low-pass ")
+                                     + std::to_string(p.hz) + " Hz at " + std::to_string(rate);
+            // The smoothing reads a steep slope a little low; a gentle one exactly.
+            EXPECT_NEAR(levelAt(x, p.hz, rate), -3.01, slope == 6 ? 0.02 : 0.5) << what;
+            // One octave into the stop band the slope shows, at least half of it.
+            const double octave = p.highPass ? p.hz / 2.0 : p.hz * 2.0;
+            if (octave <= 10000.0) {
+                EXPECT_LT(levelAt(x, octave, rate), -3.01 - slope * 0.5) << what;
+            }
         }
     }
 }
