@@ -129,6 +129,7 @@ VirtualDisplay::VirtualDisplay()
         error_ = "cannot connect to Xvfb on " + display;
         return;
     }
+    name_ = display;
     ::setenv("DISPLAY", display.c_str(), 1);
 }
 

@@ -18,11 +18,14 @@ public:
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
     bool running() const { return server_ > 0 && error_.empty(); }
+    // ":<n>" while it runs.
+    const std::string& name() const { return name_; }
     // Why the server is not running; empty while it is.
     const std::string& error() const { return error_; }
 
 private:
     pid_t server_ = -1;
+    std::string name_;
     std::string error_;
 };
 
