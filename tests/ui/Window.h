@@ -68,6 +68,16 @@ public:
         up(c, at);
     }
 
+    // Presses at `from`, drags through the middle to `to` and releases there.
+    void dragFromTo(juce::Component& c, juce::Point<float> from, juce::Point<float> to)
+    {
+        move(c, from);
+        down(c, from);
+        drag(c, (from + to) / 2.0f);
+        drag(c, to);
+        up(c, to);
+    }
+
     static juce::ModifierKeys left() { return juce::ModifierKeys::leftButtonModifier; }
     static juce::ModifierKeys right() { return juce::ModifierKeys::rightButtonModifier; }
     static juce::Point<float> centreOf(const juce::Component& c) { return c.getLocalBounds().getCentre().toFloat(); }

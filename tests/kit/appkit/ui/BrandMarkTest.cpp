@@ -127,10 +127,7 @@ TEST(BrandMark, OpensThePageOnlyForAReleaseInsideIt)
     test::ui::OnScreen shown(mark);
     test::ui::Mouse mouse;
 
-    mouse.move(mark, { 20, 20 });
-    mouse.down(mark, { 20, 20 });
-    mouse.drag(mark, { 20, 120 });
-    mouse.up(mark, { 20, 120 });
+    mouse.dragFromTo(mark, { 20, 20 }, { 20, 120 });
     EXPECT_TRUE(opened.empty()) << "released outside";
 
     mouse.click(mark, { 20, 20 });

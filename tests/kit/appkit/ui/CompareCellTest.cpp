@@ -26,15 +26,10 @@ struct ShownCell {
     {
         return cell.registerButton(index).getBounds().getCentre().toFloat();
     }
-    // Presses on a register, moves by (dx, dy) in two steps and releases.
+    // Presses on a register, moves by (dx, dy) and releases.
     void drag(int from, juce::Point<float> by)
     {
-        const auto start = centreOf(from);
-        mouse.move(cell, start);
-        mouse.down(cell, start);
-        mouse.drag(cell, start + by / 2.0f);
-        mouse.drag(cell, start + by);
-        mouse.up(cell, start + by);
+        mouse.dragFromTo(cell, centreOf(from), centreOf(from) + by);
         test::pumpUntil(nullptr, 300); // the drag's image goes on a timer
     }
 
