@@ -30,7 +30,8 @@ struct ShownCell {
     void drag(int from, juce::Point<float> by)
     {
         mouse.dragFromTo(cell, centreOf(from), centreOf(from) + by);
-        test::pumpUntil(nullptr, 300); // the drag's image goes on a timer
+        // The drag's image goes on a timer.
+        EXPECT_TRUE(test::pumpUntil([this] { return !cell.isDragAndDropActive(); }, 10000));
     }
 
     CompareCell cell { 3, ChromeTheme {} };
