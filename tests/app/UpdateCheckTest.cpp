@@ -25,6 +25,8 @@ protected:
     void TearDown() override
     {
         test::pump();
+        // The timer thread that the settings' delayed save started goes too.
+        juce::DeletedAtShutdown::deleteAll();
         juce::MessageManager::deleteInstance();
     }
 

@@ -287,10 +287,10 @@ void LocalServer::route(const std::string& path, std::string rawResponse)
     routes[path] = std::move(rawResponse);
 }
 
-void LocalServer::silent(const std::string& path)
+void LocalServer::silent(const std::string& path, std::string start)
 {
     const std::lock_guard g(m);
-    silentPaths.push_back(path);
+    silentPaths[path] = std::move(start);
 }
 
 void LocalServer::useTls(SSL_CTX* context)
@@ -396,15 +396,15 @@ void LocalServer::serve(int fd)
         {
             const std::lock_guard g(m);
             seen.emplace_back(host, path);
-            quiet = std::find(silentPaths.begin(), silentPaths.end(), path) != silentPaths.end();
             const auto it = routes.find(path);
             answer = it != routes.end() ? it->second : response(404, "", "not here");
-        }
-        if (quiet) {
-            while (receive(buffer, sizeof buffer) > 0) {
+            if (const auto hush = silentPaths.find(path); hush != silentPaths.end()) {
+                quiet = true;
+                answer = hush->second;
             }
-        } else {
-            sendAll(answer);
+        }
+        sendAll(answer);
+        while (quiet && receive(buffer, sizeof buffer) > 0) {
         }
     }
     if (ssl != nullptr) {

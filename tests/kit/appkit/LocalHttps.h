@@ -47,15 +47,16 @@ private:
 std::string response(int status, const std::string& headers = "", const std::string& body = "");
 
 // Serves one raw response per path, over TLS when it has a context, on
-// 127.0.0.1 at its port. A path it does not know gets a 404; a silent path is
-// read and never answered. Records every request's host and path.
+// 127.0.0.1 at its port. A path it does not know gets a 404; a silent path
+// gets the start of an answer, or none, and then nothing more. Records every
+// request's host and path.
 class LocalServer {
 public:
     LocalServer(int port, SSL_CTX* tls);
     ~LocalServer();
 
     void route(const std::string& path, std::string rawResponse);
-    void silent(const std::string& path);
+    void silent(const std::string& path, std::string start = "");
     void useTls(SSL_CTX* tls);
     bool listening() const { return listener >= 0; }
 
@@ -71,7 +72,7 @@ private:
     std::mutex m;
     SSL_CTX* tls = nullptr;
     std::map<std::string, std::string> routes;
-    std::vector<std::string> silentPaths;
+    std::map<std::string, std::string> silentPaths;
     std::vector<std::pair<std::string, std::string>> seen;
     int accepted = 0;
     std::vector<std::thread> handlers;

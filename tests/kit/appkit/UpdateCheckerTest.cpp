@@ -45,6 +45,8 @@ protected:
         settings.reset();
         test::pump();
         juce::Logger::setCurrentLogger(nullptr);
+        // The timer thread that the settings' delayed save started goes too.
+        juce::DeletedAtShutdown::deleteAll();
         juce::MessageManager::deleteInstance();
         EXPECT_FALSE(watch.killed) << "the checker's thread was killed instead of ending by itself";
     }

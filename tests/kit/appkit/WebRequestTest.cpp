@@ -57,6 +57,8 @@ protected:
         http.reset();
         test::pump();
         juce::Logger::setCurrentLogger(nullptr);
+        // The timer thread that the settings' delayed save started goes too.
+        juce::DeletedAtShutdown::deleteAll();
         juce::MessageManager::deleteInstance();
         EXPECT_FALSE(watch.killed) << "the checker's thread was killed instead of ending by itself";
     }
@@ -181,7 +183,10 @@ INSTANTIATE_TEST_SUITE_P(
                   s.route("/four", test::response(200, "", goodReply()));
               },
               false, true, { kPath, "/one", "/two", "/three" } },
-        Row { "neverAnswers", [](auto& s, auto&) { s.silent(kPath); }, false, false, { kPath } }),
+        Row { "neverAnswers", [](auto& s, auto&) { s.silent(kPath); }, false, false, { kPath } },
+        Row { "stallsInTheBody",
+              [](auto& s, auto&) { s.silent(kPath, "HTTP/1.1 200 OK\r\nServer: ferrow-test\r\nContent-Length: 5000\r\n\r\n{\"schema\":1,"); },
+              false, true, { kPath } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WebRequestTest, LinkOffTheSiteBecomesTheProductPage)
