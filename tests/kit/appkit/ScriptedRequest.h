@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -155,6 +156,18 @@ inline UpdateChecker::MakeRequest failIfCalled()
         return nullptr;
     };
 }
+
+// Installed as JUCE's logger, catches its note that a thread had to be
+// killed (its stop ran out of time).
+class KillWatch final : public juce::Logger {
+public:
+    void logMessage(const juce::String& message) override
+    {
+        if (message.contains("killing thread"))
+            killed = true;
+    }
+    std::atomic<bool> killed { false };
+};
 
 // A maker's reply naming `latest`.
 inline std::string makerReply(const std::string& latest, const std::string& more = "")

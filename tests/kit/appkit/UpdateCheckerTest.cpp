@@ -18,17 +18,6 @@ namespace {
 
 constexpr juce::int64 kDay = 86400000;
 
-// Catches JUCE's note that a thread had to be killed.
-class KillWatch final : public juce::Logger {
-public:
-    void logMessage(const juce::String& message) override
-    {
-        if (message.contains("killing thread"))
-            killed = true;
-    }
-    std::atomic<bool> killed { false };
-};
-
 class CheckerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -93,7 +82,7 @@ protected:
         return trace->made;
     }
 
-    KillWatch watch;
+    test::KillWatch watch;
     juce::File folder;
     std::unique_ptr<juce::PropertiesFile> settings;
     std::shared_ptr<Trace> trace = std::make_shared<Trace>();

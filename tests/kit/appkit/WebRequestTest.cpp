@@ -25,16 +25,6 @@ std::string whyNot = "the test program did not try";
 
 constexpr const char* kPath = "/api/latest?product=ferrow&v=0.4.0";
 
-class KillWatch final : public juce::Logger {
-public:
-    void logMessage(const juce::String& message) override
-    {
-        if (message.contains("killing thread"))
-            killed = true;
-    }
-    std::atomic<bool> killed { false };
-};
-
 class WebRequestTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -85,7 +75,7 @@ protected:
         return got.value_or(UpdateChecker::Result {});
     }
 
-    KillWatch watch;
+    test::KillWatch watch;
     std::unique_ptr<test::LocalServer> https;
     std::unique_ptr<test::LocalServer> http;
     std::unique_ptr<UpdateChecker> checker;
