@@ -10,6 +10,26 @@ namespace korvex::sql {
 
 using sqlite::StoreError;
 
+namespace {
+
+// Every row of a query over sqlite_schema's four columns.
+std::vector<SchemaObject> objectsOf(Statement& st)
+{
+    std::vector<SchemaObject> objects;
+    while (st.step()) {
+        SchemaObject object;
+        object.type = st.text("type");
+        object.name = st.text("name");
+        object.tblName = st.text("tbl_name");
+        if (!st.isNull("sql"))
+            object.sql = st.text("sql");
+        objects.push_back(std::move(object));
+    }
+    return objects;
+}
+
+} // namespace
+
 std::string quoteIdentifier(std::string_view name)
 {
     std::string out;
@@ -44,17 +64,42 @@ std::vector<SchemaObject> schemaObjects(const Db& db, std::int64_t limit, std::s
     if (!name.empty())
         st.bind(":name", name);
     st.bind(":n", limit);
-    std::vector<SchemaObject> objects;
-    while (st.step()) {
-        SchemaObject object;
-        object.type = st.text("type");
-        object.name = st.text("name");
-        object.tblName = st.text("tbl_name");
-        if (!st.isNull("sql"))
-            object.sql = st.text("sql");
-        objects.push_back(std::move(object));
+    return objectsOf(st);
+}
+
+std::vector<SchemaObject> comparedSchema(const Db& db, std::int64_t limit)
+{
+    Statement st(db, "SELECT type, name, tbl_name, sql FROM main.sqlite_schema"
+                     " WHERE substr(name, 1, 11) <> 'sqlite_stat' ORDER BY type, name LIMIT :n");
+    st.bind(":n", limit);
+    return objectsOf(st);
+}
+
+std::optional<std::string> schemaDifference(const Db& db, std::span<const SchemaObject> expected)
+{
+    const auto found = comparedSchema(db, static_cast<std::int64_t>(expected.size()) + 1);
+    const auto named = [](const SchemaObject& object, const char* what) {
+        std::string text = object.type + " " + object.name;
+        if (object.tblName != object.name)
+            text += " on " + object.tblName;
+        return text + ": " + what;
+    };
+    const auto before = [](const SchemaObject& a, const SchemaObject& b) {
+        return a.type != b.type ? a.type < b.type : a.name < b.name;
+    };
+    std::size_t f = 0;
+    std::size_t e = 0;
+    while (f < found.size() || e < expected.size()) {
+        if (e == expected.size() || (f < found.size() && before(found[f], expected[e])))
+            return named(found[f], "not made by the migrations");
+        if (f == found.size() || before(expected[e], found[f]))
+            return named(expected[e], "missing");
+        if (found[f].tblName != expected[e].tblName || found[f].sql != expected[e].sql)
+            return named(found[f], "its SQL is not the migrations'");
+        ++f;
+        ++e;
     }
-    return objects;
+    return std::nullopt;
 }
 
 std::int64_t rowCount(const Db& db, std::string_view table)
