@@ -1,6 +1,11 @@
 #include "library/Migrations.h"
 
+#include "library/LibraryFile.h"
+#include "library/Refusal.h"
+
 #include <cstddef>
+#include <map>
+#include <mutex>
 #include <vector>
 
 namespace tarn::library::embedded {
@@ -47,6 +52,30 @@ korvex::sql::Db openLibraryStore(const std::filesystem::path& path)
                                           std::string(mismatch.what()) + ": the file belongs to another program",
                                           std::string());
     }
+}
+
+const std::vector<korvex::sql::SchemaObject>& migratedSchema(std::int32_t applied)
+{
+    // Never destroyed, like every process-wide list of the library's.
+    static auto* mutex = new std::mutex();
+    static auto* built = new std::map<std::int32_t, std::vector<korvex::sql::SchemaObject>>();
+    const std::lock_guard<std::mutex> guard(*mutex);
+    auto found = built->find(applied);
+    if (found == built->end())
+        found = built->emplace(applied, korvex::sql::migratedSchema(migrations(), applied)).first;
+    return found->second;
+}
+
+void requireMigratedSchema(const korvex::sql::Db& db, const std::filesystem::path& path)
+{
+    const std::string file = detail::pathDetail(path);
+    const korvex::sql::AppliedState state = korvex::sql::readApplied(db, file);
+    if (!state.hasRecordTable)
+        return; // nothing in it yet
+    const korvex::sql::MigrationPlan plan = korvex::sql::planMigrations(migrations(), state.records);
+    if (const auto difference = korvex::sql::schemaDifference(db, migratedSchema(plan.applied)))
+        detail::refuse(detail::Refusal::damaged, "its schema is not the one its migrations make",
+                       file + ": " + *difference);
 }
 
 } // namespace tarn::library

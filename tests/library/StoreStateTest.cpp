@@ -178,13 +178,24 @@ TEST(StoreOpen, MissingFileAndForeignFileAreRefusedWithTheirReasons)
 
 TEST(StoreOpen, ALibraryWhoseAudioIsNotFourByteFloatIsRefused)
 {
+    // The rule that keeps the size is put back as it was, so that the schema
+    // is still the migrations'.
     const char* damage[] = {
-        "DROP TRIGGER sample_format_fixed; UPDATE sample_format SET bytes_per_sample = 2",
+        "UPDATE sample_format SET bytes_per_sample = 2",
         "DELETE FROM sample_format",
     };
     for (const char* sql : damage) {
         const auto path = librarytest::scratchDir() / "library.db";
-        librarytest::newStore(path).connection.exec(sql);
+        {
+            const auto made = librarytest::newStore(path);
+            const auto& db = made.connection;
+            korvex::sql::Statement rule(db, "SELECT sql AS n FROM sqlite_schema WHERE name = 'sample_format_fixed'");
+            ASSERT_TRUE(rule.step());
+            const std::string trigger = rule.text("n");
+            db.exec("DROP TRIGGER sample_format_fixed");
+            db.exec(sql);
+            db.exec(trigger);
+        }
         Records records;
         auto opened = StoreState::open(path, records.sink(), true, -1);
         ASSERT_FALSE(opened.ok()) << sql;

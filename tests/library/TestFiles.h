@@ -13,16 +13,19 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace librarytest {
 
@@ -53,6 +56,16 @@ inline std::string bytesOf(const std::filesystem::path& path)
 inline void writeBytes(const std::filesystem::path& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The names in the folder, sorted.
+inline std::vector<std::string> namesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 inline std::int64_t scalar(const korvex::sql::Db& db, const std::string& sql)
@@ -120,6 +133,9 @@ public:
         return ok;
     }
 
+    // Ends the child at once, wherever it is.
+    void kill() { ::kill(pid, SIGKILL); }
+
     // Lets the child go on (it sees the pipe close) and gives its exit status.
     int finish()
     {
@@ -173,20 +189,24 @@ private:
 
 // Leaves a hot journal beside the library: a writer that dies in the middle
 // of its transaction after SQLite has spilled changed pages into the file.
-// The library gets a table "scratch" of blobs for it.
+// The library gets 60 sessions whose notes are kNotesBeforeTheCutWrite; the
+// cut write changed them all.
+inline constexpr const char* kNotesBeforeTheCutWrite = "substr(hex(zeroblob(1500)), 1, 3000)";
+
 inline void leaveHotJournal(const std::filesystem::path& path)
 {
     {
         korvex::sql::Db db = rawConnection(path);
-        db.exec("CREATE TABLE scratch (v BLOB);"
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60)"
-                " INSERT INTO scratch (v) SELECT zeroblob(3000) FROM n");
+        db.exec(std::string("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60)"
+                            " INSERT INTO session (name, author, distance_unit_id, notes)"
+                            " SELECT 'Session ' || i, 'A', 2, ")
+                + kNotesBeforeTheCutWrite + " FROM n");
     }
     Child writer([&](Child&) {
         sqlite3* raw = nullptr;
         sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(raw, "PRAGMA cache_size = 2; BEGIN; UPDATE scratch SET v = randomblob(3000);", nullptr, nullptr,
-                     nullptr);
+        sqlite3_exec(raw, "PRAGMA cache_size = 2; BEGIN; UPDATE session SET notes = hex(randomblob(1500));", nullptr,
+                     nullptr, nullptr);
         ::_exit(0);
         return 0;
     });
