@@ -36,11 +36,12 @@ std::vector<SchemaObject> schemaObjects(const Db& db, std::int64_t limit, std::s
 // to 4, which ANALYZE makes and only the query planner reads).
 std::vector<SchemaObject> comparedSchema(const Db& db, std::int64_t limit);
 // The first difference between the store's schema and the expected objects
-// (as comparedSchema gives them): "<type> <name>", " on <table>" for an object
-// on a table, ": " and "not made by the migrations" (in the store only),
-// "missing" (expected only) or "its SQL is not the migrations'"; none when
-// they agree. At most one object more than expected is read, so that an
-// oversized schema is never read whole.
+// (as comparedSchema gives them, sorted): "<type> <name>", " on <table>" for
+// an object on a table, ": " and "not made by the migrations" (in the store
+// only), "its SQL is not the migrations'" or "missing" (expected only); none
+// when they agree. The store's objects are taken in the order SQLite keeps
+// them, those it has but should not have first; at most one object more
+// than expected is read, so that an oversized schema is never read whole.
 std::optional<std::string> schemaDifference(const Db& db, std::span<const SchemaObject> expected);
 std::int64_t rowCount(const Db& db, std::string_view table);
 bool hasRows(const Db& db, std::string_view table);
