@@ -5,11 +5,29 @@
 #include "kit/sql/Schema.h"
 #include "kit/sql/Store.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string_view>
 #include <vector>
+
+namespace tarn::library::embedded {
+// One object of a schema as compiled in; sql is null where SQLite keeps none.
+struct SchemaObjectText
+{
+    const char* type;
+    const char* name;
+    const char* table;
+    const char* sql;
+};
+// The schema all the library's migrations make, as the build worked it out
+// (see MigratedSchemaTool.cpp), in the order of korvex::sql::comparedSchema;
+// and how many migrations made it.
+extern const SchemaObjectText kMigratedSchema[];
+extern const std::size_t kMigratedSchemaCount;
+extern const std::size_t kMigratedSchemaMigrations;
+} // namespace tarn::library::embedded
 
 namespace tarn::library {
 
@@ -25,8 +43,10 @@ std::span<const korvex::sql::Migration> migrations();
 // on. A file of another application id is a MigrationError ForeignStore.
 korvex::sql::Db openLibraryStore(const std::filesystem::path& path);
 
-// The schema objects the first `applied` library migrations make, built once
-// per process.
+// The schema objects the first `applied` library migrations make: for all
+// of them, what the build worked out; for fewer, built once per process when
+// first asked for (SQLite parses every object as it makes it, which takes
+// longer than opening a library).
 const std::vector<korvex::sql::SchemaObject>& migratedSchema(std::int32_t applied);
 
 // Refuses as damaged (code 6) a library file whose schema is not the one the

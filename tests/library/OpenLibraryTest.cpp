@@ -338,7 +338,7 @@ TEST_F(OpenFile, ASchemaThatItsMigrationsDoNotMakeIsDamaged)
          " UPDATE sqlite_schema SET sql = replace(sql, 'tail_s > 0.0', 'tail_s >= 0.0') WHERE name = 'take_sweep'",
          "table take_sweep: its SQL is not the migrations'"},
         {"DROP INDEX cab_model_enclosure_idx", "index cab_model_enclosure_idx on cab_model: missing"},
-        {"DELETE FROM schema_migrations", "index audio_format_idx on audio: not made by the migrations"},
+        {"DELETE FROM schema_migrations", "table instrument: not made by the migrations"},
     };
     int n = 0;
     for (const Row& row : rows) {

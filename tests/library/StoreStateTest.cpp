@@ -1,6 +1,7 @@
 #include "TestLibrary.h"
 
 #include "kit/core/Sha256.h"
+#include "kit/sql/Schema.h"
 #include "kit/sql/Statement.h"
 #include "kit/sql/Store.h"
 #include "library/AppStore.h"
@@ -205,6 +206,19 @@ TEST(StoreOpen, ALibraryWhoseAudioIsNotFourByteFloatIsRefused)
         EXPECT_EQ(opened.refusal().detail, "");
         EXPECT_EQ(records.lines->size(), 1u);
     }
+}
+
+// The build works out what the migrations make; a library it made itself
+// holds exactly that.
+TEST(StoreOpen, TheSchemaTheBuildWorkedOutIsTheMigrations)
+{
+    const auto applied = static_cast<std::int32_t>(migrations().size());
+    ASSERT_EQ(embedded::kMigratedSchemaMigrations, migrations().size());
+    const auto& compiledIn = migratedSchema(applied);
+    EXPECT_EQ(compiledIn, korvex::sql::migratedSchema(migrations(), applied));
+
+    const auto made = librarytest::newStore(librarytest::scratchDir() / "library.db");
+    EXPECT_EQ(korvex::sql::comparedSchema(made.connection, 1000), compiledIn);
 }
 
 TEST(StoreOpen, AnOverwrittenPageIsDamageWhenRead)
