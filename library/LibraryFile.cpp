@@ -153,10 +153,6 @@ std::string hex(std::uint64_t value)
     return text;
 }
 
-} // namespace
-
-namespace {
-
 // The files this process has locked, with their own mutex; never destroyed,
 // like the list of open libraries.
 std::vector<FileIdentity>& lockedFiles() noexcept
