@@ -293,15 +293,9 @@ TEST_F(LibraryCopy, ALibraryOpenInAnotherWindowIsNotReplaced)
     const auto target = dir / "theirs.db";
     librarytest::newStore(target);
     const auto bytes = librarytest::bytesOf(target);
-    Child other([&](Child& self) {
-        auto opened = openFile(target, OpenKind::rememberedFile, {});
-        self.signal(opened.ok() ? 'y' : 'n');
-        self.wait();
-        return 0;
-    });
-    char held = 0;
-    ASSERT_TRUE(other.wait(&held));
-    ASSERT_EQ(held, 'y');
+    bool held = false;
+    const auto other = librarytest::holdOpen(target, held);
+    ASSERT_TRUE(held);
     open();
     expectRefused(exportTo(target, 1), 9, "it is open in another window of the app");
     EXPECT_EQ(librarytest::bytesOf(target), bytes);

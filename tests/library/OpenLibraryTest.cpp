@@ -227,21 +227,15 @@ TEST_F(OpenFile, OpenHereIsInUseOpenInAnotherProcessIsOpenElsewhere)
 {
     const auto path = dir / "library.db";
     librarytest::newStore(path);
-    Child other([&](Child& self) {
-        auto opened = openFile(path, OpenKind::rememberedFile, {});
-        self.signal(opened.ok() ? 'y' : 'n');
-        self.wait();
-        return 0;
-    });
-    char held = 0;
-    ASSERT_TRUE(other.wait(&held));
-    ASSERT_EQ(held, 'y');
+    bool held = false;
+    const auto other = librarytest::holdOpen(path, held);
+    ASSERT_TRUE(held);
     const auto elsewhere = openFile(path, OpenKind::anotherFile, sink());
     ASSERT_FALSE(elsewhere.ok());
     EXPECT_EQ(elsewhere.refusal().code, 9);
     EXPECT_EQ(elsewhere.refusal().message, "The library was not opened: it is open in another window of the app");
     EXPECT_EQ(whyNotOpened(elsewhere.refusal()), codeText(9));
-    EXPECT_EQ(other.finish(), 0);
+    EXPECT_EQ(other->finish(), 0);
 
     auto opened = openFile(path, OpenKind::rememberedFile, sink());
     ASSERT_TRUE(opened.ok()) << opened.refusal().message;
@@ -263,15 +257,9 @@ TEST_F(OpenFile, ALibraryOpenElsewhereIsRefusedToEveryOtherProcess)
     librarytest::newStore(path);
     ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
     const auto bytes = librarytest::bytesOf(path);
-    Child holder([&](Child& self) {
-        auto opened = openFile(path, OpenKind::rememberedFile, {});
-        self.signal(opened.ok() ? 'y' : 'n');
-        self.wait();
-        return 0;
-    });
-    char held = 0;
-    ASSERT_TRUE(holder.wait(&held));
-    ASSERT_EQ(held, 'y');
+    bool held = false;
+    const auto holder = librarytest::holdOpen(path, held);
+    ASSERT_TRUE(held);
     const auto quiet = [](const std::string&) {};
 
     struct Row
@@ -313,7 +301,7 @@ TEST_F(OpenFile, ALibraryOpenElsewhereIsRefusedToEveryOtherProcess)
         EXPECT_EQ(row.attempt(), "9") << row.contender;
         EXPECT_TRUE(librarytest::bytesOf(path) == bytes) << row.contender;
     }
-    EXPECT_EQ(holder.finish(), 0);
+    EXPECT_EQ(holder->finish(), 0);
 }
 
 // A library file edited with another tool can carry objects that run on the

@@ -9,6 +9,7 @@
 #include "kit/sql/Db.h"
 #include "kit/sql/SqliteApi.h"
 #include "kit/sql/Statement.h"
+#include "library/OpenLibrary.h"
 #include "tests/kit/sql/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -154,6 +156,22 @@ private:
     bool inChild = false;
     bool finished = false;
 };
+
+// Another process that opens the library as the program opens the one it
+// remembers, and keeps it open until finished; `opened` says whether it could.
+// Start it before this process opens anything it will use.
+inline std::unique_ptr<Child> holdOpen(const std::filesystem::path& path, bool& opened)
+{
+    auto holder = std::make_unique<Child>([path](Child& self) {
+        auto library = tarn::library::openFile(path, tarn::library::OpenKind::rememberedFile, {});
+        self.signal(library.ok() ? 'y' : 'n');
+        self.wait();
+        return 0;
+    });
+    char held = 0;
+    opened = holder->wait(&held) && held == 'y';
+    return holder;
+}
 
 // Another process that tries, each time it is asked, to begin a write on the
 // library without waiting: 'w' when it could, 'b' when the file was busy.
