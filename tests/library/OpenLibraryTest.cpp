@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -297,11 +298,18 @@ TEST_F(OpenFile, ALibraryOpenElsewhereIsRefusedToEveryOtherProcess)
              return exported.ok() ? std::string("replaced") : std::to_string(exported.refusal().code);
          }},
     };
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const std::string keptDataHome = dataHome != nullptr ? dataHome : "";
     for (const Row& row : rows) {
         EXPECT_EQ(row.attempt(), "9") << row.contender;
         EXPECT_TRUE(librarytest::bytesOf(path) == bytes) << row.contender;
     }
     EXPECT_EQ(holder->finish(), 0);
+    ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+    if (dataHome != nullptr)
+        ::setenv("XDG_DATA_HOME", keptDataHome.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
 }
 
 // A library file edited with another tool can carry objects that run on the
