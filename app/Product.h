@@ -8,18 +8,20 @@
 
 namespace tarn {
 
+// The names the product's data folder was kept under before, in the order
+// they are looked for.
 inline constexpr std::string_view kFormerNames[] = { "Ferrow Capture", "HalyardCapture" };
 
-// The program's record for the app kit.
+// The product as the kit's widgets, update check and carry-over know it.
 inline constexpr korvex::appkit::Product kProduct {
-    "Vorlane",
-    "Ferrow",
-    "ferrow",
-    "https://vorlane.example/audio-tools/ferrow",
-    "ferrow",
-    "HalyardCapture",
-    kFormerNames,
-    0xff9778ffu,
+    .maker = "Vorlane",
+    .name = "Ferrow",
+    .slug = "ferrow",
+    .page = "https://" KORVEX_MAKER_HOST "/audio-tools/ferrow",
+    .repository = "ferrow",
+    .appId = "HalyardCapture",
+    .formerNames = kFormerNames,
+    .accent = 0xff9778ff,
 };
 
 // A text of the record as JUCE text.

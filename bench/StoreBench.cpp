@@ -8,8 +8,9 @@
 // The folder is FERROW_BENCH_DIR when set, else "store-bench" in the current
 // folder: it should be on the disk a library lives on, not on tmpfs.
 
+#include "BenchCapture.h"
+
 #include "library/AppStore.h"
-#include "library/Capture.h"
 #include "library/Rows.h"
 
 #include "kit/sql/Statement.h"
@@ -37,68 +38,10 @@ constexpr std::size_t kRate = 96000;
 constexpr std::size_t kRawFrames = 22 * kRate; // 20 s sweep and 2 s tail
 constexpr std::size_t kIrFrames = kRate;
 
-const char* const kSlots[kChannels] = {"grille_a", "grille_b", "grille_c", "grille_d", "room", "rear"};
-
-struct Audio
+const benchdata::Audio& audio()
 {
-    std::vector<std::vector<float>> raw;
-    std::vector<std::vector<float>> ir;
-};
-
-const Audio& audio()
-{
-    static const Audio made = [] {
-        Audio a;
-        std::uint32_t x = 7;
-        const auto next = [&x] {
-            x = x * 1664525u + 1013904223u;
-            return static_cast<float>(static_cast<std::int32_t>(x)) * (0.9f / 2147483648.0f);
-        };
-        for (int c = 0; c < kChannels; ++c) {
-            a.raw.emplace_back(kRawFrames);
-            a.ir.emplace_back(kIrFrames);
-            for (float& v : a.raw.back())
-                v = next();
-            for (float& v : a.ir.back())
-                v = next();
-        }
-        return a;
-    }();
+    static const benchdata::Audio made = benchdata::makeAudio(kChannels, kRawFrames, kIrFrames);
     return made;
-}
-
-Capture captureOf(const Audio& a)
-{
-    Capture c;
-    c.capturedAt = 1700000000000;
-    c.appVersion = "bench";
-    c.interface = "Bench interface";
-    c.f1Hz = 20.0;
-    c.f2Hz = 20000.0;
-    c.sweepSeconds = 20.0;
-    c.tailSeconds = 2.0;
-    c.sampleRate = static_cast<std::int32_t>(kRate);
-    Rig rig;
-    rig.back = "open"; // the rear microphone stands behind an open back
-    c.rig = rig;
-    for (int i = 0; i < kChannels; ++i) {
-        CapturedChannel ch;
-        ch.slot = kSlots[i];
-        ch.input = i + 1;
-        if (i < 4) {
-            ch.setup.radiusMm = 20.0 * i;
-            ch.setup.aimDeg = 0.0;
-            ch.setup.angleDeg = 90.0;
-        } else {
-            ch.setup.distanceMm = 1000.0;
-            ch.setup.distanceUnit = "cm";
-        }
-        ch.measurements = {-6.0, 40.0, 50.0, 100, 0, 0, static_cast<std::int64_t>(kIrFrames)};
-        ch.raw = a.raw[static_cast<std::size_t>(i)];
-        ch.ir = a.ir[static_cast<std::size_t>(i)];
-        c.channels.push_back(ch);
-    }
-    return c;
 }
 
 std::filesystem::path folder()
@@ -125,8 +68,7 @@ double median(std::vector<double> v)
 
 void store(benchmark::State& state)
 {
-    const Audio& a = audio();
-    const Capture capture = captureOf(a);
+    const Capture capture = benchdata::captureOf(audio(), kRate);
     const auto path = folder() / "library.db";
     for (auto _ : state) {
         state.PauseTiming();
@@ -181,7 +123,7 @@ bool writeAll(int fd, const std::vector<float>& samples)
 
 void plain(benchmark::State& state)
 {
-    const Audio& a = audio();
+    const benchdata::Audio& a = audio();
     const auto path = folder() / "plain.f32";
     for (auto _ : state) {
         const auto t0 = Clock::now();

@@ -92,12 +92,14 @@ Result<Id<DiSampleTag>> Library::addDiSample(std::string_view what, std::string_
         row.bind(":sample_rate", sampleRate);
         row.bind(":frames", frames);
         row.run();
+        detail::requireAudioRow(db, "di_sample");
         const Id<DiSampleTag> id(detail::lastRowId(db));
 
         Statement data(db, "INSERT INTO di_sample_data (di_sample_id, samples) VALUES (:di_sample_id, :samples)");
         data.bind(":di_sample_id", id.value);
         data.bind(":samples", samples);
         data.run();
+        detail::requireAudioRow(db, "di_sample_data");
 
         transaction.commit();
         return id;

@@ -154,9 +154,11 @@ public:
     // The library file as a whole.
     // Writes a compacted copy without the deleted sessions into a partial
     // file beside the target, flushes it and moves it into place; replace (not
-    // 0) lets it replace an existing regular file. The partial file, its path
-    // and whether the copy was moved are the caller's, so that it can clear up
-    // after a failure.
+    // 0) lets it replace an existing regular file. First it removes the
+    // partial copies and journals that exports to the same target which did
+    // not finish left there. The partial file (held locked while it is
+    // written), its path and whether the copy was moved are the caller's, so
+    // that it can clear up after a failure.
     Result<Done> exportTo(std::string_view what, const std::filesystem::path& target, std::int32_t replace,
                           detail::HeldFile& partial, std::filesystem::path& partialPath, bool& moved);
     // Gives at most that many free pages back to the file system without

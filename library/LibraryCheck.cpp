@@ -195,6 +195,8 @@ Result<Checked> check(const std::filesystem::path& asGiven)
         checked.path = path;
         checked.identity = *identity;
         checked.lock = std::make_unique<detail::LibraryLock>(*identity, path);
+        if (checked.lock->state == detail::LibraryLock::replaced)
+            return movedWhileChecked(path);
         if (checked.lock->state != detail::LibraryLock::held)
             return detail::lockRefusal(kNotOpened, *checked.lock, path);
 

@@ -11,15 +11,20 @@
 #include "library/Migrations.h"
 #include "library/Writes.h"
 
+#include "platform/FileLock.h"
 #include "platform/Files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace tarn::library {
 
@@ -41,25 +46,89 @@ std::filesystem::path partialName(const std::filesystem::path& target, unsigned 
     return detail::siblingPath(target, n == 1 ? std::string(".partial") : ".partial-" + std::to_string(n));
 }
 
-// Whether another process holds a POSIX lock on the file, the trace of an
-// SQLite connection inside a transaction. The descriptor is ours alone: the
-// target is no library of this process, and its lock is held, so no check of
-// this process reads it meanwhile.
-void requireNotInUseElsewhere(const std::filesystem::path& target, const detail::FileIdentity& expected)
+// Whether another process holds a POSIX lock on the descriptor's file, the
+// trace of an SQLite connection inside a transaction.
+bool lockedByAnother(int fd)
 {
-    const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return; // the move below decides
-    const auto identity = detail::identityOf(fd);
     struct flock probe {};
     probe.l_type = F_WRLCK;
     probe.l_whence = SEEK_SET;
-    const bool lockedElsewhere = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
-    ::close(fd);
-    if (!identity || !(*identity == expected))
-        detail::refuse(Refusal::nameTaken, kCameMeanwhile);
-    if (lockedElsewhere)
-        detail::refuse(Refusal::openElsewhere, "another program has it open", detail::pathDetail(target));
+    return ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+bool isRegularFile(const std::filesystem::path& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The number n of a partial copy's name after the target's name: ".partial"
+// is 1, ".partial-" + n (n from 2, in plain decimal) is n; 0 for anything else.
+unsigned long long partialNumber(std::string_view rest)
+{
+    constexpr std::string_view kPartial = ".partial";
+    if (rest.substr(0, kPartial.size()) != kPartial)
+        return 0;
+    rest.remove_prefix(kPartial.size());
+    if (rest.empty())
+        return 1;
+    if (rest.size() < 2 || rest.size() > 19 || rest[0] != '-' || rest[1] == '0')
+        return 0;
+    unsigned long long n = 0;
+    for (const char c : rest.substr(1)) {
+        if (c < '0' || c > '9')
+            return 0;
+        n = n * 10 + static_cast<unsigned long long>(c - '0');
+    }
+    return n >= 2 ? n : 0;
+}
+
+// Removes what exports to the target that did not finish left beside it:
+// partial copies under exactly our names and their journals, regular files
+// only, and a partial copy only when no process holds it (an export writing
+// it holds it locked; a connection to it holds SQLite's locks). A journal
+// goes with its partial copy, or alone when its partial copy is gone.
+// Nothing else is touched, and what cannot be removed stays for the next time.
+void removeLeftPartials(const std::filesystem::path& target)
+{
+    const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    const std::string base = target.filename().string();
+    std::vector<unsigned long long> numbers;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string entryName = entry->path().filename().native();
+        std::string_view name = entryName;
+        if (name.substr(0, base.size()) != base)
+            continue;
+        name.remove_prefix(base.size());
+        constexpr std::string_view kJournal = "-journal";
+        if (name.size() > kJournal.size() && name.substr(name.size() - kJournal.size()) == kJournal)
+            name.remove_suffix(kJournal.size());
+        if (const auto n = partialNumber(name))
+            numbers.push_back(n);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+
+    for (const auto n : numbers) {
+        const auto partial = partialName(target, n);
+        const auto journal = detail::siblingPath(partial, "-journal");
+        if (detail::exists(partial)) {
+            const auto identity = detail::identityAt(partial);
+            if (!isRegularFile(partial) || !identity)
+                continue;
+            const korvex::platform::FileLock held(partial, {identity->volumeSerial, identity->fileIndex});
+            if (!held.held() || lockedByAnother(held.descriptor()))
+                continue;
+            if (isRegularFile(journal))
+                ::unlink(journal.c_str());
+            if (detail::identityAt(partial) == identity)
+                ::unlink(partial.c_str());
+        } else if (isRegularFile(journal)) {
+            ::unlink(journal.c_str());
+        }
+    }
 }
 
 } // namespace
@@ -111,13 +180,26 @@ Result<Done> Library::exportTo(std::string_view what, const std::filesystem::pat
         const auto before = detail::checkExportTarget(target, s, replace);
         detail::requireNoSideFiles(target);
 
-        // The partial copy: a new file under the first free name.
+        // What exports to this target that did not finish left beside it.
+        removeLeftPartials(target);
+
+        // The partial copy: a new file under the first free name, locked while
+        // it is written, so that no other export takes it for a leftover.
         for (unsigned long long n = 1; partial.fd < 0; ++n) {
             partialPath = partialName(target, n);
             int error = 0;
             partial = detail::HeldFile::open(partialPath, error, O_RDWR | O_CREAT | O_EXCL, 0644);
-            if (partial.fd >= 0)
+            if (partial.fd >= 0) {
+                // Taken away by another export's clearing before it was locked:
+                // that export removes it, and this one goes on to the next name.
+                // Where no lock can be kept (NFS), nothing clears it either.
+                if (korvex::platform::lockExclusive(partial.fd) == std::errc::resource_unavailable_try_again
+                    || !partial.isSameAs(partialPath)) {
+                    partial.release();
+                    continue;
+                }
                 break;
+            }
             if (error == EEXIST)
                 continue;
             const auto failed = partialPath;
@@ -162,16 +244,21 @@ Result<Done> Library::exportTo(std::string_view what, const std::filesystem::pat
         if (after) {
             // A library that another window or program has open is not replaced.
             targetLock = std::make_unique<detail::LibraryLock>(*after, target);
+            if (targetLock->state == detail::LibraryLock::replaced)
+                detail::refuse(Refusal::nameTaken, kCameMeanwhile);
             if (targetLock->state != detail::LibraryLock::held)
                 throw targetLock->refusal(target);
-            requireNotInUseElsewhere(target, *after);
+            if (lockedByAnother(targetLock->descriptor()))
+                detail::refuse(Refusal::openElsewhere, "another program has it open", detail::pathDetail(target));
         }
         detail::requireNoSideFiles(target);
 
-        partial.release();
         // Without replacing, the move is a rename that never overwrites: a file
-        // that appeared at the target meanwhile stays as it is.
-        if (const auto error = korvex::platform::moveIntoPlace(partialPath, target, after.has_value())) {
+        // that appeared at the target meanwhile stays as it is. The partial
+        // copy stays held, and locked, until it is in place.
+        const auto error = korvex::platform::moveIntoPlace(partialPath, target, after.has_value());
+        partial.release();
+        if (error) {
             const auto there = detail::identityAt(target);
             if (there && partial.identity && *there == *partial.identity) {
                 // In place, but the folder could not be flushed.

@@ -2,7 +2,6 @@
 
 #include "kit/core/Paths.h"
 #include "platform/Folders.h"
-#include "platform/NamedLock.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
@@ -154,21 +153,82 @@ std::string hex(std::uint64_t value)
     return text;
 }
 
+// The files this process has locked, with their own mutex; never destroyed,
+// like the list of open libraries.
+std::vector<FileIdentity>& lockedFiles() noexcept
+{
+    static auto* list = new std::vector<FileIdentity>();
+    return *list;
+}
+
+std::mutex& lockedFilesMutex() noexcept
+{
+    static auto* mutex = new std::mutex();
+    return *mutex;
+}
+
+// The refusal's code and reason for a failed access to a file.
+std::pair<std::int32_t, std::string_view> faultOf(const std::error_code& error)
+{
+    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)
+        return {Refusal::gone, "the file is not there"};
+    if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted)
+        return {Refusal::permission, "the app may not read it there"};
+    return {Refusal::io, "the file could not be read"};
+}
+
 } // namespace
 
-LibraryLock::LibraryLock(const FileIdentity& identity, const std::filesystem::path&)
+LibraryLock::LibraryLock(const FileIdentity& identity_, const std::filesystem::path& path)
+    : identity(identity_)
 {
-    state = volumeCannotLock;
-    lock = std::make_unique<korvex::platform::NamedLock>(nameOf(identity));
-    switch (lock->state()) {
-    case korvex::platform::NamedLock::State::held: state = held; break;
-    case korvex::platform::NamedLock::State::heldElsewhere: state = heldElsewhere; break;
-    case korvex::platform::NamedLock::State::folderNotWritable: state = folderNotWritable; break;
-    case korvex::platform::NamedLock::State::volumeCannotLock: state = volumeCannotLock; break;
+    using korvex::platform::FileLock;
+    const std::lock_guard<std::mutex> guard(lockedFilesMutex());
+    auto& list = lockedFiles();
+    if (std::find(list.begin(), list.end(), identity) != list.end()) {
+        state = heldElsewhere; // another lock object of this process, and nothing opened
+        return;
+    }
+    lock = FileLock(path, {identity.volumeSerial, identity.fileIndex});
+    switch (lock.state()) {
+    case FileLock::State::held: state = held; break;
+    case FileLock::State::heldElsewhere: state = heldElsewhere; break;
+    case FileLock::State::cannotLock: state = volumeCannotLock; break;
+    case FileLock::State::notThatFile: state = replaced; break;
+    case FileLock::State::cannotOpen:
+        state = unreadable;
+        error = lock.error();
+        break;
+    }
+    if (state == held) {
+        list.push_back(identity);
+        listed = true;
     }
 }
 
-LibraryLock::~LibraryLock() = default; // the named lock is left as it is destroyed
+LibraryLock::LibraryLock(korvex::platform::FileLock made, const FileIdentity& identity_)
+    : lock(std::move(made))
+    , identity(identity_)
+{
+    state = lock.held() ? held : volumeCannotLock;
+    if (state == held) {
+        const std::lock_guard<std::mutex> guard(lockedFilesMutex());
+        lockedFiles().push_back(identity);
+        listed = true;
+    }
+}
+
+LibraryLock::~LibraryLock()
+{
+    const std::lock_guard<std::mutex> guard(lockedFilesMutex());
+    lock = korvex::platform::FileLock(); // unlocked and closed before another object may lock the file
+    if (listed) {
+        auto& list = lockedFiles();
+        const auto found = std::find(list.begin(), list.end(), identity);
+        if (found != list.end())
+            list.erase(found);
+    }
+}
 
 std::string LibraryLock::nameOf(const FileIdentity& identity)
 {
@@ -199,6 +259,19 @@ Refusal LibraryLock::refusal(const std::filesystem::path& path) const
         r.detail = pathDetail(path);
         r.place = 3;
         break;
+    case replaced:
+        r.code = Refusal::gone;
+        r.message = "it was moved or replaced while it was opened";
+        r.detail = pathDetail(path);
+        break;
+    case unreadable: {
+        const std::error_code code(error, std::generic_category());
+        const auto [refusalCode, reason] = faultOf(code);
+        r.code = refusalCode;
+        r.message = std::string(reason);
+        r.detail = pathDetail(path) + ": " + code.message();
+        break;
+    }
     default:
         r.code = Refusal::internal;
         r.message = "an unknown lock state";
@@ -239,21 +312,8 @@ std::string pathDetail(const std::filesystem::path& path)
 
 Refusal fileFault(std::string_view what, const std::error_code& error, const std::filesystem::path& path)
 {
-    Refusal r;
-    std::string_view reason;
-    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) {
-        r.code = Refusal::gone;
-        reason = "the file is not there";
-    } else if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted) {
-        r.code = Refusal::permission;
-        reason = "the app may not read it there";
-    } else {
-        r.code = Refusal::io;
-        reason = "the file could not be read";
-    }
-    r.message = std::string(what) + ": " + std::string(reason);
-    r.detail = pathDetail(path) + ": " + error.message();
-    return r;
+    const auto [code, reason] = faultOf(error);
+    return refusalOf(code, what, reason, pathDetail(path) + ": " + error.message());
 }
 
 Refusal movedWhileOpened(std::string_view what, const std::filesystem::path& path)

@@ -9,14 +9,15 @@
 // and closing any other descriptor on that file drops every POSIX lock the
 // process holds on it, SQLite's included (another process could then write at
 // the same time). So the identity of a file at a path comes from stat, never
-// from opening it; a descriptor of our own on a library file is opened and
-// closed only while this process holds the file's library lock (under which
-// every connection of this process to a library file is opened too, but for
-// a new default library, made before it is locked), and closed only while our
-// own connection to it is outside any transaction.
+// from opening it; the library lock, an flock on the file itself, is taken
+// before any other descriptor of ours or any connection is opened on the file
+// and let go only after they are closed; a descriptor of our own on a library
+// file is opened and closed only while this process holds that lock, and
+// closed only while our own connection to it is outside any transaction.
 
 #include "library/FileIdentity.h"
 #include "library/Refusal.h"
+#include "platform/FileLock.h"
 
 #include <sys/types.h>
 
@@ -30,10 +31,6 @@
 #include <string_view>
 #include <system_error>
 #include <vector>
-
-namespace korvex::platform {
-class NamedLock;
-}
 
 namespace tarn::library::detail {
 
@@ -98,10 +95,13 @@ bool isRegistered(const FileIdentity& identity);
 // Whether the file at the path is a library this process has open.
 bool isOpenHere(const std::filesystem::path& path);
 
-// The inter-process lock of one library file, entered without waiting at
-// construction and left at destruction. Its name comes from the file's
-// identity, so two paths of one file meet the same lock; it excludes other
-// processes and other lock objects of this process alike.
+// The inter-process lock of one library file: an flock on the file itself,
+// through a descriptor of the lock's own, entered without waiting at
+// construction and left at destruction. It keeps out every other process that
+// can open the file, whatever its user or environment, and every other lock
+// object of this process: these are refused from a process-wide list of the
+// files this process has locked, before anything is opened, so that taking
+// a lock never opens and closes a descriptor on a file this process holds.
 class LibraryLock
 {
 public:
@@ -109,25 +109,37 @@ public:
     {
         held = 0,
         heldElsewhere = 1,
-        folderNotWritable = 2,
+        folderNotWritable = 2, // kept for the refusal's table; a lock on the file itself needs no folder
         volumeCannotLock = 3,
+        replaced = 4,   // the path no longer names the file of that identity
+        unreadable = 5, // the file could not be opened to lock it
     };
 
     LibraryLock(const FileIdentity& identity, const std::filesystem::path& path);
+    // The lock of a file this process has just made and locked, taken over
+    // with it (a new library made under another name keeps it when it moves).
+    LibraryLock(korvex::platform::FileLock made, const FileIdentity& identity);
     ~LibraryLock();
     LibraryLock(const LibraryLock&) = delete;
     LibraryLock& operator=(const LibraryLock&) = delete;
 
-    // "Ferrow-library-" + volume + "-" + index, both lower-case hexadecimal.
+    // "Ferrow-library-" + volume + "-" + index, both lower-case hexadecimal:
+    // what the lock of that file is called.
     static std::string nameOf(const FileIdentity& identity);
 
     // The refusal the state means; the caller puts its phrase in front.
     Refusal refusal(const std::filesystem::path& path) const;
 
+    // The locked descriptor, read only, -1 when not held; it stays the lock's.
+    int descriptor() const noexcept { return lock.descriptor(); }
+
     std::int32_t state = volumeCannotLock;
 
 private:
-    std::unique_ptr<korvex::platform::NamedLock> lock;
+    korvex::platform::FileLock lock;
+    FileIdentity identity;
+    bool listed = false; // in the process's list of locked files
+    int error = 0;       // errno for unreadable
 };
 
 // Whether the path names anything, a dangling link included; false when its

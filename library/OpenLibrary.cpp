@@ -7,6 +7,7 @@
 #include "kit/sql/Statement.h"
 #include "kit/sql/StoreError.h"
 #include "library/Migrations.h"
+#include "library/NewLibrary.h"
 
 #include <fcntl.h>
 
@@ -64,23 +65,31 @@ OpenLibrary assemble(std::unique_ptr<detail::LibraryLock> lock, StoreState state
     return library;
 }
 
-Result<OpenLibrary> makeDefault(const std::filesystem::path& path, FaultSink faultSink)
+// A missing default library, made whole under another name and moved into
+// place, locked from its making on. Nothing when a file came to the path
+// meanwhile: that one is opened as found.
+std::optional<Result<OpenLibrary>> makeDefault(const std::filesystem::path& path, const FaultSink& faultSink)
 {
-    auto opened = StoreState::open(path, std::move(faultSink), false, -1);
-    if (!opened.ok())
-        return std::move(opened).refusal();
-    const auto canonical = canonicalOrAsGiven(path);
-    const auto identity = detail::identityAt(canonical);
+    std::unique_ptr<detail::LibraryLock> lock;
+    try {
+        lock = detail::makeLibraryFile(path);
+    } catch (...) {
+        return detail::recordCurrentException(kCouldNotOpen, faultSink);
+    }
+    if (!lock)
+        return std::nullopt;
+    const auto identity = detail::identityOf(lock->descriptor());
     if (!identity)
         return detail::refusalOf(Refusal::io, kCouldNotOpen, "the library file could not be read",
                                  detail::pathDetail(path));
-    std::unique_ptr<detail::LibraryLock> lock;
-    if (auto refused = detail::takeLock(kCouldNotOpen, path, lock, *identity))
-        return std::move(*refused);
+    // The lock's descriptor is the held file: the store must be the very file made.
+    auto opened = StoreState::openHeld(path, faultSink, lock->descriptor());
+    if (!opened.ok())
+        return std::move(opened).refusal();
     auto probed = writeProbe(opened.value());
     if (!probed.ok())
         return std::move(probed).refusal();
-    return assemble(std::move(lock), std::move(opened).value(), *identity, canonical);
+    return assemble(std::move(lock), std::move(opened).value(), *identity, canonicalOrAsGiven(path));
 }
 
 Result<OpenLibrary> schemaIntoEmptyDefault(const std::filesystem::path& path, FaultSink faultSink)
@@ -121,21 +130,31 @@ Result<OpenLibrary> schemaIntoEmptyDefault(const std::filesystem::path& path, Fa
 Result<OpenLibrary> openFile(const std::filesystem::path& path, OpenKind kind, FaultSink faultSink)
 {
     try {
-        std::error_code error;
-        const auto status = std::filesystem::symlink_status(path, error);
-        if (kind != OpenKind::anotherFile && !error && status.type() == std::filesystem::file_type::regular
-            && detail::exists(detail::siblingPath(path, "-journal"))) {
-            if (auto refused = detail::recoverJournal(path, kind == OpenKind::defaultFile))
-                return std::move(*refused);
+        // A second look, should a file come to a missing default path while
+        // the library is made there.
+        for (int look = 0;; ++look) {
+            std::error_code error;
+            const auto status = std::filesystem::symlink_status(path, error);
+            if (kind != OpenKind::anotherFile && !error && status.type() == std::filesystem::file_type::regular
+                && detail::exists(detail::siblingPath(path, "-journal"))) {
+                if (auto refused = detail::recoverJournal(path, kind == OpenKind::defaultFile))
+                    return std::move(*refused);
+            }
+            const bool missing = error || status.type() == std::filesystem::file_type::not_found;
+            std::error_code sizeError;
+            const bool empty = !missing && std::filesystem::is_regular_file(path, sizeError) && !sizeError
+                && std::filesystem::file_size(path, sizeError) == 0 && !sizeError;
+            if (kind == OpenKind::defaultFile && missing) {
+                if (look > 0)
+                    return detail::movedWhileOpened(kCouldNotOpen, path);
+                if (auto made = makeDefault(path, faultSink))
+                    return std::move(*made);
+                continue;
+            }
+            if (kind == OpenKind::defaultFile && empty)
+                return schemaIntoEmptyDefault(path, std::move(faultSink));
+            break;
         }
-        const bool missing = error || status.type() == std::filesystem::file_type::not_found;
-        std::error_code sizeError;
-        const bool empty = !missing && std::filesystem::is_regular_file(path, sizeError) && !sizeError
-            && std::filesystem::file_size(path, sizeError) == 0 && !sizeError;
-        if (kind == OpenKind::defaultFile && missing)
-            return makeDefault(path, std::move(faultSink));
-        if (kind == OpenKind::defaultFile && empty)
-            return schemaIntoEmptyDefault(path, std::move(faultSink));
         auto checked = transfer::check(path);
         if (!checked.ok())
             return std::move(checked).refusal();

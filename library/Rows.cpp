@@ -1,5 +1,7 @@
 #include "library/Rows.h"
 
+#include "library/Refusal.h"
+
 #include "kit/sql/SqliteApi.h"
 
 #include <cstring>
@@ -29,6 +31,12 @@ std::int64_t lastRowId(const korvex::sql::Db& db) noexcept
 std::int64_t changes(const korvex::sql::Db& db) noexcept
 {
     return sqlite3_changes64(db.handle());
+}
+
+void requireAudioRow(const korvex::sql::Db& db, std::string_view table)
+{
+    if (changes(db) != 1)
+        refuse(Refusal::damaged, "the audio was not stored (" + std::string(table) + ")");
 }
 
 } // namespace tarn::library::detail

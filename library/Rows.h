@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace tarn::library::detail {
@@ -33,5 +34,10 @@ std::int64_t lastRowId(const korvex::sql::Db& db) noexcept;
 
 // The rows the connection's last statement changed.
 std::int64_t changes(const korvex::sql::Db& db) noexcept;
+
+// Refuses as damaged unless the connection's last statement wrote exactly
+// one row into the table: a library whose schema lets an insert of audio
+// write nothing (a trigger that ignores the row) never reports it stored.
+void requireAudioRow(const korvex::sql::Db& db, std::string_view table);
 
 } // namespace tarn::library::detail

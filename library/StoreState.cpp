@@ -7,6 +7,7 @@
 #include "library/FileIdentity.h"
 #include "library/LibraryFile.h"
 #include "library/Migrations.h"
+#include "library/NewLibrary.h"
 
 #include <string>
 #include <system_error>
@@ -62,19 +63,15 @@ Result<StoreState> StoreState::open(const std::filesystem::path& path, FaultSink
     int verdict = 0;
     try {
         korvex::sql::Db db;
-        if (!existing) {
-            if (path.has_parent_path()) {
-                std::error_code ignored; // opening the file then fails with the store's own error
-                std::filesystem::create_directories(path.parent_path(), ignored);
-            }
-            const korvex::sql::Profile& profile = libraryProfile();
-            db = korvex::sql::openStore(path, profile, false, korvex::sql::OpenMode::Create);
-            korvex::sql::migrate(db, profile, migrations());
-        } else {
-            auto opened = detail::openExistingStore(path, descriptor, verdict);
-            if (opened)
-                db = std::move(*opened);
+        if (!existing && !detail::exists(path)) {
+            // Made whole under another name and moved into place; its lock is
+            // let go before any connection is opened on it (holding it is the
+            // opening's business).
+            detail::makeLibraryFile(path);
         }
+        auto opened = detail::openExistingStore(path, existing ? descriptor : -1, verdict);
+        if (opened)
+            db = std::move(*opened);
         if (db.handle() != nullptr) {
             StoreState state(std::move(db), path, faultSink, owner);
             state.loadCodes();
@@ -148,6 +145,9 @@ std::optional<korvex::sql::Db> openExistingStore(const std::filesystem::path& pa
         if (sameFileVerdict != 0)
             return std::nullopt;
     }
+    // Before anything of the file's own runs (a migration's writes would fire
+    // its triggers), its schema must be what its recorded migrations make.
+    requireMigratedSchema(db, path);
     korvex::sql::migrate(db, libraryProfile(), migrations());
     return db;
 }

@@ -35,10 +35,10 @@ struct StoreState
     ~StoreState() = default;
 
     // Opens a library file, owned by the calling thread. With existing false
-    // the file (and its folders) is made and given the schema; with existing
-    // true it must be there, and with a descriptor (0 or more) it must be the
-    // file that descriptor holds. A refusal has been written to the fault
-    // record.
+    // a missing file (and its folders) is made and given the schema (see
+    // makeLibraryFile); with existing true it must be there, and with a
+    // descriptor (0 or more) it must be the file that descriptor holds. A
+    // refusal has been written to the fault record.
     static Result<StoreState> open(const std::filesystem::path& path, FaultSink faultSink, bool existing,
                                    int descriptor);
     // open of an existing file that the caller holds open.
@@ -57,7 +57,8 @@ struct StoreState
 namespace detail {
 
 // The connection to an existing library file, brought up to date: an empty
-// file first gets the settings the profile requires. Gives nothing, with the
+// file first gets the settings the profile requires, and a file whose schema
+// is not what its recorded migrations make is refused as damaged. Gives nothing, with the
 // same-file verdict set, when the file is not the descriptor's.
 std::optional<korvex::sql::Db> openExistingStore(const std::filesystem::path& path, int descriptor,
                                                  int& sameFileVerdict);

@@ -56,11 +56,13 @@ Id<ChannelTag> copyChannel(const korvex::sql::Db& db, std::int64_t source, Id<Ta
         row.bind(":to", made.value);
         row.bind(":id", audio);
         row.run();
+        detail::requireAudioRow(db, "audio");
         Statement bytes(db, "INSERT INTO audio_data (audio_id, samples) "
                             "SELECT :copy, samples FROM audio_data WHERE audio_id = :id");
         bytes.bind(":copy", detail::lastRowId(db));
         bytes.bind(":id", audio);
         bytes.run();
+        detail::requireAudioRow(db, "audio_data");
     }
     return made;
 }

@@ -153,12 +153,14 @@ void insertAudio(AppStore& store, Id<ChannelTag> channel, std::string_view roleC
     row.bind(":sample_rate", sampleRate);
     row.bind(":frames", static_cast<std::int64_t>(samples.size()));
     row.run();
+    requireAudioRow(db, "audio");
     const std::int64_t audio = lastRowId(db);
 
     Statement data(db, "INSERT INTO audio_data (audio_id, samples) VALUES (:audio_id, :samples)");
     data.bind(":audio_id", audio);
     data.bind(":samples", samples);
     data.run();
+    requireAudioRow(db, "audio_data");
 
     // Audio is the bulk of a take: tens of megabytes for a capture. The pages
     // SQLite has handed to the system so far start on their way to the disk

@@ -255,4 +255,9 @@ juce::String tr(const char* source)
     return juce::String::fromUTF8(core::lookUp(kTable, language, source));
 }
 
+juce::String translatedDefault(const juce::String& configured, const juce::String& defaultText)
+{
+    return configured == defaultText ? tr(defaultText.toRawUTF8()) : configured;
+}
+
 } // namespace korvex::appkit

@@ -15,4 +15,8 @@ std::span<const core::LanguageTexts> textTable() noexcept;
 // written when the table has no translation of it.
 juce::String tr(const char* source);
 
+// A configurable text: translated while it is still its default, else the
+// configured text as it is.
+juce::String translatedDefault(const juce::String& configured, const juce::String& defaultText);
+
 } // namespace korvex::appkit

@@ -381,4 +381,13 @@ MigrationPlan requireCurrent(const Db& db, std::span<const Migration> chain)
     return plan;
 }
 
+std::vector<SchemaObject> migratedSchema(std::span<const Migration> chain, std::int32_t applied)
+{
+    const Db db = openConnection(":memory:", OpenMode::Create);
+    db.exec(kRecordTable);
+    for (std::int32_t v = 1; v <= applied && v <= static_cast<std::int32_t>(chain.size()); ++v)
+        apply(db, chain[static_cast<std::size_t>(v - 1)]);
+    return comparedSchema(db, std::numeric_limits<std::int64_t>::max());
+}
+
 } // namespace korvex::sql

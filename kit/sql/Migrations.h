@@ -2,6 +2,7 @@
 
 #include "kit/core/Sha256.h"
 #include "kit/sql/Db.h"
+#include "kit/sql/Schema.h"
 #include "kit/sql/Store.h"
 
 #include <cstdint>
@@ -102,6 +103,11 @@ void requireIntactForeignKeys(const Db& db, const MigrationPlan& plan);
 void requireApplicationId(const Db& db, const Profile& profile, std::string_view file);
 // For a store opened read-only: the plan when nothing is pending.
 MigrationPlan requireCurrent(const Db& db, std::span<const Migration> chain);
+
+// The schema objects that migrations 1 to `applied` of the chain make in a
+// store, the record table with them, as schemaDifference compares them: made
+// the way migrate makes them, in a private database in memory.
+std::vector<SchemaObject> migratedSchema(std::span<const Migration> chain, std::int32_t applied);
 
 // Switches foreign keys back on when it ends, whatever happened.
 class ForeignKeysOnGuard {

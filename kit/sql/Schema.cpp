@@ -4,11 +4,38 @@
 #include "kit/sql/Statement.h"
 #include "kit/sql/StoreError.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace korvex::sql {
 
 using sqlite::StoreError;
+
+namespace {
+
+// Every row of a query over sqlite_schema's four columns.
+std::vector<SchemaObject> objectsOf(Statement& st)
+{
+    std::vector<SchemaObject> objects;
+    while (st.step()) {
+        SchemaObject object;
+        object.type = st.text("type");
+        object.name = st.text("name");
+        object.tblName = st.text("tbl_name");
+        if (!st.isNull("sql"))
+            object.sql = st.text("sql");
+        objects.push_back(std::move(object));
+    }
+    return objects;
+}
+
+// The order of ORDER BY type, name: both compared bytewise.
+bool sortsBefore(const SchemaObject& a, const SchemaObject& b)
+{
+    return a.type != b.type ? a.type < b.type : a.name < b.name;
+}
+
+} // namespace
 
 std::string quoteIdentifier(std::string_view name)
 {
@@ -44,17 +71,67 @@ std::vector<SchemaObject> schemaObjects(const Db& db, std::int64_t limit, std::s
     if (!name.empty())
         st.bind(":name", name);
     st.bind(":n", limit);
-    std::vector<SchemaObject> objects;
-    while (st.step()) {
-        SchemaObject object;
-        object.type = st.text("type");
-        object.name = st.text("name");
-        object.tblName = st.text("tbl_name");
-        if (!st.isNull("sql"))
-            object.sql = st.text("sql");
-        objects.push_back(std::move(object));
-    }
+    return objectsOf(st);
+}
+
+std::vector<SchemaObject> comparedSchema(const Db& db, std::int64_t limit)
+{
+    // Sorted here rather than by SQLite, whose sort of the schema's texts
+    // would cost more than reading them.
+    Statement st(db, "SELECT type, name, tbl_name, sql FROM main.sqlite_schema"
+                     " WHERE substr(name, 1, 11) <> 'sqlite_stat' LIMIT :n");
+    st.bind(":n", limit);
+    auto objects = objectsOf(st);
+    std::sort(objects.begin(), objects.end(), sortsBefore);
     return objects;
+}
+
+std::optional<std::string> schemaDifference(const Db& db, std::span<const SchemaObject> expected)
+{
+    // One pass over the store's objects, each looked up among the expected
+    // ones by type and name and compared where SQLite holds it: this runs at
+    // every opening of a library.
+    const auto named = [](std::string_view type, std::string_view name, std::string_view table, const char* what) {
+        std::string text = std::string(type) + " " + std::string(name);
+        if (table != name)
+            text += " on " + std::string(table);
+        return text + ": " + what;
+    };
+    const auto textOf = [](sqlite3_stmt* st, int column) {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+        return std::string_view(data != nullptr ? data : "", static_cast<std::size_t>(sqlite3_column_bytes(st, column)));
+    };
+    const Query rows(db, "SELECT type, name, tbl_name, sql FROM main.sqlite_schema"
+                         " WHERE substr(name, 1, 11) <> 'sqlite_stat' LIMIT "
+                         + std::to_string(expected.size() + 1));
+    sqlite3_stmt* st = rows.handle();
+    std::vector<bool> seen(expected.size(), false);
+    for (;;) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            throw StoreError(StoreError::StepFailed,
+                             std::string("statement failed: ") + sqlite3_errmsg(rows.connection()), rc);
+        const std::string_view type = textOf(st, 0);
+        const std::string_view name = textOf(st, 1);
+        const std::string_view table = textOf(st, 2);
+        const auto at = std::lower_bound(expected.begin(), expected.end(), std::pair(type, name),
+                                         [](const SchemaObject& object, const auto& key) {
+                                             return object.type != key.first ? object.type < key.first
+                                                                             : object.name < key.second;
+                                         });
+        if (at == expected.end() || at->type != type || at->name != name)
+            return named(type, name, table, "not made by the migrations");
+        const bool hasSql = sqlite3_column_type(st, 3) != SQLITE_NULL;
+        if (at->tblName != table || at->sql.has_value() != hasSql || (hasSql && *at->sql != textOf(st, 3)))
+            return named(type, name, table, "its SQL is not the migrations'");
+        seen[static_cast<std::size_t>(at - expected.begin())] = true;
+    }
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        if (!seen[i])
+            return named(expected[i].type, expected[i].name, expected[i].tblName, "missing");
+    return std::nullopt;
 }
 
 std::int64_t rowCount(const Db& db, std::string_view table)

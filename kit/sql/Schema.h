@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,18 @@ std::vector<std::string> tables(const Db& db);
 // Schema objects sorted by type, then name, at most `limit`; only the one
 // named `name` unless it is empty.
 std::vector<SchemaObject> schemaObjects(const Db& db, std::int64_t limit, std::string_view name);
+// The objects of main that schemaDifference compares, at most `limit`, in
+// the order of schemaObjects: all but SQLite's statistics tables (sqlite_stat1
+// to 4, which ANALYZE makes and only the query planner reads).
+std::vector<SchemaObject> comparedSchema(const Db& db, std::int64_t limit);
+// The first difference between the store's schema and the expected objects
+// (as comparedSchema gives them, sorted): "<type> <name>", " on <table>" for
+// an object on a table, ": " and "not made by the migrations" (in the store
+// only), "its SQL is not the migrations'" or "missing" (expected only); none
+// when they agree. The store's objects are taken in the order SQLite keeps
+// them, those it has but should not have first; at most one object more
+// than expected is read, so that an oversized schema is never read whole.
+std::optional<std::string> schemaDifference(const Db& db, std::span<const SchemaObject> expected);
 std::int64_t rowCount(const Db& db, std::string_view table);
 bool hasRows(const Db& db, std::string_view table);
 

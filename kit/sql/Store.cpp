@@ -81,9 +81,16 @@ void requireForeignKeys(const Db& db, bool wanted, std::string_view storeName)
 
 void applyFileSettings(const Db& db, const Profile& profile)
 {
+    // The auto-vacuum pragma writes the first page, and the application id
+    // writes it again: in one transaction, a kill between them cannot leave
+    // a page without the id. A deferred BEGIN takes no lock and writes
+    // nothing, so the page size still applies to the first page.
+    db.exec("BEGIN");
+    RollbackGuard transaction(db);
     db.exec("PRAGMA page_size = " + std::to_string(profile.pageSize));
     db.exec("PRAGMA auto_vacuum = " + std::to_string(profile.autoVacuum));
     db.exec("PRAGMA application_id = " + std::to_string(profile.applicationId));
+    transaction.commit();
 }
 
 void verifyProfile(const Db& db, const Profile& profile, bool foreignKeys, std::string_view storeName, bool readOnly)

@@ -64,7 +64,7 @@ void verifyProfile(const Db& db, const Profile& profile, bool foreignKeys, std::
 // The settings the file itself keeps: application id, page size, auto-vacuum.
 void requireFileSettings(const Db& db, const Profile& profile, std::string_view storeName);
 // Gives a file without pages the profile's page size, auto-vacuum mode and
-// application id (the last writes its first page).
+// application id, in one transaction: the file then has all three or none.
 void applyFileSettings(const Db& db, const Profile& profile);
 void requireForeignKeys(const Db& db, bool wanted, std::string_view storeName);
 // Throws ProfileMismatch when the two texts differ.

@@ -521,3 +521,22 @@ TEST(CaptureFileLimit, AWriteTheSystemRefusesIsCodeSevenAndTheRetryGetsTheSameNu
     ASSERT_TRUE(retried.ok()) << retried.refusal().message;
     EXPECT_EQ(retried.value().number, 1);
 }
+
+// A library whose audio insert writes nothing (here a trigger that ignores
+// the row) never reports a capture or a copy of a take as stored.
+TEST_F(Captures, AudioThatIsNotWrittenIsNeverReportedStored)
+{
+    CaptureData d = makeCapture(2);
+    const auto first = lib().commitCapture(kSave, session, d.capture);
+    ASSERT_TRUE(first.ok());
+    for (const std::string table : {"audio", "audio_data"}) {
+        exec("CREATE TRIGGER drop_row BEFORE INSERT ON " + table + " BEGIN SELECT RAISE(IGNORE); END");
+        const std::string before = everything();
+        EXPECT_REFUSED(lib().commitCapture(kSave, session, d.capture), Refusal::damaged, kSave,
+                       "the audio was not stored (" + table + ")");
+        EXPECT_REFUSED(lib().cloneTake("The take was not copied", first.value().id, "Copy"), Refusal::damaged,
+                       "The take was not copied", "the audio was not stored (" + table + ")");
+        EXPECT_EQ(everything(), before) << table;
+        exec("DROP TRIGGER drop_row");
+    }
+}

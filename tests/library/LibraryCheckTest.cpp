@@ -143,7 +143,7 @@ TEST_P(DamagedFile, IsRefusedWithItsReason)
     EXPECT_TRUE(r.detail.size() >= end.size() && r.detail.compare(r.detail.size() - end.size(), end.size(), end) == 0)
         << r.detail;
     // Nothing is left held: the same file can be locked again at once.
-    if (const auto identity = detail::identityAt(path)) {
+    if (const auto identity = detail::identityAt(path); identity && std::filesystem::is_regular_file(path)) {
         EXPECT_EQ(detail::LibraryLock(*identity, path).state, detail::LibraryLock::held);
     }
 }

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <csignal>
+#include <memory>
 #include <string>
 
 using namespace tarn::library;
@@ -97,13 +100,20 @@ protected:
     bool moved = false;
 };
 
-std::vector<std::string> namesIn(const std::filesystem::path& folder)
+// A child that holds the file locked, as an export writing it does, until
+// it is finished.
+std::unique_ptr<Child> holdLocked(const std::filesystem::path& path)
 {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
+    auto holder = std::make_unique<Child>([path](Child& self) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        self.signal(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n');
+        self.wait();
+        return 0;
+    });
+    char held = 0;
+    EXPECT_TRUE(holder->wait(&held));
+    EXPECT_EQ(held, 'y');
+    return holder;
 }
 
 } // namespace
@@ -118,7 +128,7 @@ TEST_F(LibraryCopy, TheCopyIsALibraryWithoutTheDeletedSessions)
     EXPECT_TRUE(moved);
     EXPECT_TRUE(partialPath.empty());
     EXPECT_EQ(partial.fd, -1);
-    EXPECT_EQ(namesIn(dir / "out"), std::vector<std::string>{"copy.ferrowlibrary"});
+    EXPECT_EQ(librarytest::namesIn(dir / "out"), std::vector<std::string>{"copy.ferrowlibrary"});
 
     {
         auto checked = transfer::check(target);
@@ -135,15 +145,74 @@ TEST_F(LibraryCopy, TheCopyIsALibraryWithoutTheDeletedSessions)
     EXPECT_EQ(rowsOfTheDeletedSession(library.store->state.connection), 6) << "the library in use keeps them";
 }
 
+// A partial name that another export is writing (it holds the file locked)
+// is skipped and left alone.
 TEST_F(LibraryCopy, ATakenPartialNameIsSkippedAndLeftAlone)
 {
-    open();
     const auto target = dir / "copy.db";
     librarytest::writeBytes(dir / "copy.db.partial", "left over");
+    const auto writer = holdLocked(dir / "copy.db.partial");
+    open();
     const auto result = exportTo(target, 0);
     ASSERT_TRUE(result.ok()) << result.refusal().message;
     EXPECT_EQ(librarytest::bytesOf(dir / "copy.db.partial"), "left over");
     EXPECT_FALSE(std::filesystem::exists(dir / "copy.db.partial-2"));
+    EXPECT_TRUE(transfer::check(target).ok());
+}
+
+// An export killed on its way leaves its partial copy, and maybe the copy's
+// journal, beside the target. The next export to that target removes exactly
+// those, whatever their number, and nothing else: not a partial copy that
+// another export is writing, nor a name that is only like ours.
+TEST_F(LibraryCopy, TheNextExportClearsWhatAKilledOneLeft)
+{
+    const auto out = dir / "out";
+    std::filesystem::create_directory(out);
+    const auto target = out / "copy.db";
+    Child killed([&](Child&) {
+        auto opened = openFile(source, OpenKind::rememberedFile, [](const std::string&) {});
+        if (!opened.ok())
+            return 1;
+        // Killed at the first step of the copy, with the partial file made.
+        sqlite3_progress_handler(
+            opened.value().store->state.connection.handle(), 1,
+            [](void*) {
+                ::raise(SIGKILL);
+                return 0;
+            },
+            nullptr);
+        HeldFile file;
+        std::filesystem::path partialPath;
+        bool moved = false;
+        (void)opened.value().store->library.exportTo(kNotExported, target, 0, file, partialPath, moved);
+        return 2;
+    });
+    ASSERT_EQ(killed.finish(), 128 + SIGKILL);
+    ASSERT_TRUE(std::filesystem::exists(target.native() + ".partial"));
+
+    librarytest::writeBytes(target.native() + ".partial-2", "an older kill");
+    librarytest::writeBytes(target.native() + ".partial-2-journal", "its journal");
+    librarytest::writeBytes(target.native() + ".partial-9-journal", "a journal alone");
+    const std::vector<std::string> others = {
+        "copy.db.partial-02", "copy.db.partial-3", "copy.db.partial-4", "copy.db.partial-5", "copy.db.partial-x",
+        "copy.db.partialx",   "keep.txt",          "other.db.partial",
+    };
+    std::filesystem::create_directory(out / "copy.db.partial-3");
+    std::filesystem::create_symlink(out / "keep.txt", out / "copy.db.partial-4");
+    for (const char* name : {"copy.db.partial-02", "copy.db.partial-5", "copy.db.partial-x", "copy.db.partialx",
+                             "keep.txt", "other.db.partial"})
+        librarytest::writeBytes(out / name, name);
+    const auto writer = holdLocked(out / "copy.db.partial-5");
+
+    open();
+    const auto result = exportTo(target, 0);
+    ASSERT_TRUE(result.ok()) << result.refusal().message << " [" << result.refusal().detail << "]";
+    auto expected = others;
+    expected.push_back("copy.db");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(librarytest::namesIn(out), expected);
+    for (const char* name : {"copy.db.partial-02", "copy.db.partial-5", "keep.txt"})
+        EXPECT_EQ(librarytest::bytesOf(out / name), name);
     EXPECT_TRUE(transfer::check(target).ok());
 }
 
@@ -224,15 +293,9 @@ TEST_F(LibraryCopy, ALibraryOpenInAnotherWindowIsNotReplaced)
     const auto target = dir / "theirs.db";
     librarytest::newStore(target);
     const auto bytes = librarytest::bytesOf(target);
-    Child other([&](Child& self) {
-        auto opened = openFile(target, OpenKind::rememberedFile, {});
-        self.signal(opened.ok() ? 'y' : 'n');
-        self.wait();
-        return 0;
-    });
-    char held = 0;
-    ASSERT_TRUE(other.wait(&held));
-    ASSERT_EQ(held, 'y');
+    bool held = false;
+    const auto other = librarytest::holdOpen(target, held);
+    ASSERT_TRUE(held);
     open();
     expectRefused(exportTo(target, 1), 9, "it is open in another window of the app");
     EXPECT_EQ(librarytest::bytesOf(target), bytes);

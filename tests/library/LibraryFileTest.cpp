@@ -147,14 +147,19 @@ TEST_F(LibraryFiles, OneLockPerFileWhateverItsName)
     EXPECT_EQ(lockStateInChild(identity, dir / "lib"), LibraryLock::held);
 }
 
-TEST_F(LibraryFiles, ALockFolderThatCannotBeWrittenNamesTheFolder)
+// The lock is the file's own: a lock folder that cannot be written changes
+// nothing. The refusal for such a folder (a state the lock keeps from its
+// earlier form) still names the folder.
+TEST_F(LibraryFiles, ALockNeedsNoFolderAndTheFolderRefusalNamesTheFolder)
 {
     librarytest::writeBytes(dir / "not-a-folder", "x");
     ::setenv("XDG_RUNTIME_DIR", (dir / "not-a-folder").c_str(), 1);
     librarytest::writeBytes(dir / "lib", "x");
     LibraryLock lock(*detail::identityAt(dir / "lib"), dir / "lib");
-    EXPECT_EQ(lock.state, LibraryLock::folderNotWritable);
+    EXPECT_EQ(lock.state, LibraryLock::held);
+    lock.state = LibraryLock::folderNotWritable;
     const Refusal r = lock.refusal(dir / "lib");
+    lock.state = LibraryLock::held;
     EXPECT_EQ(r.code, 7);
     EXPECT_EQ(r.message, "the lock folder cannot be written");
     EXPECT_EQ(r.place, 2);
@@ -219,6 +224,14 @@ TEST_F(LibraryFiles, ReadingIdentitiesNeverDropsTheLibrarysLocks)
     EXPECT_TRUE(detail::isOpenHere(dir / "link.db"));
     EXPECT_EQ(transfer::check(dir / "link.db").refusal().code, 5);
     EXPECT_EQ(openFile(dir / "link.db", OpenKind::anotherFile, {}).refusal().code, 5);
+    // Another lock object of this process is refused before anything is
+    // opened; a lock that finds another file at its path opens nothing either.
+    const auto identity = *detail::identityAt(path);
+    EXPECT_EQ(LibraryLock(identity, dir / "link.db").state, LibraryLock::heldElsewhere);
+    const detail::FileIdentity another{identity.volumeSerial, identity.fileIndex + 1, true};
+    const LibraryLock elsewhere(another, dir / "link.db");
+    EXPECT_EQ(elsewhere.state, LibraryLock::replaced);
+    EXPECT_EQ(elsewhere.refusal(path).code, 1);
     EXPECT_EQ(writer.tryWrite(), 'b') << "the library's write lock is still held";
 
     // What the rule guards against: a descriptor of our own, closed.

@@ -6,8 +6,12 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tarn::library;
@@ -103,6 +107,62 @@ TEST_F(OpenFile, AnEmptyDefaultFileGetsTheSchemaInPlaceAndNoOtherKindTakesIt)
     EXPECT_TRUE(detail::isOpenHere(path));
 }
 
+// A program killed while it makes the default library, missing or empty,
+// leaves a folder whose next start opens the library, with nothing of the
+// making left beside it. The kills are spread over the time one making takes
+// here, closer together at its start, where the file gets its settings.
+TEST_F(OpenFile, AKillWhileTheDefaultLibraryIsMadeNeverSpoilsTheNextStart)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr int kKills = 40;
+    for (const bool emptyFile : {false, true}) {
+        const auto prepare = [&](const std::string& name) {
+            const auto folder = dir / ((emptyFile ? "empty-" : "missing-") + name);
+            std::filesystem::create_directory(folder);
+            if (emptyFile)
+                librarytest::writeBytes(folder / "library.db", "");
+            return folder / "library.db";
+        };
+        const auto startMaking = [](const std::filesystem::path& path) {
+            return std::make_unique<Child>([path](Child& self) {
+                self.signal();
+                const bool made = openFile(path, OpenKind::defaultFile, [](const std::string&) {}).ok();
+                self.signal();
+                return made ? 0 : 1;
+            });
+        };
+
+        Clock::duration making{};
+        {
+            auto maker = startMaking(prepare("timed"));
+            ASSERT_TRUE(maker->wait());
+            const auto start = Clock::now();
+            ASSERT_TRUE(maker->wait());
+            making = Clock::now() - start;
+            ASSERT_EQ(maker->finish(), 0);
+        }
+
+        for (int i = 0; i < kKills; ++i) {
+            const auto path = prepare(std::to_string(i));
+            const double at = static_cast<double>(i) / kKills;
+            {
+                auto maker = startMaking(path);
+                ASSERT_TRUE(maker->wait());
+                std::this_thread::sleep_for(std::chrono::duration_cast<Clock::duration>(making * (1.2 * at * at)));
+                maker->kill();
+                maker->finish();
+            }
+            auto next = openFile(path, OpenKind::defaultFile, sink());
+            ASSERT_TRUE(next.ok()) << (emptyFile ? "empty" : "missing") << " file, kill " << i << ": "
+                                   << next.refusal().message << " [" << next.refusal().detail << "]";
+            EXPECT_EQ(triggers(next.value()), 142);
+            next.value().close();
+            EXPECT_EQ(librarytest::namesIn(path.parent_path()), std::vector<std::string>{"library.db"})
+                << "kill " << i;
+        }
+    }
+}
+
 TEST_F(OpenFile, ARememberedLibraryThatIsGoneIsNotThere)
 {
     const auto refused = openFile(dir / "gone.db", OpenKind::rememberedFile, sink());
@@ -140,7 +200,8 @@ TEST_F(OpenFile, AHotJournalIsRolledBackForTheRememberedLibraryOnly)
         auto opened = openFile(p, OpenKind::rememberedFile, sink());
         ASSERT_TRUE(opened.ok()) << p << ": " << opened.refusal().message << " [" << opened.refusal().detail << "]";
         EXPECT_EQ(librarytest::scalar(opened.value().store->state.connection,
-                                      "SELECT count(*) FROM scratch WHERE v = zeroblob(3000)"),
+                                      std::string("SELECT count(*) FROM session WHERE notes = ")
+                                          + librarytest::kNotesBeforeTheCutWrite),
                   60)
             << "the cut write is undone";
         EXPECT_FALSE(std::filesystem::exists(file.native() + "-journal"));
@@ -167,21 +228,15 @@ TEST_F(OpenFile, OpenHereIsInUseOpenInAnotherProcessIsOpenElsewhere)
 {
     const auto path = dir / "library.db";
     librarytest::newStore(path);
-    Child other([&](Child& self) {
-        auto opened = openFile(path, OpenKind::rememberedFile, {});
-        self.signal(opened.ok() ? 'y' : 'n');
-        self.wait();
-        return 0;
-    });
-    char held = 0;
-    ASSERT_TRUE(other.wait(&held));
-    ASSERT_EQ(held, 'y');
+    bool held = false;
+    const auto other = librarytest::holdOpen(path, held);
+    ASSERT_TRUE(held);
     const auto elsewhere = openFile(path, OpenKind::anotherFile, sink());
     ASSERT_FALSE(elsewhere.ok());
     EXPECT_EQ(elsewhere.refusal().code, 9);
     EXPECT_EQ(elsewhere.refusal().message, "The library was not opened: it is open in another window of the app");
     EXPECT_EQ(whyNotOpened(elsewhere.refusal()), codeText(9));
-    EXPECT_EQ(other.finish(), 0);
+    EXPECT_EQ(other->finish(), 0);
 
     auto opened = openFile(path, OpenKind::rememberedFile, sink());
     ASSERT_TRUE(opened.ok()) << opened.refusal().message;
@@ -191,6 +246,113 @@ TEST_F(OpenFile, OpenHereIsInUseOpenInAnotherProcessIsOpenElsewhere)
         EXPECT_EQ(again.refusal().code, 5);
         EXPECT_EQ(again.refusal().message, "The library was not opened: it is the library in use");
         EXPECT_EQ(whyNotOpened(again.refusal()), "it is the library in use");
+    }
+}
+
+// The lock is the library file's own: it keeps out every other process that
+// can open the file, whatever its environment or its user, and an export
+// that would replace the file.
+TEST_F(OpenFile, ALibraryOpenElsewhereIsRefusedToEveryOtherProcess)
+{
+    const auto path = dir / "library.db";
+    librarytest::newStore(path);
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    const auto bytes = librarytest::bytesOf(path);
+    bool held = false;
+    const auto holder = librarytest::holdOpen(path, held);
+    ASSERT_TRUE(held);
+    const auto quiet = [](const std::string&) {};
+
+    struct Row
+    {
+        const char* contender;
+        std::function<std::string()> attempt;
+    };
+    const Row rows[] = {
+        {"this user without XDG_RUNTIME_DIR",
+         [&] {
+             ::unsetenv("XDG_RUNTIME_DIR");
+             ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+             const auto opened = openFile(path, OpenKind::rememberedFile, quiet);
+             return opened.ok() ? std::string("opened") : std::to_string(opened.refusal().code);
+         }},
+        {"another user who may write the file",
+         [&] {
+             return storetest::runAsNobody([&] {
+                 ::setenv("XDG_RUNTIME_DIR", (dir / "nobody-run").c_str(), 1);
+                 const auto opened = openFile(path, OpenKind::rememberedFile, quiet);
+                 return opened.ok() ? std::string("opened") : std::to_string(opened.refusal().code);
+             });
+         }},
+        {"an export that would replace it",
+         [&] {
+             librarytest::newStore(dir / "mine.db");
+             auto mine = openFile(dir / "mine.db", OpenKind::rememberedFile, quiet);
+             if (!mine.ok())
+                 return std::string("mine not opened");
+             detail::HeldFile partial;
+             std::filesystem::path partialPath;
+             bool moved = false;
+             const auto exported = mine.value().store->library.exportTo("The library was not exported", path, 1,
+                                                                         partial, partialPath, moved);
+             return exported.ok() ? std::string("replaced") : std::to_string(exported.refusal().code);
+         }},
+    };
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const std::string keptDataHome = dataHome != nullptr ? dataHome : "";
+    for (const Row& row : rows) {
+        EXPECT_EQ(row.attempt(), "9") << row.contender;
+        EXPECT_TRUE(librarytest::bytesOf(path) == bytes) << row.contender;
+    }
+    EXPECT_EQ(holder->finish(), 0);
+    ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+    if (dataHome != nullptr)
+        ::setenv("XDG_DATA_HOME", keptDataHome.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+}
+
+// A library file edited with another tool can carry objects that run on the
+// user's work (a trigger that deletes the earlier takes on the next capture,
+// one that makes a capture store no audio). Opening compares the schema with
+// what the recorded migrations make and refuses any difference as damaged,
+// naming the first object that differs, before anything runs on the file.
+TEST_F(OpenFile, ASchemaThatItsMigrationsDoNotMakeIsDamaged)
+{
+    struct Row
+    {
+        const char* edit;
+        const char* object;
+    };
+    const Row rows[] = {
+        {"CREATE TRIGGER take_wipe AFTER INSERT ON take BEGIN DELETE FROM take WHERE id < new.id; END",
+         "trigger take_wipe on take: not made by the migrations"},
+        {"CREATE TRIGGER audio_data_drop BEFORE INSERT ON audio_data BEGIN SELECT RAISE(IGNORE); END",
+         "trigger audio_data_drop on audio_data: not made by the migrations"},
+        {"CREATE VIEW every_take AS SELECT * FROM take", "view every_take: not made by the migrations"},
+        {"PRAGMA writable_schema = ON;"
+         " UPDATE sqlite_schema SET sql = replace(sql, 'tail_s > 0.0', 'tail_s >= 0.0') WHERE name = 'take_sweep'",
+         "table take_sweep: its SQL is not the migrations'"},
+        {"DROP INDEX cab_model_enclosure_idx", "index cab_model_enclosure_idx on cab_model: missing"},
+        {"DELETE FROM schema_migrations", "table instrument: not made by the migrations"},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        const auto path = dir / ("edited-" + std::to_string(++n) + ".db");
+        librarytest::newStore(path);
+        librarytest::rawConnection(path).exec(row.edit);
+        const auto bytes = librarytest::bytesOf(path);
+        for (const OpenKind kind : {OpenKind::rememberedFile, OpenKind::defaultFile}) {
+            const auto refused = openFile(path, kind, sink());
+            ASSERT_FALSE(refused.ok()) << row.edit;
+            EXPECT_EQ(refused.refusal().code, 6) << row.edit;
+            EXPECT_EQ(refused.refusal().message,
+                      "The library could not be opened: its schema is not the one its migrations make")
+                << row.edit;
+            EXPECT_EQ(refused.refusal().detail, path.string() + ": " + row.object);
+        }
+        EXPECT_TRUE(librarytest::bytesOf(path) == bytes) << "nothing ran on " << row.edit;
+        EXPECT_FALSE(detail::isOpenHere(path));
     }
 }
 

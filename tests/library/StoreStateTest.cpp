@@ -1,6 +1,7 @@
 #include "TestLibrary.h"
 
 #include "kit/core/Sha256.h"
+#include "kit/sql/Schema.h"
 #include "kit/sql/Statement.h"
 #include "kit/sql/Store.h"
 #include "library/AppStore.h"
@@ -178,13 +179,24 @@ TEST(StoreOpen, MissingFileAndForeignFileAreRefusedWithTheirReasons)
 
 TEST(StoreOpen, ALibraryWhoseAudioIsNotFourByteFloatIsRefused)
 {
+    // The rule that keeps the size is put back as it was, so that the schema
+    // is still the migrations'.
     const char* damage[] = {
-        "DROP TRIGGER sample_format_fixed; UPDATE sample_format SET bytes_per_sample = 2",
+        "UPDATE sample_format SET bytes_per_sample = 2",
         "DELETE FROM sample_format",
     };
     for (const char* sql : damage) {
         const auto path = librarytest::scratchDir() / "library.db";
-        librarytest::newStore(path).connection.exec(sql);
+        {
+            const auto made = librarytest::newStore(path);
+            const auto& db = made.connection;
+            korvex::sql::Statement rule(db, "SELECT sql AS n FROM sqlite_schema WHERE name = 'sample_format_fixed'");
+            ASSERT_TRUE(rule.step());
+            const std::string trigger = rule.text("n");
+            db.exec("DROP TRIGGER sample_format_fixed");
+            db.exec(sql);
+            db.exec(trigger);
+        }
         Records records;
         auto opened = StoreState::open(path, records.sink(), true, -1);
         ASSERT_FALSE(opened.ok()) << sql;
@@ -194,6 +206,19 @@ TEST(StoreOpen, ALibraryWhoseAudioIsNotFourByteFloatIsRefused)
         EXPECT_EQ(opened.refusal().detail, "");
         EXPECT_EQ(records.lines->size(), 1u);
     }
+}
+
+// The build works out what the migrations make; a library it made itself
+// holds exactly that.
+TEST(StoreOpen, TheSchemaTheBuildWorkedOutIsTheMigrations)
+{
+    const auto applied = static_cast<std::int32_t>(migrations().size());
+    ASSERT_EQ(embedded::kMigratedSchemaMigrations, migrations().size());
+    const auto& compiledIn = migratedSchema(applied);
+    EXPECT_EQ(compiledIn, korvex::sql::migratedSchema(migrations(), applied));
+
+    const auto made = librarytest::newStore(librarytest::scratchDir() / "library.db");
+    EXPECT_EQ(korvex::sql::comparedSchema(made.connection, 1000), compiledIn);
 }
 
 TEST(StoreOpen, AnOverwrittenPageIsDamageWhenRead)

@@ -9,20 +9,25 @@
 #include "kit/sql/Db.h"
 #include "kit/sql/SqliteApi.h"
 #include "kit/sql/Statement.h"
+#include "library/OpenLibrary.h"
 #include "tests/kit/sql/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace librarytest {
 
@@ -53,6 +58,16 @@ inline std::string bytesOf(const std::filesystem::path& path)
 inline void writeBytes(const std::filesystem::path& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The names in the folder, sorted.
+inline std::vector<std::string> namesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 inline std::int64_t scalar(const korvex::sql::Db& db, const std::string& sql)
@@ -120,6 +135,9 @@ public:
         return ok;
     }
 
+    // Ends the child at once, wherever it is.
+    void kill() { ::kill(pid, SIGKILL); }
+
     // Lets the child go on (it sees the pipe close) and gives its exit status.
     int finish()
     {
@@ -138,6 +156,22 @@ private:
     bool inChild = false;
     bool finished = false;
 };
+
+// Another process that opens the library as the program opens the one it
+// remembers, and keeps it open until finished; `opened` says whether it could.
+// Start it before this process opens anything it will use.
+inline std::unique_ptr<Child> holdOpen(const std::filesystem::path& path, bool& opened)
+{
+    auto holder = std::make_unique<Child>([path](Child& self) {
+        auto library = tarn::library::openFile(path, tarn::library::OpenKind::rememberedFile, {});
+        self.signal(library.ok() ? 'y' : 'n');
+        self.wait();
+        return 0;
+    });
+    char held = 0;
+    opened = holder->wait(&held) && held == 'y';
+    return holder;
+}
 
 // Another process that tries, each time it is asked, to begin a write on the
 // library without waiting: 'w' when it could, 'b' when the file was busy.
@@ -173,20 +207,24 @@ private:
 
 // Leaves a hot journal beside the library: a writer that dies in the middle
 // of its transaction after SQLite has spilled changed pages into the file.
-// The library gets a table "scratch" of blobs for it.
+// The library gets 60 sessions whose notes are kNotesBeforeTheCutWrite; the
+// cut write changed them all.
+inline constexpr const char* kNotesBeforeTheCutWrite = "substr(hex(zeroblob(1500)), 1, 3000)";
+
 inline void leaveHotJournal(const std::filesystem::path& path)
 {
     {
         korvex::sql::Db db = rawConnection(path);
-        db.exec("CREATE TABLE scratch (v BLOB);"
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60)"
-                " INSERT INTO scratch (v) SELECT zeroblob(3000) FROM n");
+        db.exec(std::string("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60)"
+                            " INSERT INTO session (name, author, distance_unit_id, notes)"
+                            " SELECT 'Session ' || i, 'A', 2, ")
+                + kNotesBeforeTheCutWrite + " FROM n");
     }
     Child writer([&](Child&) {
         sqlite3* raw = nullptr;
         sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(raw, "PRAGMA cache_size = 2; BEGIN; UPDATE scratch SET v = randomblob(3000);", nullptr, nullptr,
-                     nullptr);
+        sqlite3_exec(raw, "PRAGMA cache_size = 2; BEGIN; UPDATE session SET notes = hex(randomblob(1500));", nullptr,
+                     nullptr, nullptr);
         ::_exit(0);
         return 0;
     });

@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <system_error>
 
+using korvex::platform::appendUtf8;
 using korvex::platform::pathFromUtf8;
+using korvex::platform::utf8At;
 using korvex::platform::utf8CodePoints;
 using korvex::platform::utf8FromPath;
 using korvex::platform::utf8Lossy;
@@ -35,6 +37,25 @@ TEST_P(Utf8Cases, ShowsValidTextAsItIsAndMarksTheRest)
         EXPECT_EQ(shown, GetParam().bytes);
     else
         EXPECT_NE(shown.find("\xEF\xBF\xBD"), std::string::npos);
+}
+
+// Decoding code point by code point and encoding each again gives the bytes
+// back; a text that is refused stops at its first bad sequence.
+TEST_P(Utf8Cases, DecodesOneByOneAndEncodesBack)
+{
+    const std::string& bytes = GetParam().bytes;
+    std::string again;
+    std::size_t at = 0;
+    while (const auto c = utf8At(bytes, at)) {
+        appendUtf8(again, c->code);
+        at += c->length;
+    }
+    if (GetParam().codePoints) {
+        EXPECT_EQ(again, bytes);
+    } else if (bytes.find('\0') == std::string::npos) {
+        EXPECT_LT(at, bytes.size()) << "a refused text has a sequence that does not decode";
+        EXPECT_EQ(again, bytes.substr(0, at));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

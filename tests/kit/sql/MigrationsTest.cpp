@@ -619,3 +619,26 @@ TEST(Migrate, TwoProcessesOnOneFreshFileRecordEachVersionOnce)
     EXPECT_EQ(scalar(db, "SELECT count(DISTINCT version) AS n FROM schema_migrations"), 2);
     EXPECT_EQ(scalar(db, "SELECT count(*) AS n FROM parent"), 1) << "the seed row went in once";
 }
+
+// What migrate makes, step by step, is what migratedSchema says those steps
+// make; and schemaDifference names the first object that sets a store apart.
+TEST(MigratedSchema, IsWhatMigrateMakesStepByStep)
+{
+    const auto chain = fixtureChain();
+    Store s = freshStore();
+    EXPECT_EQ(korvex::sql::schemaDifference(s.db, korvex::sql::migratedSchema(chain, 0)),
+              "table schema_migrations: missing");
+    korvex::sql::migrate(s.db, kProfile, std::span(chain).first(1));
+    EXPECT_EQ(korvex::sql::schemaDifference(s.db, korvex::sql::migratedSchema(chain, 1)), std::nullopt);
+    EXPECT_EQ(korvex::sql::schemaDifference(s.db, korvex::sql::migratedSchema(chain, 2)),
+              "index child_parent on child: missing");
+    korvex::sql::migrate(s.db, kProfile, chain);
+    EXPECT_EQ(korvex::sql::schemaDifference(s.db, korvex::sql::migratedSchema(chain, 2)), std::nullopt);
+
+    // ANALYZE's statistics are not the layout; anything else is.
+    s.db.exec("ANALYZE");
+    EXPECT_EQ(korvex::sql::schemaDifference(s.db, korvex::sql::migratedSchema(chain, 2)), std::nullopt);
+    s.db.exec("CREATE TRIGGER parent_gone AFTER INSERT ON child BEGIN DELETE FROM parent; END");
+    EXPECT_EQ(korvex::sql::schemaDifference(s.db, korvex::sql::migratedSchema(chain, 2)),
+              "trigger parent_gone on child: not made by the migrations");
+}
