@@ -6,6 +6,7 @@
 #include "kit/appkit/ui/IconButton.h"
 #include "kit/appkit/ui/ProductHeader.h"
 #include "kit/appkit/ui/TextPrompt.h"
+#include "kit/appkit/ui/VersionStamp.h"
 #include "tests/kit/appkit/ui/KitFixtures.h"
 #include "tests/ui/Snapshots.h"
 
@@ -91,6 +92,51 @@ std::unique_ptr<juce::Component> icons(bool framed)
     return std::make_unique<Strip>(framed);
 }
 
+// Two stamps as the header sets them up, the second with a newer release known.
+struct Stamps : juce::Component {
+    struct One {
+        explicit One(const char* latest)
+            : settings(juce::File(), juce::PropertiesFile::Options {}) // kept in memory only
+        {
+            UpdateChecker::Config c;
+            c.currentVersion = "v0.4.0";
+            c.settings = [this] { return &settings; };
+            c.keyLastSeenLatest = "updateLastSeenLatest";
+            c.makeRequest = [](const juce::URL&, const juce::String&, int) { return std::unique_ptr<UpdateChecker::Request>(); };
+            settings.setValue("updateLastSeenLatest", latest);
+            checker = std::make_unique<UpdateChecker>(std::move(c));
+            stamp = std::make_unique<VersionStamp>(*checker, "App");
+            stamp->typeface = brandTypeface();
+            stamp->tracking = 0.06f;
+            const ChromeTheme theme;
+            stamp->textColour = theme.dimText;
+            stamp->hoverColour = theme.text;
+            stamp->dotColour = theme.accent2;
+        }
+        ~One()
+        {
+            stamp.reset();
+            checker.reset();
+        }
+        juce::PropertiesFile settings;
+        std::unique_ptr<UpdateChecker> checker;
+        std::unique_ptr<VersionStamp> stamp;
+    };
+
+    Stamps()
+    {
+        addAndMakeVisible(*current.stamp);
+        addAndMakeVisible(*outdated.stamp);
+    }
+    void resized() override
+    {
+        current.stamp->setBounds(10, 5, getWidth() - 20, 20);
+        outdated.stamp->setBounds(10, 30, getWidth() - 20, 20);
+    }
+
+    One current { "" }, outdated { "0.5.0" };
+};
+
 } // namespace
 
 // Not static: the linker keeps it, and its constructor adds the pictures.
@@ -120,5 +166,6 @@ const test::ui::AddSnapshots kitSnapshots {
               drawSpacedText(g, "Letter spacing 0.2", r, brandFont(14.0f), 0.2f, juce::Justification::left);
           });
       } },
+    { "kit/version-stamp", 140, 55, [] { return std::make_unique<Stamps>(); } },
     { "kit/text-prompt", 0, 0, [] { return korvex::appkit::detail::promptBox("Rename the session", "Session 1"); } },
 };
