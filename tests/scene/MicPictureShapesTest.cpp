@@ -12,11 +12,12 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -103,14 +104,32 @@ void addEndpointArc(Polygon& out, Pt p0, double rx, double ry, bool large, bool 
     addArc(out, centre, rx, ry, from, delta);
 }
 
+// The commands and numbers of a path's data: letters as they are, numbers as
+// their text.
+std::vector<std::string> pathTokens(const std::string& d)
+{
+    std::vector<std::string> tokens;
+    for (std::size_t i = 0; i < d.size();) {
+        if (std::isalpha(static_cast<unsigned char>(d[i]))) {
+            tokens.emplace_back(1, d[i++]);
+        } else if (d[i] == '-' || d[i] == '.' || std::isdigit(static_cast<unsigned char>(d[i]))) {
+            char* end = nullptr;
+            std::strtod(d.c_str() + i, &end);
+            const auto length = static_cast<std::size_t>(end - (d.c_str() + i));
+            tokens.push_back(d.substr(i, std::max<std::size_t>(length, 1)));
+            i += std::max<std::size_t>(length, 1);
+        } else {
+            ++i;
+        }
+    }
+    return tokens;
+}
+
 // The absolute commands M, L, H, V, C, Q, A and Z, one closed figure; none for
 // anything else.
 std::optional<Polygon> pathPolygon(const std::string& d)
 {
-    static const std::regex token(R"([MLHVCQAZ]|-?[0-9]*\.?[0-9]+)");
-    std::vector<std::string> tokens;
-    for (auto it = std::sregex_iterator(d.begin(), d.end(), token); it != std::sregex_iterator(); ++it)
-        tokens.push_back(it->str());
+    const std::vector<std::string> tokens = pathTokens(d);
     Polygon out;
     Pt at;
     bool closed = false;
@@ -216,7 +235,6 @@ Drawing read(std::string_view picture)
         drawing.unread.push_back("the picture does not parse");
         return drawing;
     }
-    static const std::regex straight(R"(M(-?[0-9.]+) (-?[0-9.]+)([HV])(-?[0-9.]+))");
     for (xmlNode* n = xmlDocGetRootElement(doc)->children; n != nullptr; n = n->next) {
         if (n->type != XML_ELEMENT_NODE)
             continue;
@@ -245,12 +263,12 @@ Drawing read(std::string_view picture)
                 drawing.unread.push_back(describe(n));
             continue;
         }
-        std::smatch m;
-        const std::string d = attribute(n, "d");
-        if (name == "path" && !attribute(n, "stroke-opacity").empty() && attribute(n, "stroke") != "#ffffff" &&
-            std::regex_match(d, m, straight)) {
-            MeshLine line{describe(n), {std::stod(m[1]), std::stod(m[2])}, {}};
-            line.to = m[3] == "H" ? Pt{std::stod(m[4]), line.from.y} : Pt{line.from.x, std::stod(m[4])};
+        const std::vector<std::string> t = pathTokens(attribute(n, "d"));
+        const bool straight = t.size() == 5 && t[0] == "M" && (t[3] == "H" || t[3] == "V");
+        if (name == "path" && straight && !attribute(n, "stroke-opacity").empty() &&
+            attribute(n, "stroke") != "#ffffff") {
+            MeshLine line{describe(n), {std::stod(t[1]), std::stod(t[2])}, {}};
+            line.to = t[3] == "H" ? Pt{std::stod(t[4]), line.from.y} : Pt{line.from.x, std::stod(t[4])};
             drawing.lines.push_back({line, drawing.outlines.size()});
         }
     }
