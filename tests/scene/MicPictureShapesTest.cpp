@@ -156,12 +156,16 @@ std::optional<Polygon> pathPolygon(const std::string& d)
                 p[k] = {next(), next()};
             for (int s = 1; s <= 32; ++s) {
                 const double t = s / 32.0, u = 1 - t;
-                if (n == 3)
-                    out.push_back({u * u * u * p[0].x + 3 * u * u * t * p[1].x + 3 * u * t * t * p[2].x + t * t * t * p[3].x,
-                                   u * u * u * p[0].y + 3 * u * u * t * p[1].y + 3 * u * t * t * p[2].y + t * t * t * p[3].y});
-                else
-                    out.push_back({u * u * p[0].x + 2 * u * t * p[1].x + t * t * p[2].x,
-                                   u * u * p[0].y + 2 * u * t * p[1].y + t * t * p[2].y});
+                // Bernstein weights of the control points.
+                const double w3[4] = {u * u * u, 3 * u * u * t, 3 * u * t * t, t * t * t};
+                const double w2[3] = {u * u, 2 * u * t, t * t};
+                Pt q;
+                for (int k = 0; k <= n; ++k) {
+                    const double w = n == 3 ? w3[k] : w2[k];
+                    q.x += w * p[k].x;
+                    q.y += w * p[k].y;
+                }
+                out.push_back(q);
             }
             at = p[n];
         } else if (command == "A") {
@@ -322,6 +326,8 @@ TEST(MicPictureShapes, checksCatchALineOutOfItsHeadAndALostCapsule)
     const std::string open = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 36 96\" fill=\"none\">";
     const std::string capsule = "<circle cx=\"18\" cy=\"72\" r=\"0.6\" id=\"capsule\" stroke=\"none\"/>";
     const std::string line = "\" stroke-width=\"0.6\" stroke-opacity=\"0.7\"/>";
+    const std::string circle = "<circle cx=\"18\" cy=\"70\" r=\"10\" fill=\"#000000\"/>";
+    const std::string head = "<rect x=\"8\" y=\"60\" width=\"20\" height=\"30\" rx=\"10\" fill=\"#000000\"/>";
     struct Case
     {
         const char* what;
@@ -329,16 +335,14 @@ TEST(MicPictureShapes, checksCatchALineOutOfItsHeadAndALostCapsule)
         bool good;
     };
     const Case cases[] = {
-        {"line across a circle", "<circle cx=\"18\" cy=\"70\" r=\"10\" fill=\"#000000\"/><path d=\"M10 70H26" + line, true},
-        {"line past a circle", "<circle cx=\"18\" cy=\"70\" r=\"10\" fill=\"#000000\"/><path d=\"M7.5 70H28.5" + line, false},
-        {"line in a rounded corner",
-         "<rect x=\"8\" y=\"60\" width=\"20\" height=\"30\" rx=\"10\" fill=\"#000000\"/><path d=\"M9 61H27" + line, false},
+        {"line across a circle", circle + "<path d=\"M10 70H26" + line, true},
+        {"line past a circle", circle + "<path d=\"M7.5 70H28.5" + line, false},
+        {"line in a rounded corner", head + "<path d=\"M9 61H27" + line, false},
         {"line on the body, not the head",
-         "<rect x=\"6\" y=\"20\" width=\"24\" height=\"45\" fill=\"#000000\"/>"
-         "<rect x=\"8\" y=\"60\" width=\"20\" height=\"30\" rx=\"10\" fill=\"#000000\"/><path d=\"M8.5 62H27.5" + line,
+         "<rect x=\"6\" y=\"20\" width=\"24\" height=\"45\" fill=\"#000000\"/>" + head +
+             "<path d=\"M8.5 62H27.5" + line,
          false},
-        {"line drawn before its outline", "<path d=\"M10 70H26" + line + "<circle cx=\"18\" cy=\"70\" r=\"10\" fill=\"#000000\"/>",
-         false},
+        {"line drawn before its outline", "<path d=\"M10 70H26" + line + circle, false},
         {"dome arc the right way",
          "<path d=\"M8 60H28V70A10 10 0 0 1 8 70Z\" fill=\"#000000\"/><path d=\"M10.5 75H25.5" + line, true},
         {"dome arc bulging into the body",
@@ -347,7 +351,8 @@ TEST(MicPictureShapes, checksCatchALineOutOfItsHeadAndALostCapsule)
     for (const Case& c : cases)
         EXPECT_EQ(pictureProblems(open + c.body + capsule + "</svg>\n").empty(), c.good) << c.what;
     // A capsule outside every outline.
-    EXPECT_NE(pictureProblems(open + "<circle cx=\"18\" cy=\"20\" r=\"5\" fill=\"#000000\"/>" + capsule + "</svg>\n"), "");
+    const std::string farAway = "<circle cx=\"18\" cy=\"20\" r=\"5\" fill=\"#000000\"/>";
+    EXPECT_NE(pictureProblems(open + farAway + capsule + "</svg>\n"), "");
 }
 
 TEST(MicPictureShapes, meshStaysInsideTheHeadAndTheCapsuleInsideIt)
