@@ -90,7 +90,6 @@ std::string capturedText(std::int64_t unixMs)
         --seconds;
     const auto time = static_cast<std::time_t>(seconds);
     std::tm local{};
-    tzset(); // localtime_r need not read a changed TZ by itself
     if (localtime_r(&time, &local) == nullptr)
         return {};
     std::string out;
