@@ -7,7 +7,6 @@
 #include "scene/TakeScene.h"
 #include "scene/UnitText.h"
 
-#include <array>
 #include <charconv>
 
 namespace tarn::report {
@@ -32,38 +31,26 @@ std::string oneDecimal(double value)
     return result.ec == std::errc{} ? std::string(buffer, result.ptr) : std::string("0.0");
 }
 
-std::string rigHtmlText(const tarn::SessionMeta& rig)
+// The rig block of the HTML report (words escaped, labels in bold) or the
+// rig lines of the Markdown report (words as they are).
+std::string rigText(const tarn::SessionMeta& rig, bool html)
 {
-    const detail::RigLines lines =
-        detail::rigLines(rig, [](const std::string& word) { return htmlEscaped(word); }, "\u00d7");
-    const auto line = [](const char* label, const std::string& words) {
-        std::string out;
-        put(out, "<div><b>", text(label), "</b> ", words, "</div>");
-        return out;
-    };
+    const detail::RigLines lines = html ? detail::rigLines(rig, [](const std::string& word) { return htmlEscaped(word); },
+                                                           "\u00d7")
+                                        : detail::rigLines(rig, [](const std::string& word) { return word; }, "x");
     std::string out;
-    put(out, line("Cabinet:", lines.cabinet), line("Instrument / enclosure:", lines.instrument));
-    if (!lines.amp.empty())
-        out += line("Amp:", lines.amp);
-    if (!lines.room.empty())
-        out += line("Room:", lines.room);
-    return out;
-}
-
-std::string rigMdText(const tarn::SessionMeta& rig)
-{
-    const detail::RigLines lines = detail::rigLines(rig, [](const std::string& word) { return word; }, "x");
-    const auto line = [](const char* label, const std::string& words) {
-        std::string out;
-        put(out, "- ", text(label), ": ", words, "\n");
-        return out;
+    const auto line = [&](const char* htmlLabel, const char* mdLabel, const std::string& words) {
+        if (html)
+            put(out, "<div><b>", text(htmlLabel), "</b> ", words, "</div>");
+        else
+            put(out, "- ", text(mdLabel), ": ", words, "\n");
     };
-    std::string out;
-    put(out, line("cabinet", lines.cabinet), line("instrument/enclosure", lines.instrument));
+    line("Cabinet:", "cabinet", lines.cabinet);
+    line("Instrument / enclosure:", "instrument/enclosure", lines.instrument);
     if (!lines.amp.empty())
-        out += line("amp", lines.amp);
+        line("Amp:", "amp", lines.amp);
     if (!lines.room.empty())
-        out += line("room", lines.room);
+        line("Room:", "room", lines.room);
     return out;
 }
 
@@ -178,7 +165,7 @@ juce::String reportHtml(const juce::String& session, const tarn::SessionMeta& ri
            ".foot{color:#6b7280;margin-top:20px;font-size:12px}";
     out += "</style></head><body>";
     put(out, "<h1>", kApp, " <span>\u00b7 ", name, "</span></h1>");
-    put(out, "<div class=\"meta\">", rigHtmlText(rig), "<div><b>", text("Interface:"), "</b> ",
+    put(out, "<div class=\"meta\">", rigText(rig, true), "<div><b>", text("Interface:"), "</b> ",
         htmlEscaped(interface.toStdString()), "</div></div>");
 
     put(out, "<div class=\"wrap\"><table><thead>", htmlHead(overviewTitles()), "</thead><tbody>");
@@ -192,7 +179,7 @@ juce::String reportHtml(const juce::String& session, const tarn::SessionMeta& ri
         put(out, "<h2 style=\"font-size:16px;margin:28px 0 0;color:#fff;font-weight:600\">",
             htmlEscaped(take.title.toStdString()), "</h2><div class=\"meta\" style=\"margin:8px 0 12px\">");
         if (take.rig)
-            out += rigHtmlText(*take.rig);
+            out += rigText(*take.rig, true);
         else
             put(out, "<div><b>", text("Rig:"), "</b> ", text("not recorded"), "</div>");
         if (!take.interface.empty())
@@ -214,7 +201,7 @@ juce::String reportMd(const juce::String& session, const tarn::SessionMeta& rig,
     put(out, "# ",
         korvex::core::fill(tr("{app} session: {session}"), {{"app", kApp}, {"session", session}}).toStdString(),
         "\n\n");
-    put(out, rigMdText(rig), "- ", text("interface"), ": ", interface.toStdString(), "\n\n");
+    put(out, rigText(rig, false), "- ", text("interface"), ": ", interface.toStdString(), "\n\n");
 
     const std::vector<std::string> titles = overviewTitles();
     put(out, mdLine(titles), mdRule(titles.size()));
@@ -226,7 +213,7 @@ juce::String reportMd(const juce::String& session, const tarn::SessionMeta& rig,
     for (const TakeRow& take : rows) {
         put(out, "\n## ", take.title.toStdString(), "\n\n");
         if (take.rig)
-            out += rigMdText(*take.rig);
+            out += rigText(*take.rig, false);
         else
             put(out, "- ", text("rig"), ": ", text("not recorded"), "\n");
         if (!take.interface.empty())
@@ -265,9 +252,9 @@ RigLines rigLines(const tarn::SessionMeta& rig, const std::function<std::string(
     return lines;
 }
 
-juce::String rigHtml(const tarn::SessionMeta& rig) { return textOf(rigHtmlText(rig)); }
+juce::String rigHtml(const tarn::SessionMeta& rig) { return textOf(rigText(rig, true)); }
 
-juce::String rigMd(const tarn::SessionMeta& rig) { return textOf(rigMdText(rig)); }
+juce::String rigMd(const tarn::SessionMeta& rig) { return textOf(rigText(rig, false)); }
 
 } // namespace detail
 

@@ -49,7 +49,11 @@ void walk(const xmlNode* node, std::vector<std::string>& tokens)
             tokens.push_back(token('<', n->name));
             for (const xmlAttr* a = n->properties; a != nullptr; a = a->next) {
                 xmlChar* value = xmlNodeListGetString(n->doc, a->children, 1);
-                tokens.push_back(token('@', a->name).append("=").append(token('=', value).substr(1)));
+                std::string attribute = token('@', a->name);
+                attribute += '=';
+                if (value != nullptr)
+                    attribute.append(reinterpret_cast<const char*>(value));
+                tokens.push_back(std::move(attribute));
                 xmlFree(value);
             }
             walk(n->children, tokens);
