@@ -33,7 +33,7 @@ juce::String htmlEscape(const juce::String& text);
 std::string htmlEscaped(std::string_view text);
 
 // UTF-8 bytes as a juce::String, with the same U+FFFD for each byte that
-// starts no UTF-8 sequence; a NUL no longer cuts the text short.
+// starts no UTF-8 sequence, so that a NUL does not cut the text short.
 juce::String textOf(std::string_view utf8);
 
 // "#" and six lower-case hexadecimal digits from a colour text with or without
