@@ -29,7 +29,9 @@ struct BundleZip
 // "deliverables/" + their relative paths, in byte order; level 6. A failed
 // deliverable writes no zip. A taken target name is never replaced: the zip
 // takes "<name> (2).zip", "(3)" and on. The deliverables folder is removed on
-// every path. `control` cancels the zip and follows its bytes.
+// every path. `control` cancels the zip and follows its bytes. Runs on any
+// thread, `deliverables` with it: that never calls the library (the take is
+// prepared on the library's thread first, see takeexport::prepare).
 BundleZip writeBundleZip(const juce::File& reportFolder, const juce::File& target,
                          const std::function<DeliverableTally(const juce::File&)>& deliverables,
                          const takeexport::Control& control = {});

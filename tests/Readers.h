@@ -12,7 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,14 +58,44 @@ inline std::string bytesOf(const std::filesystem::path& path)
     return s.str();
 }
 
-// The number after "<label> :" (any blanks around the colon), or -1.
+// The number after "<label> :" at the start of a line (any blanks around the
+// colon), or -1. No std::regex: the sanitizer build warns inside it.
 inline long long numberAfter(const std::string& text, const std::string& label)
 {
-    const std::regex pattern("(^|\n)" + label + "\\s*:\\s*([0-9]+)");
-    std::smatch m;
-    if (!std::regex_search(text, m, pattern))
-        return -1;
-    return std::stoll(m[2].str());
+    for (std::size_t at = text.find(label); at != std::string::npos; at = text.find(label, at + 1)) {
+        if (at != 0 && text[at - 1] != '\n')
+            continue;
+        std::size_t i = at + label.size();
+        while (i < text.size() && text[i] == ' ')
+            ++i;
+        if (i >= text.size() || text[i] != ':')
+            continue;
+        ++i;
+        while (i < text.size() && text[i] == ' ')
+            ++i;
+        std::size_t end = i;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+            ++end;
+        if (end > i)
+            return std::stoll(text.substr(i, end - i));
+    }
+    return -1;
+}
+
+// The text without the lines that hold `part`.
+inline std::string withoutLines(const std::string& text, const std::string& part)
+{
+    std::string out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(start, end - start);
+        if (line.find(part) == std::string::npos)
+            out += line;
+        start = end;
+    }
+    return out;
 }
 
 // What the readers make of a WAV file.
@@ -103,14 +132,14 @@ inline ::testing::AssertionResult sndfileReads(const std::filesystem::path& file
 inline ::testing::AssertionResult soxReads(const std::filesystem::path& file, const WavShape& want)
 {
     const Ran ran = run("sox --i " + quoted(file));
-    std::string text = ran.text;
-    const std::regex allowed("[^\n]*wave header missing extended part of fmt chunk[^\n]*\n?");
-    text = std::regex_replace(text, allowed, "");
+    const std::string text = withoutLines(ran.text, "wave header missing extended part of fmt chunk");
     if (text.find("WARN") != std::string::npos || text.find("FAIL") != std::string::npos)
         return ::testing::AssertionFailure() << "sox: " << ran.text;
-    std::smatch m;
-    const std::regex samples("= ([0-9]+) samples");
-    const long long frames = std::regex_search(text, m, samples) ? std::stoll(m[1].str()) : -1;
+    const auto samples = text.find(" samples");
+    const auto equals = text.rfind("= ", samples);
+    const long long frames = samples != std::string::npos && equals != std::string::npos
+                                 ? std::stoll(text.substr(equals + 2, samples - equals - 2))
+                                 : -1;
     const WavShape got{frames, numberAfter(text, "Sample Rate"), numberAfter(text, "Channels")};
     if (ran.status != 0 || got.frames != want.frames || got.rate != want.rate || got.channels != want.channels)
         return ::testing::AssertionFailure() << "sox: " << ran.text;
