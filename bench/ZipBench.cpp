@@ -6,6 +6,7 @@
 // FIGURE zip_write_peak_extra_mib: the most our writer's resident memory grew
 // above where it started, in MiB.
 
+#include "bench/Fastest.h"
 #include "export/Wav.h"
 #include "kit/zip/ZipWriter.h"
 #include "platform/Folders.h"
@@ -21,7 +22,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -160,21 +160,6 @@ void juceBuilder(benchmark::State& state)
     }
 }
 
-double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-
-struct Recorder : benchmark::ConsoleReporter
-{
-    std::map<std::string, double> seconds;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min")
-                seconds[r.run_name.function_name] = r.real_accumulated_time / static_cast<double>(r.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -190,15 +175,9 @@ int main(int argc, char** argv)
     using Run = void (*)(benchmark::State&);
     const std::pair<const char*, Run> runs[] = {{"ours", ours}, {"juce", juceBuilder}};
     for (const auto& [name, run] : runs)
-        benchmark::RegisterBenchmark(name, run)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Iterations(1)
-            ->Repetitions(3)
-            ->ComputeStatistics("min", fastest)
-            ->ReportAggregatesOnly();
+        benchsupport::registerFastest(name, run, 3)->Iterations(1);
     benchmark::Initialize(&argc, argv);
-    Recorder recorder;
+    benchsupport::Recorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
     fs::remove_all(benchFolder());
     if (!peakMeasured)

@@ -82,33 +82,21 @@ PartialFile::~PartialFile()
         ::unlink(path_.c_str());
 }
 
-std::error_code PartialFile::write(const void* bytes, std::size_t size)
-{
-    if (fd_ < 0)
-        return std::make_error_code(std::errc::bad_file_descriptor);
-    const auto* at = static_cast<const char*>(bytes);
-    while (size > 0) {
-        const ssize_t n = detail::fileCalls().write(fd_, at, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return lastError();
-        }
-        if (n == 0)
-            return std::make_error_code(std::errc::no_space_on_device);
-        at += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return {};
-}
+std::error_code PartialFile::write(const void* bytes, std::size_t size) { return writeAll(bytes, size, -1); }
 
 std::error_code PartialFile::writeAt(const void* bytes, std::size_t size, std::uint64_t offset)
 {
+    return writeAll(bytes, size, static_cast<off_t>(offset));
+}
+
+std::error_code PartialFile::writeAll(const void* bytes, std::size_t size, off_t offset)
+{
     if (fd_ < 0)
         return std::make_error_code(std::errc::bad_file_descriptor);
+    const auto& calls = detail::fileCalls();
     const auto* at = static_cast<const char*>(bytes);
     while (size > 0) {
-        const ssize_t n = detail::fileCalls().pwrite(fd_, at, size, static_cast<off_t>(offset));
+        const ssize_t n = offset < 0 ? calls.write(fd_, at, size) : calls.pwrite(fd_, at, size, offset);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -118,7 +106,8 @@ std::error_code PartialFile::writeAt(const void* bytes, std::size_t size, std::u
             return std::make_error_code(std::errc::no_space_on_device);
         at += n;
         size -= static_cast<std::size_t>(n);
-        offset += static_cast<std::uint64_t>(n);
+        if (offset >= 0)
+            offset += n;
     }
     return {};
 }

@@ -51,6 +51,9 @@ public:
     const std::filesystem::path& path() const noexcept { return path_; }
 
 private:
+    // At the file's position when the offset is negative.
+    std::error_code writeAll(const void* bytes, std::size_t size, off_t offset);
+
     std::filesystem::path path_;
     int fd_ = -1;
     std::optional<FileId> id_; // kept by finish

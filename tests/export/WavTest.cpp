@@ -1,8 +1,7 @@
 #include "export/Wav.h"
 
+#include "tests/FailingCalls.h"
 #include "tests/Readers.h"
-
-#include "platform/PartialFile.h"
 #include "tests/Scratch.h"
 
 #include <gtest/gtest.h>
@@ -192,16 +191,9 @@ TEST(Wav, refusedInputsMakeNoFile)
 
 namespace {
 
-using korvex::platform::detail::fileCalls;
-using korvex::platform::detail::systemFileCalls;
-
-int failWith = EIO;
-
-ssize_t writeFails(int, const void*, std::size_t)
-{
-    errno = failWith;
-    return -1;
-}
+using testsupport::closeFails;
+using testsupport::fsyncFails;
+using testsupport::writeFails;
 
 // Half the bytes, then a full disk.
 ssize_t writeHalfThenFull(int fd, const void* bytes, std::size_t n)
@@ -221,25 +213,6 @@ ssize_t writeNothing(int, const void*, std::size_t) { return 0; }
 // Short writes that go on are no failure.
 ssize_t writeOneByte(int fd, const void* bytes, std::size_t) { return ::write(fd, bytes, 1); }
 
-int fsyncFails(int)
-{
-    errno = EIO;
-    return -1;
-}
-
-int closeFails(int fd)
-{
-    ::close(fd);
-    errno = EIO;
-    return -1;
-}
-
-// Puts the system's calls back, whatever the test did.
-struct RestoreCalls
-{
-    ~RestoreCalls() { fileCalls() = systemFileCalls(); }
-};
-
 } // namespace
 
 TEST(Wav, aFailedWriteLeavesNothingAndTouchesNothing)
@@ -247,26 +220,26 @@ TEST(Wav, aFailedWriteLeavesNothingAndTouchesNothing)
     struct Case
     {
         const char* name;
-        void (*arrange)();
+        void (*arrange)(korvex::platform::detail::FileCalls&);
         bool written;
     };
     const Case cases[] = {
-        {"writeFails", [] { fileCalls().write = writeFails; }, false},
-        {"shortWriteThenFullDisk", [] { fileCalls().write = writeHalfThenFull; }, false},
-        {"writeMakesNoProgress", [] { fileCalls().write = writeNothing; }, false},
-        {"fsyncFails", [] { fileCalls().fsync = fsyncFails; }, false},
-        {"closeFails", [] { fileCalls().close = closeFails; }, false},
-        {"shortWritesThatGoOn", [] { fileCalls().write = writeOneByte; }, true},
+        {"writeFails", [](auto& calls) { calls.write = writeFails; }, false},
+        {"shortWriteThenFullDisk", [](auto& calls) { calls.write = writeHalfThenFull; }, false},
+        {"writeMakesNoProgress", [](auto& calls) { calls.write = writeNothing; }, false},
+        {"fsyncFails", [](auto& calls) { calls.fsync = fsyncFails; }, false},
+        {"closeFails", [](auto& calls) { calls.close = closeFails; }, false},
+        {"shortWritesThatGoOn", [](auto& calls) { calls.write = writeOneByte; }, true},
     };
-    const RestoreCalls restore;
+    testsupport::FileCallsSwap swap;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto dir = testsupport::scratchFolder();
         testsupport::run("printf old > " + testsupport::quoted(dir / "old.wav"));
-        c.arrange();
+        c.arrange(swap.calls());
         const bool wroteNew = writeWav((dir / "new.wav").string(), {ramp(300)}, 48000.0, 24, false);
         const bool wroteOld = writeWav((dir / "old.wav").string(), {ramp(300)}, 48000.0, 24, false);
-        fileCalls() = systemFileCalls();
+        swap.restore();
         EXPECT_EQ(wroteNew, c.written);
         EXPECT_FALSE(wroteOld) << "an existing file is never replaced";
         EXPECT_EQ(bytesOf(dir / "old.wav"), "old");

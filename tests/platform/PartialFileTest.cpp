@@ -1,24 +1,16 @@
 #include "platform/PartialFile.h"
 
+#include "tests/Readers.h"
 #include "tests/Scratch.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <fstream>
-#include <sstream>
 
 using korvex::platform::PartialFile;
 
 namespace {
-
-std::string contentOf(const std::filesystem::path& p)
-{
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::size_t entries(const std::filesystem::path& dir)
 {
@@ -50,12 +42,12 @@ TEST(PartialFile, HiddenBesideItsTargetAndMovedOnlyOntoAFreeName)
         ASSERT_FALSE(file.finish());
 
         EXPECT_EQ(file.moveTo(dir / "taken", false).value(), EEXIST);
-        EXPECT_EQ(contentOf(dir / "taken"), "old");
+        EXPECT_EQ(testsupport::bytesOf(dir / "taken"), "old");
         EXPECT_TRUE(std::filesystem::exists(file.path())) << "kept for another name";
         ASSERT_FALSE(file.moveTo(dir / "free", false));
         EXPECT_EQ(korvex::platform::fileIdAt(dir / "free"), id);
     }
-    EXPECT_EQ(contentOf(dir / "free"), "aXc");
+    EXPECT_EQ(testsupport::bytesOf(dir / "free"), "aXc");
     EXPECT_EQ(entries(dir), 2u);
 
     {

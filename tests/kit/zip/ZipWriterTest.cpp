@@ -1,6 +1,6 @@
 #include "kit/zip/ZipWriter.h"
 
-#include "platform/PartialFile.h"
+#include "tests/FailingCalls.h"
 #include "tests/Readers.h"
 #include "tests/Scratch.h"
 
@@ -170,9 +170,6 @@ TEST(ZipWriter, RefusesBeforeMakingAnything)
 
 namespace {
 
-using korvex::platform::detail::fileCalls;
-using korvex::platform::detail::systemFileCalls;
-
 std::size_t budget = 0;
 
 // Writes until the budget is spent, then the disk is full.
@@ -188,18 +185,6 @@ ssize_t writeWithin(int fd, const void* bytes, std::size_t n)
     return wrote;
 }
 
-int closeFails(int fd)
-{
-    ::close(fd);
-    errno = EIO;
-    return -1;
-}
-
-struct RestoreCalls
-{
-    ~RestoreCalls() { fileCalls() = systemFileCalls(); }
-};
-
 } // namespace
 
 TEST(ZipWriter, AFailureOrCancelLeavesTheTargetAsItWas)
@@ -208,19 +193,19 @@ TEST(ZipWriter, AFailureOrCancelLeavesTheTargetAsItWas)
     put(dir / "in" / "big", noise(3 * 1024 * 1024, 2));
     put(dir / "old.zip", "old");
     const std::vector<Entry> entries = {Entry::bytes("a", "small"), Entry::file("big", dir / "in" / "big")};
-    const RestoreCalls restore;
+    testsupport::FileCallsSwap swap;
 
     budget = 1024 * 1024; // in the middle of the big entry
-    fileCalls().write = writeWithin;
+    swap.calls().write = writeWithin;
     const Written full = writeZip(dir / "old.zip", entries, replacing());
-    fileCalls() = systemFileCalls();
+    swap.restore();
     EXPECT_EQ(full.failure, Failure::write);
     EXPECT_EQ(full.error.value(), ENOSPC);
     EXPECT_EQ(full.entry, "big");
 
-    fileCalls().close = closeFails;
+    swap.calls().close = testsupport::closeFails;
     const Written closed = writeZip(dir / "old.zip", entries, replacing());
-    fileCalls() = systemFileCalls();
+    swap.restore();
     EXPECT_EQ(closed.failure, Failure::write);
     EXPECT_EQ(closed.error.value(), EIO);
 
