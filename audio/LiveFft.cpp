@@ -73,6 +73,7 @@ bool Fft::prepare(int n)
 {
     n_ = 0;
     half_ = 0;
+    passes_ = 0;
     if (n < 4 || !isPowerOfTwo(n))
         return false;
     const int m = n / 2;
@@ -102,12 +103,8 @@ bool Fft::prepare(int n)
     kernels_ = &kernels::best();
     n_ = n;
     half_ = m;
+    passes_ = kernels::fftPassCount(m);
     return true;
-}
-
-void Fft::transformHalf() noexcept
-{
-    kernels_->fftStages(re_.data(), im_.data(), half_, stageRe_.data(), stageIm_.data());
 }
 
 // The N reals as N/2 complex values z[m] = x[2m] + i x[2m+1]; their transform Z
@@ -115,24 +112,50 @@ void Fft::transformHalf() noexcept
 // step with the factors e^(-2 pi i k / N) joins into bins 0 .. N/2.
 void Fft::forward(const float* in, float* spectrum, SpectrumLayout layout) noexcept
 {
-    const int m = half_;
-    if (m == 0)
+    if (half_ == 0)
         return;
-    for (int i = 0; i < m; ++i) {
-        const auto r = static_cast<std::size_t>(reversed_[static_cast<std::size_t>(i)]);
-        re_[r] = in[2 * i];
-        im_[r] = in[2 * i + 1];
-    }
-    transformHalf();
-    if (layout == SpectrumLayout::grouped)
-        kernels_->joinHalves(re_.data(), im_.data(), spectrum, m, postRe_.data(), postIm_.data());
-    else
-        kernels::joinHalvesInGroups(re_.data(), im_.data(), spectrum, m, postRe_.data(), postIm_.data(), 1);
+    loadForward(in);
+    kernels_->fftStages(re_.data(), im_.data(), half_, stageRe_.data(), stageIm_.data());
+    storeForward(spectrum, layout);
 }
 
 // The forward steps backwards. The inverse complex transform is the forward
 // one with real and imaginary parts exchanged on the way in and out.
 void Fft::inverse(const float* spectrum, float* out, SpectrumLayout layout) noexcept
+{
+    if (half_ == 0)
+        return;
+    loadInverse(spectrum, layout);
+    kernels_->fftStages(re_.data(), im_.data(), half_, stageRe_.data(), stageIm_.data());
+    storeInverse(out, 0, n_);
+}
+
+void Fft::loadForward(const float* in) noexcept
+{
+    for (int i = 0; i < half_; ++i) {
+        const auto r = static_cast<std::size_t>(reversed_[static_cast<std::size_t>(i)]);
+        re_[r] = in[2 * i];
+        im_[r] = in[2 * i + 1];
+    }
+}
+
+void Fft::pass(int i) noexcept
+{
+    if (half_ > 0)
+        kernels_->fftPasses(re_.data(), im_.data(), half_, stageRe_.data(), stageIm_.data(), i, i + 1);
+}
+
+void Fft::storeForward(float* spectrum, SpectrumLayout layout) noexcept
+{
+    if (half_ == 0)
+        return;
+    if (layout == SpectrumLayout::grouped)
+        kernels_->joinHalves(re_.data(), im_.data(), spectrum, half_, postRe_.data(), postIm_.data());
+    else
+        kernels::joinHalvesInGroups(re_.data(), im_.data(), spectrum, half_, postRe_.data(), postIm_.data(), 1);
+}
+
+void Fft::loadInverse(const float* spectrum, SpectrumLayout layout) noexcept
 {
     const int m = half_;
     if (m == 0)
@@ -146,11 +169,16 @@ void Fft::inverse(const float* spectrum, float* out, SpectrumLayout layout) noex
         im_[r] = zRe_[static_cast<std::size_t>(k)]; // real part, exchanged
         re_[r] = zIm_[static_cast<std::size_t>(k)];
     }
-    transformHalf();
+}
+
+void Fft::storeInverse(float* out, int first, int count) noexcept
+{
     const float scale = 1.0f / static_cast<float>(n_);
-    for (int i = 0; i < m; ++i) {
-        out[2 * i] = scale * im_[static_cast<std::size_t>(i)];
-        out[2 * i + 1] = scale * re_[static_cast<std::size_t>(i)];
+    const int from = std::clamp(first, 0, n_) / 2;
+    const int to = std::clamp(first + count, 0, n_) / 2;
+    for (int i = from; i < to; ++i) {
+        out[2 * (i - from)] = scale * im_[static_cast<std::size_t>(i)];
+        out[2 * (i - from) + 1] = scale * re_[static_cast<std::size_t>(i)];
     }
 }
 

@@ -47,12 +47,23 @@ public:
     // Half spectrum (N floats) to N real samples, scaled by 1/N.
     void inverse(const float* spectrum, float* out, SpectrumLayout layout = SpectrumLayout::packed) noexcept;
 
+    // The same two transforms in steps, so that one can be spread over several
+    // calls: a load, passes() passes over the work buffer (in order), a store.
+    // The work buffer holds the transform between the steps.
+    int passes() const noexcept { return passes_; }
+    void loadForward(const float* in) noexcept;
+    void pass(int i) noexcept;
+    void storeForward(float* spectrum, SpectrumLayout layout) noexcept;
+    void loadInverse(const float* spectrum, SpectrumLayout layout) noexcept;
+    // Samples [first, first + count) of the N (both even) into out[0 .. count).
+    void storeInverse(float* out, int first, int count) noexcept;
+
 private:
-    void transformHalf() noexcept; // forward complex FFT of re_/im_, already bit-reversed
 
     const kernels::Set* kernels_ = nullptr;
     int n_ = 0;
     int half_ = 0;
+    int passes_ = 0;
     std::vector<float> re_, im_;         // work buffer: N/2 complex values, split
     std::vector<float> zRe_, zIm_;       // the inverse's input before its reordering
     std::vector<int> reversed_;          // bit reversal of 0 .. N/2-1

@@ -59,8 +59,7 @@ void accumulatePortable(float* acc, const float* delay, const float* spectra, in
                         int partitions, int n) noexcept
 {
     const int group = std::min(8, n / 2);
-    std::fill(acc, acc + n, 0.0f);
-    float dc = 0.0f, nyquist = 0.0f;
+    float dc = acc[0], nyquist = acc[group];
     for (int j = 0; j < count; ++j) {
         const float* a = delay + static_cast<std::size_t>(ringIndex(newest - j, partitions)) * static_cast<std::size_t>(n);
         const float* b = spectra + static_cast<std::size_t>(j) * static_cast<std::size_t>(n);
@@ -120,22 +119,32 @@ inline void firstStages(float* re, float* im, int m) noexcept
     }
 }
 
+// The factors of length len (from 8 on) follow those of every shorter length
+// from 4 on: len / 2 - 2 floats into the tables.
+inline int twiddleOffset(int len) noexcept
+{
+    return len / 2 - 2;
+}
+
+void fftPassesPortable(float* re, float* im, int m, const float* twRe, const float* twIm, int first,
+                       int last) noexcept
+{
+    for (int p = std::max(first, 0); p < std::min(last, fftPassCount(m)); ++p) {
+        if (p == 0) {
+            firstStages(re, im, m);
+            continue;
+        }
+        const int len = 4 << p, half = len / 2;
+        const float* wr = twRe + twiddleOffset(len);
+        const float* wi = twIm + twiddleOffset(len);
+        for (int g = 0; g < m; g += len)
+            butterflies(re + g, im + g, re + g + half, im + g + half, wr, wi, half);
+    }
+}
+
 void fftStagesPortable(float* re, float* im, int m, const float* twRe, const float* twIm) noexcept
 {
-    if (m < 2)
-        return;
-    firstStages(re, im, m);
-    if (m >= 4) {
-        twRe += 2; // the length-4 factors, applied above
-        twIm += 2;
-    }
-    for (int len = 8; len <= m; len <<= 1) {
-        const int half = len / 2;
-        for (int g = 0; g < m; g += len)
-            butterflies(re + g, im + g, re + g + half, im + g + half, twRe, twIm, half);
-        twRe += half;
-        twIm += half;
-    }
+    fftPassesPortable(re, im, m, twRe, twIm, 0, fftPassCount(m));
 }
 
 // Place of bin k's real part in a grouped spectrum; its imaginary part is
@@ -302,8 +311,7 @@ FERROW_AVX2 void accumulateAvx2(float* acc, const float* delay, const float* spe
     }
     const auto stride = static_cast<std::size_t>(n);
     auto delayAt = [&](int j) { return delay + static_cast<std::size_t>(ringIndex(newest - j, partitions)) * stride; };
-    std::fill(acc, acc + n, 0.0f);
-    float dc = 0.0f, nyquist = 0.0f;
+    float dc = acc[0], nyquist = acc[8];
     int j = 0;
     // Two partitions per pass over the accumulator.
     for (; j + 2 <= count; j += 2) {
@@ -343,20 +351,20 @@ FERROW_AVX2 void accumulateAvx2(float* acc, const float* delay, const float* spe
     acc[8] = nyquist;
 }
 
-FERROW_AVX2 void fftStagesAvx2(float* re, float* im, int m, const float* twRe, const float* twIm) noexcept
+FERROW_AVX2 void fftPassesAvx2(float* re, float* im, int m, const float* twRe, const float* twIm, int first,
+                               int last) noexcept
 {
-    if (m < 2)
-        return;
-    firstStages(re, im, m);
-    if (m >= 4) {
-        twRe += 2;
-        twIm += 2;
-    }
-    for (int len = 8; len <= m; len <<= 1) {
-        const int half = len / 2;
+    for (int p = std::max(first, 0); p < std::min(last, fftPassCount(m)); ++p) {
+        if (p == 0) {
+            firstStages(re, im, m);
+            continue;
+        }
+        const int len = 4 << p, half = len / 2;
+        const float* wRe = twRe + twiddleOffset(len);
+        const float* wIm = twIm + twiddleOffset(len);
         if (half < 8) {
             for (int g = 0; g < m; g += len)
-                butterflies(re + g, im + g, re + g + half, im + g + half, twRe, twIm, half);
+                butterflies(re + g, im + g, re + g + half, im + g + half, wRe, wIm, half);
         } else {
             for (int g = 0; g < m; g += len) {
                 float* lr = re + g;
@@ -364,7 +372,7 @@ FERROW_AVX2 void fftStagesAvx2(float* re, float* im, int m, const float* twRe, c
                 float* hr = re + g + half;
                 float* hi = im + g + half;
                 for (int k = 0; k < half; k += 8) {
-                    const __m256 wr = _mm256_loadu_ps(twRe + k), wi = _mm256_loadu_ps(twIm + k);
+                    const __m256 wr = _mm256_loadu_ps(wRe + k), wi = _mm256_loadu_ps(wIm + k);
                     const __m256 xr = _mm256_loadu_ps(hr + k), xi = _mm256_loadu_ps(hi + k);
                     const __m256 tr = _mm256_fmsub_ps(wr, xr, _mm256_mul_ps(wi, xi));
                     const __m256 ti = _mm256_fmadd_ps(wr, xi, _mm256_mul_ps(wi, xr));
@@ -376,9 +384,12 @@ FERROW_AVX2 void fftStagesAvx2(float* re, float* im, int m, const float* twRe, c
                 }
             }
         }
-        twRe += half;
-        twIm += half;
     }
+}
+
+FERROW_AVX2 void fftStagesAvx2(float* re, float* im, int m, const float* twRe, const float* twIm) noexcept
+{
+    fftPassesAvx2(re, im, m, twRe, twIm, 0, fftPassCount(m));
 }
 
 FERROW_AVX2 inline __m256 reversed(__m256 v) noexcept
@@ -445,11 +456,22 @@ FERROW_AVX2 void splitHalvesAvx2(const float* spectrum, float* zRe, float* zIm, 
 
 #undef FERROW_AVX2
 
-constexpr Set portableSet{firPortable,        firFadePortable,    accumulatePortable,
-                          fftStagesPortable, joinHalvesPortable, splitHalvesPortable};
-constexpr Set avx2Set{firAvx2, firFadeAvx2, accumulateAvx2, fftStagesAvx2, joinHalvesAvx2, splitHalvesAvx2};
+constexpr Set portableSet{firPortable,       firFadePortable,    accumulatePortable, fftStagesPortable,
+                          fftPassesPortable, joinHalvesPortable, splitHalvesPortable};
+constexpr Set avx2Set{firAvx2,       firFadeAvx2,    accumulateAvx2, fftStagesAvx2,
+                      fftPassesAvx2, joinHalvesAvx2, splitHalvesAvx2};
 
 } // namespace
+
+int fftPassCount(int m) noexcept
+{
+    if (m < 2)
+        return 0;
+    int log = 0;
+    while ((1 << log) < m)
+        ++log;
+    return std::max(log - 1, 1);
+}
 
 void joinHalvesInGroups(const float* re, const float* im, float* spectrum, int m, const float* wRe,
                         const float* wIm, int group) noexcept

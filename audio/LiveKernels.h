@@ -17,7 +17,7 @@ struct Set {
                     const float* newTail, float* out, int count, int taps, int fadePosition,
                     float denominator) noexcept;
 
-    // acc = sum over j < count of delay[(newest - j) mod partitions] (x) spectra[j],
+    // acc += sum over j < count of delay[(newest - j) mod partitions] (x) spectra[j],
     // the products of grouped half spectra of n floats each (SpectrumLayout::grouped);
     // spectrum j of either array starts at j * n.
     void (*accumulateSpectra)(float* acc, const float* delay, const float* spectra, int count, int newest,
@@ -28,6 +28,12 @@ struct Set {
     // twRe/twIm hold the factors e^(-2 pi i k / len) of every stage from
     // length 4 on, k < len/2, one stage after the other.
     void (*fftStages)(float* re, float* im, int m, const float* twRe, const float* twIm) noexcept;
+
+    // Passes [first, last) of those stages, so that a transform can be spread
+    // over several calls: pass 0 does lengths 2 and 4, pass p >= 1 length 4 << p
+    // (fftPassCount(m) passes in all).
+    void (*fftPasses)(float* re, float* im, int m, const float* twRe, const float* twIm, int first,
+                      int last) noexcept;
 
     // The last step of a real forward transform of N = 2m samples: joins the
     // complex transform Z (re, im, natural order) of the m pairs of samples
@@ -48,6 +54,9 @@ void joinHalvesInGroups(const float* re, const float* im, float* spectrum, int m
                         const float* wIm, int group) noexcept;
 void splitHalvesInGroups(const float* spectrum, float* zRe, float* zIm, int m, const float* wRe,
                          const float* wIm, int group) noexcept;
+
+// Passes of a complex transform of m points: 0 for m < 2, else max(log2(m) - 1, 1).
+int fftPassCount(int m) noexcept;
 
 const Set& portable() noexcept;
 // The fastest set this processor runs.

@@ -302,7 +302,8 @@ TEST_P(LiveConvolverFade, IsTheWeightedSumOfBothReferences)
     const auto [deviceBlock, blocksBefore, firstLength, secondLength] = GetParam();
     const auto first = cabinetIr(firstLength, 5);
     const auto second = cabinetIr(secondLength, 6);
-    const std::size_t total = static_cast<std::size_t>(blocksBefore * deviceBlock + 6000);
+    // Room for the longest wait before the fade (two periods of the largest partition).
+    const std::size_t total = static_cast<std::size_t>(blocksBefore * deviceBlock + 40000);
     auto x = noise(total, 9);
     const auto a = tq::convolve(toDouble(x), toDouble(first));
     const auto b = tq::convolve(toDouble(x), toDouble(second));
@@ -327,7 +328,7 @@ TEST_P(LiveConvolverFade, IsTheWeightedSumOfBothReferences)
             ASSERT_TRUE(conv.setIr(second.data(), secondLength));
             refusedDuringFade = refusedDuringFade && !conv.setIr(first.data(), firstLength);
         }
-        if (static_cast<long>(at) > change && static_cast<long>(at) < change + kFade)
+        if (static_cast<long>(at) > change && conv.state() != 0)
             refusedDuringFade = refusedDuringFade && conv.state() == 2 && !conv.setIr(first.data(), firstLength);
         const int n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(deviceBlock), total - at));
         std::copy_n(x.data() + at, n, y.data() + at);
@@ -338,14 +339,22 @@ TEST_P(LiveConvolverFade, IsTheWeightedSumOfBothReferences)
     EXPECT_EQ(conv.state(), 0);
     EXPECT_EQ(conv.activeSlot(), 0); // first IR went to slot 1, the second back to slot 0
 
+    // The fade starts at the change, or, when the new IR's longer partitions
+    // had to catch up first, at a block end at most two periods of 8192 later.
+    const long start = static_cast<long>(conv.fadeStart()) - kFade;
+    EXPECT_GE(start, change);
+    EXPECT_LE(start, change + 2 * 8192);
+    if (start > change) {
+        EXPECT_EQ((start + kFade) % kBlock, 0);
+    }
     std::vector<double> want(total);
     for (std::size_t i = 0; i < total; ++i) {
-        const double g = smoothstep(static_cast<long>(i) - change, kFade);
+        const double g = smoothstep(static_cast<long>(i) - start, kFade);
         want[i] = (1.0 - g) * a[i] + g * b[i];
     }
     EXPECT_LT(relativeError(y, want), 2e-5);
     // The fade's first sample is all the old IR, its last all the new one.
-    const auto c = static_cast<std::size_t>(change);
+    const auto c = static_cast<std::size_t>(start);
     EXPECT_NEAR(y[c], a[c], 1e-4);
     EXPECT_NEAR(y[c + kFade - 1], b[c + kFade - 1], 1e-4);
 }
@@ -356,7 +365,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FadeCase{32, 31, 24000, 513},   // starts at 992, 32 samples before a block end
                       FadeCase{512, 2, 600, 24000},   // starts on a block boundary, ends on the next
                       FadeCase{1000, 1, 24000, 24000}, // inside one device block, across a block end
-                      FadeCase{4096, 1, 1, 5000}),
+                      FadeCase{4096, 1, 1, 5000},     // waits for the end of the running 2048-period
+                      FadeCase{64, 200, 24000, 100000}, // too late in its 8192-period: waits for the next
+                      FadeCase{256, 100, 100000, 700}), // from a long IR to a short one: at once
     [](const auto& info) {
         return "block" + std::to_string(info.param.deviceBlock) + "_at" +
                std::to_string(info.param.blocksBefore * info.param.deviceBlock);

@@ -65,7 +65,8 @@ TEST(LiveKernels, SpectrumSumsAgree)
             const auto delay = noise(static_cast<std::size_t>(n * partitions), 6);
             const auto spectra = noise(static_cast<std::size_t>(n * std::max(count, 1)), 7);
             for (int newest : {0, 3, 6}) {
-                std::vector<float> a(static_cast<std::size_t>(n), 9.0f), b(a.size(), -9.0f);
+                // The sums add to what the accumulator holds, bins 0 and N/2 included.
+                auto a = noise(static_cast<std::size_t>(n), 10), b = a;
                 fast.accumulateSpectra(a.data(), delay.data(), spectra.data(), count, newest, partitions, n);
                 plain.accumulateSpectra(b.data(), delay.data(), spectra.data(), count, newest, partitions, n);
                 expectClose(a, b, 1e-5f, "accumulateSpectra");
@@ -95,6 +96,12 @@ TEST(LiveKernels, TransformStepsAgree)
         plain.fftStages(re2.data(), im2.data(), m, twRe.data(), twIm.data());
         expectClose(re1, re2, 1e-5f, "fftStages re");
         expectClose(im1, im2, 1e-5f, "fftStages im");
+        // The same stages one pass at a time.
+        auto re3 = noise(static_cast<std::size_t>(m), 8), im3 = noise(static_cast<std::size_t>(m), 9);
+        for (int p = 0; p < tq::kernels::fftPassCount(m); ++p)
+            (p % 2 ? plain : fast).fftPasses(re3.data(), im3.data(), m, twRe.data(), twIm.data(), p, p + 1);
+        expectClose(re3, re2, 1e-5f, "fftPasses re");
+        expectClose(im3, im2, 1e-5f, "fftPasses im");
 
         std::vector<float> s1(static_cast<std::size_t>(2 * m)), s2(s1.size());
         fast.joinHalves(re1.data(), im1.data(), s1.data(), m, wRe.data(), wIm.data());
