@@ -494,11 +494,11 @@ void LiveConvolver::runStep(int k, int channels) noexcept
             continue;
         }
         if (step <= passes) {
-            data.fft.pass(step - 1);
+            data.fft.forwardPass(step - 1);
             continue;
         }
         if (step == passes + 1) {
-            data.fft.storeForward(data.delayLine.data() + at(level.delayIndex, window), SpectrumLayout::grouped);
+            data.fft.storeForward(data.delayLine.data() + at(level.delayIndex, window));
             continue;
         }
         int j = step - passes - 2;
@@ -522,9 +522,9 @@ void LiveConvolver::runStep(int k, int channels) noexcept
                                             wrap(level.delayIndex - first, level.partitions), level.partitions,
                                             window);
             } else if (j == pairs) {
-                data.fft.loadInverse(data.accumulator.data(), SpectrumLayout::grouped);
+                data.fft.loadInverse(data.accumulator.data());
             } else if (j <= pairs + passes) {
-                data.fft.pass(j - pairs - 1);
+                data.fft.inversePass(j - pairs - 1);
             } else {
                 // The second half of the window is the output of [T + L, T + 2L).
                 data.fft.storeInverse(data.output[s].data() + at(1 - level.playing, size), size, size);

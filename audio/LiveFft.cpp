@@ -98,6 +98,13 @@ bool Fft::prepare(int n)
         postRe_[static_cast<std::size_t>(k)] = static_cast<float>(std::cos(angle));
         postIm_[static_cast<std::size_t>(k)] = static_cast<float>(std::sin(angle));
     }
+    placeRe_.resize(static_cast<std::size_t>(m));
+    placeIm_.resize(static_cast<std::size_t>(m));
+    for (int r = 0; r < m; ++r) {
+        const auto k = static_cast<std::size_t>(reversed_[static_cast<std::size_t>(r)]);
+        placeRe_[static_cast<std::size_t>(r)] = postRe_[k];
+        placeIm_[static_cast<std::size_t>(r)] = postIm_[k];
+    }
     zRe_.assign(static_cast<std::size_t>(m), 0.0f);
     zIm_.assign(static_cast<std::size_t>(m), 0.0f);
     kernels_ = &kernels::best();
@@ -112,63 +119,77 @@ bool Fft::prepare(int n)
 // step with the factors e^(-2 pi i k / N) joins into bins 0 .. N/2.
 void Fft::forward(const float* in, float* spectrum, SpectrumLayout layout) noexcept
 {
-    if (half_ == 0)
+    const int m = half_;
+    if (m == 0)
         return;
-    loadForward(in);
-    kernels_->fftStages(re_.data(), im_.data(), half_, stageRe_.data(), stageIm_.data());
-    storeForward(spectrum, layout);
+    if (layout == SpectrumLayout::grouped) {
+        loadForward(in);
+        kernels_->fftPassesReversing(re_.data(), im_.data(), m, stageRe_.data(), stageIm_.data(), 0, passes_);
+        storeForward(spectrum);
+        return;
+    }
+    for (int i = 0; i < m; ++i) {
+        const auto r = static_cast<std::size_t>(reversed_[static_cast<std::size_t>(i)]);
+        re_[r] = in[2 * i];
+        im_[r] = in[2 * i + 1];
+    }
+    kernels_->fftStages(re_.data(), im_.data(), m, stageRe_.data(), stageIm_.data());
+    kernels::joinHalvesPacked(re_.data(), im_.data(), spectrum, m, postRe_.data(), postIm_.data());
 }
 
 // The forward steps backwards. The inverse complex transform is the forward
 // one with real and imaginary parts exchanged on the way in and out.
 void Fft::inverse(const float* spectrum, float* out, SpectrumLayout layout) noexcept
 {
-    if (half_ == 0)
+    const int m = half_;
+    if (m == 0)
         return;
-    loadInverse(spectrum, layout);
-    kernels_->fftStages(re_.data(), im_.data(), half_, stageRe_.data(), stageIm_.data());
+    if (layout == SpectrumLayout::grouped) {
+        loadInverse(spectrum);
+    } else {
+        kernels::splitHalvesPacked(spectrum, zRe_.data(), zIm_.data(), m, postRe_.data(), postIm_.data());
+        for (int k = 0; k < m; ++k) {
+            const auto r = static_cast<std::size_t>(reversed_[static_cast<std::size_t>(k)]);
+            im_[r] = zRe_[static_cast<std::size_t>(k)]; // real part, exchanged
+            re_[r] = zIm_[static_cast<std::size_t>(k)];
+        }
+    }
+    kernels_->fftStages(re_.data(), im_.data(), m, stageRe_.data(), stageIm_.data());
     storeInverse(out, 0, n_);
 }
 
 void Fft::loadForward(const float* in) noexcept
 {
     for (int i = 0; i < half_; ++i) {
-        const auto r = static_cast<std::size_t>(reversed_[static_cast<std::size_t>(i)]);
-        re_[r] = in[2 * i];
-        im_[r] = in[2 * i + 1];
+        re_[static_cast<std::size_t>(i)] = in[2 * i];
+        im_[static_cast<std::size_t>(i)] = in[2 * i + 1];
     }
 }
 
-void Fft::pass(int i) noexcept
+void Fft::forwardPass(int i) noexcept
+{
+    if (half_ > 0)
+        kernels_->fftPassesReversing(re_.data(), im_.data(), half_, stageRe_.data(), stageIm_.data(), i, i + 1);
+}
+
+void Fft::storeForward(float* spectrum) noexcept
+{
+    if (half_ > 0)
+        kernels_->joinHalves(re_.data(), im_.data(), spectrum, half_, placeRe_.data(), placeIm_.data());
+}
+
+// 2Z comes out in the bit-reversed order that the transform by decimation in
+// time takes, its real and imaginary parts exchanged.
+void Fft::loadInverse(const float* spectrum) noexcept
+{
+    if (half_ > 0)
+        kernels_->splitHalves(spectrum, im_.data(), re_.data(), half_, placeRe_.data(), placeIm_.data());
+}
+
+void Fft::inversePass(int i) noexcept
 {
     if (half_ > 0)
         kernels_->fftPasses(re_.data(), im_.data(), half_, stageRe_.data(), stageIm_.data(), i, i + 1);
-}
-
-void Fft::storeForward(float* spectrum, SpectrumLayout layout) noexcept
-{
-    if (half_ == 0)
-        return;
-    if (layout == SpectrumLayout::grouped)
-        kernels_->joinHalves(re_.data(), im_.data(), spectrum, half_, postRe_.data(), postIm_.data());
-    else
-        kernels::joinHalvesInGroups(re_.data(), im_.data(), spectrum, half_, postRe_.data(), postIm_.data(), 1);
-}
-
-void Fft::loadInverse(const float* spectrum, SpectrumLayout layout) noexcept
-{
-    const int m = half_;
-    if (m == 0)
-        return;
-    if (layout == SpectrumLayout::grouped)
-        kernels_->splitHalves(spectrum, zRe_.data(), zIm_.data(), m, postRe_.data(), postIm_.data());
-    else
-        kernels::splitHalvesInGroups(spectrum, zRe_.data(), zIm_.data(), m, postRe_.data(), postIm_.data(), 1);
-    for (int k = 0; k < m; ++k) {
-        const auto r = static_cast<std::size_t>(reversed_[static_cast<std::size_t>(k)]);
-        im_[r] = zRe_[static_cast<std::size_t>(k)]; // real part, exchanged
-        re_[r] = zIm_[static_cast<std::size_t>(k)];
-    }
 }
 
 void Fft::storeInverse(float* out, int first, int count) noexcept

@@ -147,48 +147,124 @@ void fftStagesPortable(float* re, float* im, int m, const float* twRe, const flo
     fftPassesPortable(re, im, m, twRe, twIm, 0, fftPassCount(m));
 }
 
-// Place of bin k's real part in a grouped spectrum; its imaginary part is
-// `group` floats later.
-inline int groupedPlace(int k, int group) noexcept
+// Decimation in frequency: (a, b) -> (a + b, (a - b) w).
+inline void reversingButterflies(float* __restrict lr, float* __restrict li, float* __restrict hr,
+                                 float* __restrict hi, const float* __restrict wr, const float* __restrict wi,
+                                 int half) noexcept
 {
-    return (k / group) * 2 * group + k % group;
+    for (int k = 0; k < half; ++k) {
+        const float dr = lr[k] - hr[k], di = li[k] - hi[k];
+        lr[k] = lr[k] + hr[k];
+        li[k] = li[k] + hi[k];
+        hr[k] = wr[k] * dr - wi[k] * di;
+        hi[k] = wr[k] * di + wi[k] * dr;
+    }
 }
 
-void joinBin(const float* re, const float* im, float* spectrum, int m, const float* wRe, const float* wIm, int k,
+// Lengths 4 and then 2 in one pass, by decimation in frequency.
+inline void lastStages(float* re, float* im, int m) noexcept
+{
+    if (m == 2) {
+        firstStages(re, im, m);
+        return;
+    }
+    for (int g = 0; g < m; g += 4) {
+        const float r0 = re[g] + re[g + 2], r2 = re[g] - re[g + 2];
+        const float r1 = re[g + 1] + re[g + 3], d1 = re[g + 1] - re[g + 3];
+        const float i0 = im[g] + im[g + 2], i2 = im[g] - im[g + 2];
+        const float i1 = im[g + 1] + im[g + 3], e1 = im[g + 1] - im[g + 3];
+        // -i * (d1 + i e1) = e1 - i d1
+        re[g] = r0 + r1;
+        im[g] = i0 + i1;
+        re[g + 1] = r0 - r1;
+        im[g + 1] = i0 - i1;
+        re[g + 2] = r2 + e1;
+        im[g + 2] = i2 - d1;
+        re[g + 3] = r2 - e1;
+        im[g + 3] = i2 + d1;
+    }
+}
+
+void fftPassesReversingPortable(float* re, float* im, int m, const float* twRe, const float* twIm, int first,
+                                int last) noexcept
+{
+    const int count = fftPassCount(m);
+    for (int p = std::max(first, 0); p < std::min(last, count); ++p) {
+        if (p == count - 1) {
+            lastStages(re, im, m);
+            continue;
+        }
+        const int len = m >> p, half = len / 2;
+        const float* wr = twRe + twiddleOffset(len);
+        const float* wi = twIm + twiddleOffset(len);
+        for (int g = 0; g < m; g += len)
+            reversingButterflies(re + g, im + g, re + g + half, im + g + half, wr, wi, half);
+    }
+}
+
+// Place of the real part of the bin at place r in a grouped spectrum; its
+// imaginary part is `group` floats later.
+inline int groupedPlace(int r, int group) noexcept
+{
+    return (r / group) * 2 * group + r % group;
+}
+
+// Bin p of the spectrum from Z at p and its mirror q (Z[m - k] for Z[k]) with
+// the factor (wr, wi) of bin p.
+void joinBin(const float* re, const float* im, float* spectrum, int p, int q, float wr, float wi,
              int group) noexcept
 {
-    const float ar = re[k], ai = im[k];
-    const float br = re[m - k], bi = -im[m - k]; // conj(Z[m - k])
+    const float ar = re[p], ai = im[p];
+    const float br = re[q], bi = -im[q]; // conj(Z[m - k])
     const float evenRe = 0.5f * (ar + br), evenIm = 0.5f * (ai + bi);
     const float oddRe = 0.5f * (ai - bi), oddIm = -0.5f * (ar - br);
-    const int p = groupedPlace(k, group);
-    spectrum[p] = evenRe + (wRe[k] * oddRe - wIm[k] * oddIm);
-    spectrum[p + group] = evenIm + (wRe[k] * oddIm + wIm[k] * oddRe);
+    const int at = groupedPlace(p, group);
+    spectrum[at] = evenRe + (wr * oddRe - wi * oddIm);
+    spectrum[at + group] = evenIm + (wr * oddIm + wi * oddRe);
 }
 
-void splitBin(const float* spectrum, float* zRe, float* zIm, int m, const float* wRe, const float* wIm, int k,
+void splitBin(const float* spectrum, float* zRe, float* zIm, int p, int q, float wr, float wi,
               int group) noexcept
 {
-    const int p = groupedPlace(k, group), q = groupedPlace(m - k, group);
-    const float xr = spectrum[p], xi = spectrum[p + group];
-    const float cr = spectrum[q], ci = -spectrum[q + group]; // conj(X[m - k])
+    const int x = groupedPlace(p, group), y = groupedPlace(q, group);
+    const float xr = spectrum[x], xi = spectrum[x + group];
+    const float cr = spectrum[y], ci = -spectrum[y + group]; // conj(X[m - k])
     const float evenRe = xr + cr, evenIm = xi + ci;
     const float dr = xr - cr, di = xi - ci;
-    const float oddRe = wRe[k] * dr + wIm[k] * di, oddIm = wRe[k] * di - wIm[k] * dr;
-    zRe[k] = evenRe - oddIm;
-    zIm[k] = evenIm + oddRe;
+    const float oddRe = wr * dr + wi * di, oddIm = wr * di - wi * dr;
+    zRe[p] = evenRe - oddIm;
+    zIm[p] = evenIm + oddRe;
+}
+
+// Bins 0 and N/2 are real and share place 0.
+void joinEnds(const float* re, const float* im, float* spectrum, int group) noexcept
+{
+    spectrum[0] = re[0] + im[0];
+    spectrum[group] = re[0] - im[0];
+}
+
+void splitEnds(const float* spectrum, float* zRe, float* zIm, int group) noexcept
+{
+    zRe[0] = spectrum[0] + spectrum[group];
+    zIm[0] = spectrum[0] - spectrum[group];
 }
 
 void joinHalvesPortable(const float* re, const float* im, float* spectrum, int m, const float* wRe,
                         const float* wIm) noexcept
 {
-    joinHalvesInGroups(re, im, spectrum, m, wRe, wIm, std::min(8, m));
+    const int group = std::min(8, m);
+    joinEnds(re, im, spectrum, group);
+    for (int r = 1; r < m; ++r)
+        joinBin(re, im, spectrum, r, mirroredPlace(r), wRe[r], wIm[r], group);
 }
 
 void splitHalvesPortable(const float* spectrum, float* zRe, float* zIm, int m, const float* wRe,
                          const float* wIm) noexcept
 {
-    splitHalvesInGroups(spectrum, zRe, zIm, m, wRe, wIm, std::min(8, m));
+    const int group = std::min(8, m);
+    splitEnds(spectrum, zRe, zIm, group);
+    for (int r = 1; r < m; ++r)
+        splitBin(spectrum, zRe, zIm, r, mirroredPlace(r), wRe[r], wIm[r], group);
 }
 
 // ---------------------------------------------------------------- AVX2 and FMA
@@ -397,69 +473,106 @@ FERROW_AVX2 inline __m256 reversed(__m256 v) noexcept
     return _mm256_permutevar8x32_ps(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
 }
 
+FERROW_AVX2 void fftPassesReversingAvx2(float* re, float* im, int m, const float* twRe, const float* twIm,
+                                        int first, int last) noexcept
+{
+    const int count = fftPassCount(m);
+    for (int p = std::max(first, 0); p < std::min(last, count); ++p) {
+        if (p == count - 1) {
+            lastStages(re, im, m);
+            continue;
+        }
+        const int len = m >> p, half = len / 2;
+        const float* wRe = twRe + twiddleOffset(len);
+        const float* wIm = twIm + twiddleOffset(len);
+        if (half < 8) {
+            for (int g = 0; g < m; g += len)
+                reversingButterflies(re + g, im + g, re + g + half, im + g + half, wRe, wIm, half);
+            continue;
+        }
+        for (int g = 0; g < m; g += len) {
+            float* lr = re + g;
+            float* li = im + g;
+            float* hr = re + g + half;
+            float* hi = im + g + half;
+            for (int k = 0; k < half; k += 8) {
+                const __m256 ar = _mm256_loadu_ps(lr + k), ai = _mm256_loadu_ps(li + k);
+                const __m256 br = _mm256_loadu_ps(hr + k), bi = _mm256_loadu_ps(hi + k);
+                const __m256 dr = _mm256_sub_ps(ar, br), di = _mm256_sub_ps(ai, bi);
+                const __m256 wr = _mm256_loadu_ps(wRe + k), wi = _mm256_loadu_ps(wIm + k);
+                _mm256_storeu_ps(lr + k, _mm256_add_ps(ar, br));
+                _mm256_storeu_ps(li + k, _mm256_add_ps(ai, bi));
+                _mm256_storeu_ps(hr + k, _mm256_fmsub_ps(wr, dr, _mm256_mul_ps(wi, di)));
+                _mm256_storeu_ps(hi + k, _mm256_fmadd_ps(wr, di, _mm256_mul_ps(wi, dr)));
+            }
+        }
+    }
+}
+
+// In bit-reversed order the mirrors of places r .. r + 7 of an octave
+// [2^j, 2^(j+1)) with j >= 3 are the eight places 3 * 2^j - 8 - r .. 3 * 2^j - 1 - r,
+// last first: one group of eight.
 FERROW_AVX2 void joinHalvesAvx2(const float* re, const float* im, float* spectrum, int m, const float* wRe,
                                 const float* wIm) noexcept
 {
-    if (m < 16 || m % 8 != 0) {
+    if (m < 16) {
         joinHalvesPortable(re, im, spectrum, m, wRe, wIm);
         return;
     }
-    spectrum[0] = re[0] + im[0];
-    spectrum[8] = re[0] - im[0];
-    for (int k = 1; k < 8; ++k)
-        joinBin(re, im, spectrum, m, wRe, wIm, k, 8);
+    joinEnds(re, im, spectrum, 8);
+    for (int r = 1; r < 8; ++r)
+        joinBin(re, im, spectrum, r, mirroredPlace(r), wRe[r], wIm[r], 8);
     const __m256 half = _mm256_set1_ps(0.5f);
-    for (int k = 8; k < m; k += 8) {
-        const __m256 ar = _mm256_loadu_ps(re + k), ai = _mm256_loadu_ps(im + k);
-        // Z[m - k - t] for t = 0 .. 7, last first in memory.
-        const __m256 br = reversed(_mm256_loadu_ps(re + m - k - 7));
-        const __m256 bi = reversed(_mm256_loadu_ps(im + m - k - 7)); // conj flips its sign below
-        const __m256 evenRe = _mm256_mul_ps(half, _mm256_add_ps(ar, br));
-        const __m256 evenIm = _mm256_mul_ps(half, _mm256_sub_ps(ai, bi));
-        const __m256 oddRe = _mm256_mul_ps(half, _mm256_add_ps(ai, bi));
-        const __m256 oddIm = _mm256_mul_ps(half, _mm256_sub_ps(br, ar));
-        const __m256 wr = _mm256_loadu_ps(wRe + k), wi = _mm256_loadu_ps(wIm + k);
-        float* out = spectrum + 2 * k;
-        _mm256_storeu_ps(out, _mm256_add_ps(evenRe, _mm256_fmsub_ps(wr, oddRe, _mm256_mul_ps(wi, oddIm))));
-        _mm256_storeu_ps(out + 8, _mm256_add_ps(evenIm, _mm256_fmadd_ps(wr, oddIm, _mm256_mul_ps(wi, oddRe))));
-    }
+    for (int octave = 8; octave < m; octave *= 2)
+        for (int r = octave; r < 2 * octave; r += 8) {
+            const int mirror = 3 * octave - 8 - r;
+            const __m256 ar = _mm256_loadu_ps(re + r), ai = _mm256_loadu_ps(im + r);
+            const __m256 br = reversed(_mm256_loadu_ps(re + mirror));
+            const __m256 bi = reversed(_mm256_loadu_ps(im + mirror)); // conj flips its sign below
+            const __m256 evenRe = _mm256_mul_ps(half, _mm256_add_ps(ar, br));
+            const __m256 evenIm = _mm256_mul_ps(half, _mm256_sub_ps(ai, bi));
+            const __m256 oddRe = _mm256_mul_ps(half, _mm256_add_ps(ai, bi));
+            const __m256 oddIm = _mm256_mul_ps(half, _mm256_sub_ps(br, ar));
+            const __m256 wr = _mm256_loadu_ps(wRe + r), wi = _mm256_loadu_ps(wIm + r);
+            float* out = spectrum + 2 * r;
+            _mm256_storeu_ps(out, _mm256_add_ps(evenRe, _mm256_fmsub_ps(wr, oddRe, _mm256_mul_ps(wi, oddIm))));
+            _mm256_storeu_ps(out + 8, _mm256_add_ps(evenIm, _mm256_fmadd_ps(wr, oddIm, _mm256_mul_ps(wi, oddRe))));
+        }
 }
 
 FERROW_AVX2 void splitHalvesAvx2(const float* spectrum, float* zRe, float* zIm, int m, const float* wRe,
                                  const float* wIm) noexcept
 {
-    if (m < 16 || m % 8 != 0) {
+    if (m < 16) {
         splitHalvesPortable(spectrum, zRe, zIm, m, wRe, wIm);
         return;
     }
-    zRe[0] = spectrum[0] + spectrum[8];
-    zIm[0] = spectrum[0] - spectrum[8];
-    for (int k = 1; k < 8; ++k)
-        splitBin(spectrum, zRe, zIm, m, wRe, wIm, k, 8);
-    for (int k = 8; k < m; k += 8) {
-        const __m256 xr = _mm256_loadu_ps(spectrum + 2 * k), xi = _mm256_loadu_ps(spectrum + 2 * k + 8);
-        // Bins m - k - 7 .. m - k: bins 1 .. 7 of group h and bin 0 of group h + 1.
-        const int h = (m - k - 8) / 8;
-        const float* g = spectrum + 16 * h;
-        const __m256 cr = reversed(_mm256_blend_ps(_mm256_loadu_ps(g + 1), _mm256_set1_ps(g[16]), 0x80));
-        const __m256 ci = reversed(_mm256_blend_ps(_mm256_loadu_ps(g + 9), _mm256_set1_ps(g[24]), 0x80));
-        // conj(X[m - k]) has imaginary part -ci.
-        const __m256 evenRe = _mm256_add_ps(xr, cr), evenIm = _mm256_sub_ps(xi, ci);
-        const __m256 dr = _mm256_sub_ps(xr, cr), di = _mm256_add_ps(xi, ci);
-        const __m256 wr = _mm256_loadu_ps(wRe + k), wi = _mm256_loadu_ps(wIm + k);
-        const __m256 oddRe = _mm256_fmadd_ps(wr, dr, _mm256_mul_ps(wi, di));
-        const __m256 oddIm = _mm256_fmsub_ps(wr, di, _mm256_mul_ps(wi, dr));
-        _mm256_storeu_ps(zRe + k, _mm256_sub_ps(evenRe, oddIm));
-        _mm256_storeu_ps(zIm + k, _mm256_add_ps(evenIm, oddRe));
-    }
+    splitEnds(spectrum, zRe, zIm, 8);
+    for (int r = 1; r < 8; ++r)
+        splitBin(spectrum, zRe, zIm, r, mirroredPlace(r), wRe[r], wIm[r], 8);
+    for (int octave = 8; octave < m; octave *= 2)
+        for (int r = octave; r < 2 * octave; r += 8) {
+            const float* mirror = spectrum + 2 * (3 * octave - 8 - r);
+            const __m256 xr = _mm256_loadu_ps(spectrum + 2 * r), xi = _mm256_loadu_ps(spectrum + 2 * r + 8);
+            const __m256 cr = reversed(_mm256_loadu_ps(mirror)), ci = reversed(_mm256_loadu_ps(mirror + 8));
+            // conj(X[m - k]) has imaginary part -ci.
+            const __m256 evenRe = _mm256_add_ps(xr, cr), evenIm = _mm256_sub_ps(xi, ci);
+            const __m256 dr = _mm256_sub_ps(xr, cr), di = _mm256_add_ps(xi, ci);
+            const __m256 wr = _mm256_loadu_ps(wRe + r), wi = _mm256_loadu_ps(wIm + r);
+            const __m256 oddRe = _mm256_fmadd_ps(wr, dr, _mm256_mul_ps(wi, di));
+            const __m256 oddIm = _mm256_fmsub_ps(wr, di, _mm256_mul_ps(wi, dr));
+            _mm256_storeu_ps(zRe + r, _mm256_sub_ps(evenRe, oddIm));
+            _mm256_storeu_ps(zIm + r, _mm256_add_ps(evenIm, oddRe));
+        }
 }
 
 #undef FERROW_AVX2
 
-constexpr Set portableSet{firPortable,       firFadePortable,    accumulatePortable, fftStagesPortable,
-                          fftPassesPortable, joinHalvesPortable, splitHalvesPortable};
-constexpr Set avx2Set{firAvx2,       firFadeAvx2,    accumulateAvx2, fftStagesAvx2,
-                      fftPassesAvx2, joinHalvesAvx2, splitHalvesAvx2};
+constexpr Set portableSet{firPortable,       firFadePortable,         accumulatePortable,
+                          fftStagesPortable, fftPassesPortable,       fftPassesReversingPortable,
+                          joinHalvesPortable, splitHalvesPortable};
+constexpr Set avx2Set{firAvx2,       firFadeAvx2,           accumulateAvx2, fftStagesAvx2,
+                      fftPassesAvx2, fftPassesReversingAvx2, joinHalvesAvx2, splitHalvesAvx2};
 
 } // namespace
 
@@ -473,22 +586,20 @@ int fftPassCount(int m) noexcept
     return std::max(log - 1, 1);
 }
 
-void joinHalvesInGroups(const float* re, const float* im, float* spectrum, int m, const float* wRe,
-                        const float* wIm, int group) noexcept
+void joinHalvesPacked(const float* re, const float* im, float* spectrum, int m, const float* wRe,
+                      const float* wIm) noexcept
 {
-    spectrum[0] = re[0] + im[0];
-    spectrum[group] = re[0] - im[0];
+    joinEnds(re, im, spectrum, 1);
     for (int k = 1; k < m; ++k)
-        joinBin(re, im, spectrum, m, wRe, wIm, k, group);
+        joinBin(re, im, spectrum, k, m - k, wRe[k], wIm[k], 1);
 }
 
-void splitHalvesInGroups(const float* spectrum, float* zRe, float* zIm, int m, const float* wRe,
-                         const float* wIm, int group) noexcept
+void splitHalvesPacked(const float* spectrum, float* zRe, float* zIm, int m, const float* wRe,
+                       const float* wIm) noexcept
 {
-    zRe[0] = spectrum[0] + spectrum[group];
-    zIm[0] = spectrum[0] - spectrum[group];
+    splitEnds(spectrum, zRe, zIm, 1);
     for (int k = 1; k < m; ++k)
-        splitBin(spectrum, zRe, zIm, m, wRe, wIm, k, group);
+        splitBin(spectrum, zRe, zIm, k, m - k, wRe[k], wIm[k], 1);
 }
 
 const Set& portable() noexcept

@@ -112,7 +112,13 @@ TEST(LiveFft, GroupedLayoutHoldsTheSameBins)
         tq::Fft fft;
         ASSERT_TRUE(fft.prepare(n));
         const int half = n / 2, group = std::min(8, half);
-        auto place = [&](int k) { return static_cast<std::size_t>((k / group) * 2 * group + k % group); };
+        auto place = [&](int k) {
+            int r = 0; // k's bits reversed
+            for (int bit = 1, top = half / 2; bit < half; bit <<= 1, top >>= 1)
+                if (k & bit)
+                    r |= top;
+            return static_cast<std::size_t>((r / group) * 2 * group + r % group);
+        };
         const auto x = noise(static_cast<std::size_t>(n), 5u + static_cast<unsigned>(n));
         std::vector<float> packed(static_cast<std::size_t>(n)), grouped(packed.size());
         fft.forward(x.data(), packed.data());
