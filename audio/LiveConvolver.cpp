@@ -3,7 +3,6 @@
 #include "audio/LiveKernels.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -17,12 +16,6 @@ inline int wrap(int i, int p) noexcept
 {
     i %= p;
     return i < 0 ? i + p : i;
-}
-
-// NaN and the infinities become 0 (a NaN fails every comparison).
-inline float finiteOrZero(float x) noexcept
-{
-    return std::fabs(x) <= FLT_MAX ? x : 0.0f;
 }
 
 inline std::size_t at(std::int64_t i, int stride) noexcept

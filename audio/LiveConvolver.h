@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,13 @@ namespace tq {
 
 namespace kernels {
 struct Set;
+}
+
+// NaN and the infinities as 0 (a NaN fails every comparison).
+inline float finiteOrZero(float x) noexcept
+{
+    constexpr float largest = std::numeric_limits<float>::max();
+    return x >= -largest && x <= largest ? x : 0.0f;
 }
 
 // A float buffer on a 64-byte boundary, sized only by resize (which allocates).

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <vector>
@@ -281,6 +282,55 @@ INSTANTIATE_TEST_SUITE_P(IrLengthsAndDeviceBlocks, LiveConvolverSteady, ::testin
                              return "ir" + std::to_string(info.param.irLength) + "_block" +
                                     std::to_string(info.param.deviceBlock);
                          });
+
+TEST(LiveConvolver, NonFiniteInputCountsAsSilenceAndANonFiniteIrIsRefused)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const auto ir = cabinetIr(24000, 7);
+    tq::LiveConvolver conv;
+    ASSERT_TRUE(conv.prepare(kBlock, kLongest, 1, 1));
+    ASSERT_TRUE(conv.setIr(ir.data(), 24000));
+
+    auto x = noise(60000, 8);
+    x[100] = nan;
+    x[5000] = inf;
+    x[5001] = -inf;
+    auto clean = x;
+    clean[100] = clean[5000] = clean[5001] = 0.0f;
+    const auto y = run(conv, x, 256);
+    for (float v : y)
+        ASSERT_TRUE(std::isfinite(v));
+    auto want = tq::convolve(toDouble(clean), toDouble(ir));
+    want.resize(x.size());
+    want[0] = 0.0; // the one-sample fade from silence
+    EXPECT_LT(relativeError(y, want), 2e-5);
+
+    for (float bad : {nan, inf, -inf}) {
+        auto poisoned = ir;
+        poisoned[12345] = bad;
+        EXPECT_FALSE(tq::LiveConvolver::accepts(poisoned.data(), 24000));
+        EXPECT_FALSE(conv.setIr(poisoned.data(), 24000));
+        EXPECT_EQ(conv.state(), 0);
+    }
+    EXPECT_TRUE(tq::LiveConvolver::accepts(ir.data(), 24000));
+}
+
+TEST(LiveConvolver, ClearForgetsTheInputSoFar)
+{
+    const auto ir = cabinetIr(100000, 9);
+    tq::LiveConvolver conv;
+    ASSERT_TRUE(conv.prepare(kBlock, kLongest, 1, 1));
+    ASSERT_TRUE(conv.setIr(ir.data(), 100000));
+    run(conv, noise(50000, 10), 100); // ends mid-block and mid-period of every level
+    conv.clear();
+
+    const auto x = noise(150000, 11);
+    const auto y = run(conv, x, 64);
+    auto want = tq::convolve(toDouble(x), toDouble(ir));
+    want.resize(x.size());
+    EXPECT_LT(relativeError(y, want), 2e-5);
+}
 
 // ---------------------------------------------------------------- crossfades
 
