@@ -64,7 +64,8 @@ void LiveConvolver::Lane::clearSignal() noexcept
 bool LiveConvolver::prepare(int block, int longest, int crossfade, int channels)
 {
     prepared_ = false;
-    if (channels != 1 || block <= 0 || (block & (block - 1)) != 0)
+    // Above 2^20 the partitions' sizes (up to 16 blocks, windows of twice that) would overflow.
+    if (channels != 1 || block <= 0 || (block & (block - 1)) != 0 || block > (1 << 20))
         return false;
     kernels_ = &kernels::best();
     channels_ = channels;
@@ -76,8 +77,9 @@ bool LiveConvolver::prepare(int block, int longest, int crossfade, int channels)
     partitions_ = block < longest ? (longest - 1) / block : 0;
     crossfadeLength_ = std::max(crossfade, 1);
 
-    // Level k has partitions of B * 4^k taps from tap 2 B * 4^k on (level 0 from
-    // B); the last one takes every partition up to the end.
+    // Level k >= 1 has partitions of L taps from tap 2L on, L the block times the
+    // ratios up to k (level 0 from tap B); the last one takes every partition
+    // up to the end.
     const std::int64_t capacity = (static_cast<std::int64_t>(partitions_) + 1) * block;
     levelCount_ = 0;
     std::int64_t offset = block;
@@ -85,7 +87,7 @@ bool LiveConvolver::prepare(int block, int longest, int crossfade, int channels)
     int largest = 0;
     for (int k = 0; k < maxLevels && offset < capacity; ++k) {
         Level& level = levels_[k];
-        const std::int64_t end = k + 1 < maxLevels ? std::min(2 * size * levelRatio, capacity) : capacity;
+        const std::int64_t end = k + 1 < maxLevels ? std::min(2 * size * levelRatios[k], capacity) : capacity;
         level.size = static_cast<std::int32_t>(size);
         level.offset = static_cast<std::int32_t>(offset);
         level.partitions = static_cast<std::int32_t>((end - offset + size - 1) / size);
@@ -93,7 +95,7 @@ bool LiveConvolver::prepare(int block, int longest, int crossfade, int channels)
             return false;
         largest = level.size;
         offset += static_cast<std::int64_t>(level.partitions) * size;
-        size *= levelRatio;
+        size *= k + 1 < maxLevels ? levelRatios[k] : 1;
         ++levelCount_;
     }
     ringSize_ = levelCount_ > 1 ? 4 * largest : 0;
@@ -305,8 +307,8 @@ void LiveConvolver::beginChange() noexcept
 {
     const int next = 1 - activeSlot_;
     changing_ = true;
-    // Each longer level the new IR uses is heard once a period of its own has
-    // run for it from start to end.
+    // Each longer level the new IR uses may be heard once its sums are made:
+    // the one heard now and the one under way, unless they had only silence.
     std::int64_t start = now_;
     for (int k = 1; k < levelCount_; ++k) {
         Level& level = levels_[k];

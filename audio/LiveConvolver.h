@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -45,30 +46,28 @@ private:
 // that grow with their distance from the start, so that a long IR costs little
 // more than a short one:
 //
-//   level 0: partitions of B taps from tap B on, summed at every block end for
-//            the block that follows (the FFT size is 2B);
-//   level k: partitions of L = B * 4^k taps from tap 2L on. Its windows are
-//            transformed every L samples; the sum for the output period
-//            [T + L, T + 2L) can start at T, when the window that ends at T is
-//            complete, and is done in small steps (a load, one FFT pass, one
-//            partition pair, a store) spread evenly over [T, T + L), a share
-//            of them at the end of every call and every block. So no call
-//            carries more than a sliver of a long partition's work.
-//
-// The largest partition is 16 B (8192 taps for B = 512); it holds the
-// partitions from tap 32 B to the end.
+//   level 0: partitions of B taps from tap B to tap 16 B, summed at every
+//            block end for the block that follows (the FFT size is 2B);
+//   level 1: partitions of L = 8 B taps from tap 2L on, to the end. Its
+//            windows are transformed every L samples; the sum for the output
+//            period [T + L, T + 2L) can start at T, when the window that ends
+//            at T is complete, and is done in small steps (a load, one FFT
+//            pass, one pair of partitions, a store) spread evenly over
+//            [T, T + L), a share of them at the end of every call and every
+//            block. So no call carries more than a sliver of the long
+//            partitions' work.
 //
 // A new IR goes into the idle slot on the message thread and is faded in with
 // a smoothstep. Its level-0 sum for the running block is made at once, so an
-// IR within the first 8 B taps fades in from the next sample, as the former
-// one fades out; so does any IR while its longer levels have had only silence
-// since the last prepare or clear (an audition that starts with a new IR).
-// Otherwise each longer level the new IR uses must first have its sums made
+// IR within the first 16 B taps fades in from the next sample, as the former
+// one fades out; so does any IR while the longer partitions have had only
+// silence since the last prepare or clear (an audition that starts with a new
+// IR). Otherwise the new IR's sums of the longer partitions must first be made
 // beside the old one's, unheard: the period under way takes them on when no
 // more than half of it has passed (its remaining steps then spread over the
 // rest of it), else the next one does. The fade then starts at a block end,
-// at most 2 * 16 B samples after the change. Until the fade is over a second
-// change is refused.
+// at most 2L samples after the change. Until the fade is over a second change
+// is refused.
 //
 // Hand-over of the idle slot, by the state word:
 //   message thread: setIr sees 0 (acquire), writes the idle slot, stores 1 (release);
@@ -81,8 +80,9 @@ private:
 class LiveConvolver {
 public:
     static constexpr int maxLanes = 1;
-    static constexpr int maxLevels = 3; // partitions of B, 4 B and 16 B taps
-    static constexpr int levelRatio = 4;
+    // Each level's partitions are this many times longer than the one before.
+    static constexpr int levelRatios[] = {8};
+    static constexpr int maxLevels = 1 + static_cast<int>(std::size(levelRatios));
 
     // The signal and the IR data of one level in one lane.
     struct LevelData {
@@ -113,7 +113,7 @@ public:
 
     // Any thread, never while process runs. Drops every IR (the output is
     // silence until setIr). False for channels other than 1 or a block that is
-    // not a positive power of two.
+    // not a power of two from 2 to 2^20.
     bool prepare(int block, int longest, int crossfade, int channels);
 
     // False when the IR holds a NaN or an infinity: setIr refuses it, and the
@@ -147,9 +147,8 @@ public:
     int activeSlot() const noexcept { return activeSlot_; }
     // Taps beyond the first block that a slot holds, in partitions of B.
     int partitionsUsed(int slot) const noexcept { return lanes_[0].used[slot & 1]; }
-    // Samples processed since prepare, and the one at which the last fade began
-    // (-1 before the first).
-    std::int64_t samplesProcessed() const noexcept { return now_; }
+    // The sample, counted from prepare, at which the fade of the last change
+    // began or begins (-1 before the first change).
     std::int64_t fadeStart() const noexcept { return fadeStart_; }
 
 private:

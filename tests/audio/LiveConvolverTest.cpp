@@ -271,7 +271,9 @@ TEST_P(LiveConvolverSteady, MatchesTheReferenceConvolution)
 std::vector<SteadyCase> steadyCases()
 {
     std::vector<SteadyCase> cases;
-    for (int ir : {1, 511, 512, 513, 24000, 524288, 524289})
+    // Besides the edges of the head, the end of the 512-tap partitions and the
+    // first of the 4096-tap ones.
+    for (int ir : {1, 511, 512, 513, 8192, 8193, 24000, 524288, 524289})
         for (int block : {32, 100, 512, 1000, 4096})
             cases.push_back({ir, block});
     return cases;
@@ -396,10 +398,11 @@ TEST_P(LiveConvolverFade, IsTheWeightedSumOfBothReferences)
     EXPECT_EQ(conv.activeSlot(), 0); // first IR went to slot 1, the second back to slot 0
 
     // The fade starts at the change, or, when the new IR's longer partitions
-    // had to catch up first, at a block end at most two periods of 8192 later.
+    // had to catch up first, at a block end at most two of their periods (of
+    // 4096 samples) later.
     const long start = static_cast<long>(conv.fadeStart()) - kFade;
     EXPECT_GE(start, change);
-    EXPECT_LE(start, change + 2 * 8192);
+    EXPECT_LE(start, change + 2 * 4096);
     if (start > change) {
         EXPECT_EQ((start + kFade) % kBlock, 0);
     }
@@ -421,8 +424,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FadeCase{32, 31, 24000, 513},   // starts at 992, 32 samples before a block end
                       FadeCase{512, 2, 600, 24000},   // starts on a block boundary, ends on the next
                       FadeCase{1000, 1, 24000, 24000}, // inside one device block, across a block end
-                      FadeCase{4096, 1, 1, 5000},     // waits for the end of the running 2048-period
-                      FadeCase{64, 200, 24000, 100000}, // too late in its 8192-period: waits for the next
+                      FadeCase{4096, 1, 1, 10000},    // long, but only silence reached its long partitions: at once
+                      FadeCase{64, 200, 24000, 100000}, // early in a 4096-period: joins it, heard from its end
+                      FadeCase{64, 230, 24000, 100000}, // late in its period: waits for the next one
                       FadeCase{256, 100, 100000, 700}), // from a long IR to a short one: at once
     [](const auto& info) {
         return "block" + std::to_string(info.param.deviceBlock) + "_at" +
