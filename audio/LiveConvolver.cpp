@@ -123,7 +123,7 @@ bool LiveConvolver::prepare(int block, int longest, int crossfade, int channels)
             data.accumulator.resize(stepped ? static_cast<std::size_t>(window) : 0);
             for (int s = 0; s < 2; ++s) {
                 data.spectra[s].resize(spectra);
-                data.output[s].resize(stepped ? static_cast<std::size_t>(window) : 0);
+                data.output[s].resize(present ? static_cast<std::size_t>(window) : 0);
                 data.used[s] = 0;
             }
             if (stepped && !data.fft.prepare(window))
@@ -147,6 +147,8 @@ bool LiveConvolver::prepare(int block, int longest, int crossfade, int channels)
         if (k > 0)
             startPeriod(level, 0);
     }
+    if (levelCount_ > 0)
+        startPresums();
     state_.store(0, std::memory_order_release);
     lanesInUse_ = 0;
     prepared_ = true;
@@ -222,7 +224,7 @@ void LiveConvolver::clear() noexcept
         lanes_[c].clearSignal();
     clearedAt_ = now_;
     // Sums under way and those being heard come from the input before: silence.
-    for (int k = 1; k < levelCount_; ++k) {
+    for (int k = 0; k < levelCount_; ++k) {
         Level& level = levels_[k];
         level.dropped[0] = level.dropped[1] = true;
         level.heard[0] = level.heard[1] = false;
@@ -300,7 +302,16 @@ void LiveConvolver::process(const float* const* inputs, float* const* outputs, i
             blockEnd(channels);
         }
     }
-    runSteps(channels);
+    // A call shorter than a block that ended one has done the block's work:
+    // the steps due now go to the calls after it instead.
+    if (n < b && blockPosition_ < n) {
+        for (int k = 1; k < levelCount_; ++k) {
+            levels_[k].paceFrom = now_;
+            levels_[k].paceStep = levels_[k].step;
+        }
+        return;
+    }
+    runSteps(channels, n);
 }
 
 void LiveConvolver::beginChange() noexcept
@@ -334,7 +345,7 @@ void LiveConvolver::beginChange() noexcept
             Lane& lane = lanes_[c];
             if (levelCount_ > 0)
                 levelZeroTail(lane, next, wrap(levels_[0].delayIndex - 1, levels_[0].partitions),
-                              now_ - blockPosition_);
+                              now_ - blockPosition_, false);
             else
                 std::fill(lane.tails[next].begin(), lane.tails[next].end(), 0.0f);
         }
@@ -346,7 +357,7 @@ void LiveConvolver::endChange() noexcept
     const int former = activeSlot_;
     activeSlot_ = 1 - former;
     changing_ = false;
-    for (int k = 1; k < levelCount_; ++k) {
+    for (int k = 0; k < levelCount_; ++k) {
         levels_[k].dropped[former] = true;
         levels_[k].heard[former] = false;
     }
@@ -354,7 +365,10 @@ void LiveConvolver::endChange() noexcept
     state_.store(0, std::memory_order_release);
 }
 
-void LiveConvolver::levelZeroTail(Lane& lane, int slot, int newest, std::int64_t windowEnd) noexcept
+// The slot's level-0 sum for the block that starts at windowEnd, whose window
+// spectrum lies at `newest`; with `presummed`, the slot's presum holds every
+// product but that window's.
+void LiveConvolver::levelZeroTail(Lane& lane, int slot, int newest, std::int64_t windowEnd, bool presummed) noexcept
 {
     auto& tail = lane.tails[slot];
     const LevelData& data = lane.levels[0];
@@ -363,11 +377,61 @@ void LiveConvolver::levelZeroTail(Lane& lane, int slot, int newest, std::int64_t
         std::fill(tail.begin(), tail.end(), 0.0f);
         return;
     }
-    accumulator_.clear();
-    kernels_->accumulateSpectra(accumulator_.data(), data.delayLine.data(), data.spectra[slot].data(), count, newest,
-                                levels_[0].partitions, spectrumLength_);
+    if (presummed)
+        std::copy_n(data.output[slot].data(), spectrumLength_, accumulator_.data());
+    else
+        accumulator_.clear();
+    kernels_->accumulateSpectra(accumulator_.data(), data.delayLine.data(), data.spectra[slot].data(),
+                                presummed ? 1 : count, newest, levels_[0].partitions, spectrumLength_);
     audioFft_.inverse(accumulator_.data(), blockOutput_.data(), SpectrumLayout::grouped);
     std::copy(blockOutput_.data() + block_, blockOutput_.data() + 2 * block_, tail.begin());
+}
+
+// The level-0 sums for the block end to come, but for the window that ends
+// there: the products of partitions 1 on with windows already transformed.
+void LiveConvolver::startPresums() noexcept
+{
+    Level& zero = levels_[0];
+    zero.step = 0;
+    zero.steps = 0;
+    zero.slotCount = 0;
+    const int windows = windowsSinceClear(now_ + block_, block_);
+    for (int s : {activeSlot_, 1 - activeSlot_}) {
+        if (s != activeSlot_ && !changing_)
+            continue;
+        zero.dropped[s] = false;
+        zero.sums[s] = std::max(std::min(lanes_[0].levels[0].used[s], windows) - 1, 0);
+        zero.slots[zero.slotCount++] = s;
+        zero.steps += (zero.sums[s] + 1) / 2;
+        for (int c = 0; c < channels_; ++c)
+            lanes_[c].levels[0].output[s].clear();
+    }
+}
+
+void LiveConvolver::runPresumStep(int channels) noexcept
+{
+    const Level& zero = levels_[0];
+    int j = levels_[0].step++;
+    for (int i = 0; i < zero.slotCount; ++i) {
+        const int s = zero.slots[i];
+        const int pairs = (zero.sums[s] + 1) / 2;
+        if (j >= pairs) {
+            j -= pairs;
+            continue;
+        }
+        if (zero.dropped[s])
+            return;
+        const int first = 1 + 2 * j;
+        for (int c = 0; c < channels; ++c) {
+            LevelData& data = lanes_[c].levels[0];
+            kernels_->accumulateSpectra(data.output[s].data(), data.delayLine.data(),
+                                        data.spectra[s].data() + at(first, spectrumLength_),
+                                        std::min(2, zero.sums[s] + 1 - first),
+                                        wrap(zero.delayIndex - first, zero.partitions), zero.partitions,
+                                        spectrumLength_);
+        }
+        return;
+    }
 }
 
 void LiveConvolver::blockEnd(int channels) noexcept
@@ -375,6 +439,14 @@ void LiveConvolver::blockEnd(int channels) noexcept
     const int b = block_;
     const int active = activeSlot_;
     const int next = 1 - active;
+    Level& zero = levels_[0];
+    bool presummed[2] = {false, false};
+    if (levelCount_ > 0) {
+        while (zero.step < zero.steps)
+            runPresumStep(channels);
+        for (int i = 0; i < zero.slotCount; ++i)
+            presummed[zero.slots[i]] = !zero.dropped[zero.slots[i]];
+    }
     for (int c = 0; c < channels; ++c) {
         Lane& lane = lanes_[c];
         float* history = lane.history.data();
@@ -386,14 +458,16 @@ void LiveConvolver::blockEnd(int channels) noexcept
             const int d = levels_[0].delayIndex;
             audioFft_.forward(history, lane.levels[0].delayLine.data() + at(d, spectrumLength_),
                               SpectrumLayout::grouped);
-            levelZeroTail(lane, active, d, now_);
+            levelZeroTail(lane, active, d, now_, presummed[active]);
             if (changing_)
-                levelZeroTail(lane, next, d, now_);
+                levelZeroTail(lane, next, d, now_, presummed[next]);
         }
         std::memmove(history, history + b, static_cast<std::size_t>(b) * sizeof(float));
     }
-    if (levelCount_ > 0)
-        levels_[0].delayIndex = (levels_[0].delayIndex + 1) % levels_[0].partitions;
+    if (levelCount_ > 0) {
+        zero.delayIndex = (zero.delayIndex + 1) % zero.partitions;
+        startPresums();
+    }
 
     for (int k = 1; k < levelCount_; ++k)
         if (now_ % levels_[k].size == 0) {
@@ -416,7 +490,6 @@ void LiveConvolver::blockEnd(int channels) noexcept
                     tail[i] += part[i];
             }
         }
-    runSteps(channels);
 }
 
 void LiveConvolver::startPeriod(Level& level, std::int64_t start) noexcept
@@ -459,9 +532,18 @@ void LiveConvolver::finishPeriod(int k, int channels) noexcept
     level.delayIndex = (level.delayIndex + 1) % level.partitions;
 }
 
-void LiveConvolver::runSteps(int channels) noexcept
+void LiveConvolver::runSteps(int channels, int n) noexcept
 {
-    // Each level's steps as an even share of its period, by the time elapsed.
+    // The level-0 presums by the position in the block, done by the start of
+    // the last call before its end.
+    if (levelCount_ > 0) {
+        Level& zero = levels_[0];
+        const std::int64_t due = std::min<std::int64_t>(
+            zero.steps, static_cast<std::int64_t>(zero.steps) * blockPosition_ / std::max(block_ - n, 1));
+        while (zero.step < due)
+            runPresumStep(channels);
+    }
+    // Each longer level's steps as an even share of its period, by the time elapsed.
     for (int k = 1; k < levelCount_; ++k) {
         Level& level = levels_[k];
         const std::int64_t left = level.periodStart + level.size - level.paceFrom;

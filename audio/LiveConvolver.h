@@ -47,7 +47,10 @@ private:
 // more than a short one:
 //
 //   level 0: partitions of B taps from tap B to tap 16 B, summed at every
-//            block end for the block that follows (the FFT size is 2B);
+//            block end for the block that follows (the FFT size is 2B). All
+//            but the newest window's product are known a block earlier: they
+//            are summed in steps during the block, so that the block end adds
+//            one product and transforms;
 //   level 1: partitions of L = 8 B taps from tap 2L on, to the end. Its
 //            windows are transformed every L samples; the sum for the output
 //            period [T + L, T + 2L) can start at T, when the window that ends
@@ -88,7 +91,9 @@ public:
     struct LevelData {
         AlignedFloats delayLine;  // partitions * 2L: window spectra, cyclic
         AlignedFloats spectra[2]; // per slot: partition j at j * 2L
-        AlignedFloats output[2];  // per slot, levels from 1 on: two periods of L samples
+        // Per slot: levels from 1 on, two periods of L samples; level 0, 2B
+        // floats, the sum of its partitions from 1 on for the coming block end.
+        AlignedFloats output[2];
         AlignedFloats accumulator; // levels from 1 on: 2L, the sum in progress
         Fft fft;                  // levels from 1 on: holds a transform between steps
         std::int32_t used[2] = {0, 0}; // partitions loaded per slot
@@ -177,11 +182,13 @@ private:
     void beginChange() noexcept;
     void endChange() noexcept;
     void blockEnd(int channels) noexcept;
-    void levelZeroTail(Lane& lane, int slot, int newest, std::int64_t windowEnd) noexcept;
+    void levelZeroTail(Lane& lane, int slot, int newest, std::int64_t windowEnd, bool presummed) noexcept;
+    void startPresums() noexcept;
+    void runPresumStep(int channels) noexcept;
     void startPeriod(Level& level, std::int64_t start) noexcept;
     void addSlot(Level& level, int k, int slot) noexcept;
     void finishPeriod(int k, int channels) noexcept;
-    void runSteps(int channels) noexcept;
+    void runSteps(int channels, int n) noexcept;
     void runStep(int k, int channels) noexcept;
     int windowsSinceClear(std::int64_t windowEnd, int size) const noexcept;
 
