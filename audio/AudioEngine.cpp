@@ -118,6 +118,8 @@ void AudioEngine::audioDeviceAboutToStart(juce::AudioIODevice* device)
     }
     scratch.resize(static_cast<std::size_t>(blockSize), 0.0f);
     convolver.prepare(convolverBlock, longestIr, crossfadeSamples, 1);
+    auditioning_ = false;
+    ringing_ = 0;
     scopeIndex = 0;
     scopeCopyFull.store(false, std::memory_order_release);
 }

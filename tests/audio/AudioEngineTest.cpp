@@ -178,6 +178,20 @@ std::vector<Fault> faults()
              EXPECT_EQ(e.done, 1);
              EXPECT_EQ(e->recordings[0][static_cast<std::size_t>(n - 1)], Io::value(0, io.time - 1));
          }},
+        {"DeviceRestartsWhileATailRings",
+         [] {
+             // The restart drops the IR: nothing is left to ring, and the noise plays at once.
+             Engine e;
+             Io io(1, 2, kBlock);
+             test::settleIr(*e, io, kBlock, fixture::cabinetIr(24000, 3));
+             test::startClip(*e, ramp(100));
+             io.run(*e, kBlock);
+             ASSERT_EQ(e->source.word.load(), 0u);
+             e->audioDeviceAboutToStart(&e.device);
+             e->noiseOn.store(true);
+             io.run(*e, kBlock);
+             EXPECT_NE(io.outputs[0][0], io.outputs[0][1]) << "noise, not the silent rest of a tail";
+         }},
         {"InputsMappedToAbsentChannels",
          [] {
              Engine e;
