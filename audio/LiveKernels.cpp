@@ -91,31 +91,66 @@ inline void butterflies(float* __restrict lr, float* __restrict li, float* __res
     }
 }
 
-// Lengths 2 and 4 in one pass: their factors are 1 and -i.
+// The forward 4-point DFT of (x0, x1, x2, x3), whose factors are 1 and -i.
+struct Dft4 {
+    float re[4], im[4];
+
+    Dft4(float r0, float i0, float r1, float i1, float r2, float i2, float r3, float i3) noexcept
+    {
+        const float ar = r0 + r2, ai = i0 + i2, br = r0 - r2, bi = i0 - i2;
+        const float cr = r1 + r3, ci = i1 + i3, dr = r1 - r3, di = i1 - i3;
+        re[0] = ar + cr;
+        im[0] = ai + ci;
+        re[2] = ar - cr;
+        im[2] = ai - ci;
+        // -i * (dr + i di) = di - i dr
+        re[1] = br + di;
+        im[1] = bi - dr;
+        re[3] = br - di;
+        im[3] = bi + dr;
+    }
+};
+
+inline void twoPoint(float* re, float* im) noexcept
+{
+    const float ar = re[0], br = re[1], ai = im[0], bi = im[1];
+    re[0] = ar + br;
+    re[1] = ar - br;
+    im[0] = ai + bi;
+    im[1] = ai - bi;
+}
+
+// Lengths 2 and 4 in one pass by decimation in time: each group of four holds
+// x0, x2, x1, x3 and gets its DFT in natural order.
 inline void firstStages(float* re, float* im, int m) noexcept
 {
     if (m == 2) {
-        const float ar = re[0], br = re[1], ai = im[0], bi = im[1];
-        re[0] = ar + br;
-        re[1] = ar - br;
-        im[0] = ai + bi;
-        im[1] = ai - bi;
+        twoPoint(re, im);
         return;
     }
     for (int g = 0; g < m; g += 4) {
-        const float r0 = re[g] + re[g + 1], r1 = re[g] - re[g + 1];
-        const float r2 = re[g + 2] + re[g + 3], r3 = re[g + 2] - re[g + 3];
-        const float i0 = im[g] + im[g + 1], i1 = im[g] - im[g + 1];
-        const float i2 = im[g + 2] + im[g + 3], i3 = im[g + 2] - im[g + 3];
-        re[g] = r0 + r2;
-        im[g] = i0 + i2;
-        re[g + 2] = r0 - r2;
-        im[g + 2] = i0 - i2;
-        // -i * (r3 + i i3) = i3 - i r3
-        re[g + 1] = r1 + i3;
-        im[g + 1] = i1 - r3;
-        re[g + 3] = r1 - i3;
-        im[g + 3] = i1 + r3;
+        const Dft4 y(re[g], im[g], re[g + 2], im[g + 2], re[g + 1], im[g + 1], re[g + 3], im[g + 3]);
+        for (int k = 0; k < 4; ++k) {
+            re[g + k] = y.re[k];
+            im[g + k] = y.im[k];
+        }
+    }
+}
+
+// Lengths 4 and then 2 in one pass by decimation in frequency: each group of
+// four in natural order gets its DFT as X0, X2, X1, X3.
+inline void lastStages(float* re, float* im, int m) noexcept
+{
+    if (m == 2) {
+        twoPoint(re, im);
+        return;
+    }
+    for (int g = 0; g < m; g += 4) {
+        const Dft4 y(re[g], im[g], re[g + 1], im[g + 1], re[g + 2], im[g + 2], re[g + 3], im[g + 3]);
+        for (int k = 0; k < 4; ++k) {
+            re[g + k] = y.re[(k & 1) * 2 + (k >> 1)];
+            im[g + k] = y.im[(k & 1) * 2 + (k >> 1)];
+        }
     }
 }
 
@@ -126,20 +161,35 @@ inline int twiddleOffset(int len) noexcept
     return len / 2 - 2;
 }
 
+// Passes [first, last) of a transform of m points: the 2- and 4-point stages
+// in one pass (first by decimation in time, last in frequency), every other
+// pass a length len whose groups `groups(len, wr, wi)` runs with that length's
+// factors.
+template <bool reversing, typename Groups>
+inline void runPasses(float* re, float* im, int m, const float* twRe, const float* twIm, int first, int last,
+                      Groups&& groups) noexcept
+{
+    const int count = fftPassCount(m);
+    for (int p = std::max(first, 0); p < std::min(last, count); ++p) {
+        if (p == (reversing ? count - 1 : 0)) {
+            if (reversing)
+                lastStages(re, im, m);
+            else
+                firstStages(re, im, m);
+            continue;
+        }
+        const int len = reversing ? m >> p : 4 << p;
+        groups(len, twRe + twiddleOffset(len), twIm + twiddleOffset(len));
+    }
+}
+
 void fftPassesPortable(float* re, float* im, int m, const float* twRe, const float* twIm, int first,
                        int last) noexcept
 {
-    for (int p = std::max(first, 0); p < std::min(last, fftPassCount(m)); ++p) {
-        if (p == 0) {
-            firstStages(re, im, m);
-            continue;
-        }
-        const int len = 4 << p, half = len / 2;
-        const float* wr = twRe + twiddleOffset(len);
-        const float* wi = twIm + twiddleOffset(len);
+    runPasses<false>(re, im, m, twRe, twIm, first, last, [=](int len, const float* wr, const float* wi) {
         for (int g = 0; g < m; g += len)
-            butterflies(re + g, im + g, re + g + half, im + g + half, wr, wi, half);
-    }
+            butterflies(re + g, im + g, re + g + len / 2, im + g + len / 2, wr, wi, len / 2);
+    });
 }
 
 void fftStagesPortable(float* re, float* im, int m, const float* twRe, const float* twIm) noexcept
@@ -161,45 +211,13 @@ inline void reversingButterflies(float* __restrict lr, float* __restrict li, flo
     }
 }
 
-// Lengths 4 and then 2 in one pass, by decimation in frequency.
-inline void lastStages(float* re, float* im, int m) noexcept
-{
-    if (m == 2) {
-        firstStages(re, im, m);
-        return;
-    }
-    for (int g = 0; g < m; g += 4) {
-        const float r0 = re[g] + re[g + 2], r2 = re[g] - re[g + 2];
-        const float r1 = re[g + 1] + re[g + 3], d1 = re[g + 1] - re[g + 3];
-        const float i0 = im[g] + im[g + 2], i2 = im[g] - im[g + 2];
-        const float i1 = im[g + 1] + im[g + 3], e1 = im[g + 1] - im[g + 3];
-        // -i * (d1 + i e1) = e1 - i d1
-        re[g] = r0 + r1;
-        im[g] = i0 + i1;
-        re[g + 1] = r0 - r1;
-        im[g + 1] = i0 - i1;
-        re[g + 2] = r2 + e1;
-        im[g + 2] = i2 - d1;
-        re[g + 3] = r2 - e1;
-        im[g + 3] = i2 + d1;
-    }
-}
-
 void fftPassesReversingPortable(float* re, float* im, int m, const float* twRe, const float* twIm, int first,
                                 int last) noexcept
 {
-    const int count = fftPassCount(m);
-    for (int p = std::max(first, 0); p < std::min(last, count); ++p) {
-        if (p == count - 1) {
-            lastStages(re, im, m);
-            continue;
-        }
-        const int len = m >> p, half = len / 2;
-        const float* wr = twRe + twiddleOffset(len);
-        const float* wi = twIm + twiddleOffset(len);
+    runPasses<true>(re, im, m, twRe, twIm, first, last, [=](int len, const float* wr, const float* wi) {
         for (int g = 0; g < m; g += len)
-            reversingButterflies(re + g, im + g, re + g + half, im + g + half, wr, wi, half);
-    }
+            reversingButterflies(re + g, im + g, re + g + len / 2, im + g + len / 2, wr, wi, len / 2);
+    });
 }
 
 // Place of the real part of the bin at place r in a grouped spectrum; its
@@ -427,43 +445,62 @@ FERROW_AVX2 void accumulateAvx2(float* acc, const float* delay, const float* spe
     acc[8] = nyquist;
 }
 
-FERROW_AVX2 void fftPassesAvx2(float* re, float* im, int m, const float* twRe, const float* twIm, int first,
-                               int last) noexcept
+// One pass of length len over all its groups, by decimation in time, or with
+// `reversing` in frequency.
+template <bool reversing>
+FERROW_AVX2 void passAvx2(float* re, float* im, int m, int len, const float* wRe, const float* wIm) noexcept
 {
-    for (int p = std::max(first, 0); p < std::min(last, fftPassCount(m)); ++p) {
-        if (p == 0) {
-            firstStages(re, im, m);
+    const int half = len / 2;
+    for (int g = 0; g < m; g += len) {
+        float* lr = re + g;
+        float* li = im + g;
+        float* hr = re + g + half;
+        float* hi = im + g + half;
+        if (half < 8) {
+            if constexpr (reversing)
+                reversingButterflies(lr, li, hr, hi, wRe, wIm, half);
+            else
+                butterflies(lr, li, hr, hi, wRe, wIm, half);
             continue;
         }
-        const int len = 4 << p, half = len / 2;
-        const float* wRe = twRe + twiddleOffset(len);
-        const float* wIm = twIm + twiddleOffset(len);
-        if (half < 8) {
-            for (int g = 0; g < m; g += len)
-                butterflies(re + g, im + g, re + g + half, im + g + half, wRe, wIm, half);
-        } else {
-            for (int g = 0; g < m; g += len) {
-                float* lr = re + g;
-                float* li = im + g;
-                float* hr = re + g + half;
-                float* hi = im + g + half;
-                for (int k = 0; k < half; k += 8) {
-                    const __m256 wr = _mm256_loadu_ps(wRe + k), wi = _mm256_loadu_ps(wIm + k);
-                    const __m256 xr = _mm256_loadu_ps(hr + k), xi = _mm256_loadu_ps(hi + k);
-                    const __m256 tr = _mm256_fmsub_ps(wr, xr, _mm256_mul_ps(wi, xi));
-                    const __m256 ti = _mm256_fmadd_ps(wr, xi, _mm256_mul_ps(wi, xr));
-                    const __m256 ar = _mm256_loadu_ps(lr + k), ai = _mm256_loadu_ps(li + k);
-                    _mm256_storeu_ps(hr + k, _mm256_sub_ps(ar, tr));
-                    _mm256_storeu_ps(hi + k, _mm256_sub_ps(ai, ti));
-                    _mm256_storeu_ps(lr + k, _mm256_add_ps(ar, tr));
-                    _mm256_storeu_ps(li + k, _mm256_add_ps(ai, ti));
-                }
+        for (int k = 0; k < half; k += 8) {
+            const __m256 wr = _mm256_loadu_ps(wRe + k), wi = _mm256_loadu_ps(wIm + k);
+            const __m256 ar = _mm256_loadu_ps(lr + k), ai = _mm256_loadu_ps(li + k);
+            const __m256 br = _mm256_loadu_ps(hr + k), bi = _mm256_loadu_ps(hi + k);
+            if constexpr (reversing) {
+                // (a, b) -> (a + b, (a - b) w)
+                const __m256 dr = _mm256_sub_ps(ar, br), di = _mm256_sub_ps(ai, bi);
+                _mm256_storeu_ps(lr + k, _mm256_add_ps(ar, br));
+                _mm256_storeu_ps(li + k, _mm256_add_ps(ai, bi));
+                _mm256_storeu_ps(hr + k, _mm256_fmsub_ps(wr, dr, _mm256_mul_ps(wi, di)));
+                _mm256_storeu_ps(hi + k, _mm256_fmadd_ps(wr, di, _mm256_mul_ps(wi, dr)));
+            } else {
+                // (a, b) -> (a + b w, a - b w)
+                const __m256 tr = _mm256_fmsub_ps(wr, br, _mm256_mul_ps(wi, bi));
+                const __m256 ti = _mm256_fmadd_ps(wr, bi, _mm256_mul_ps(wi, br));
+                _mm256_storeu_ps(hr + k, _mm256_sub_ps(ar, tr));
+                _mm256_storeu_ps(hi + k, _mm256_sub_ps(ai, ti));
+                _mm256_storeu_ps(lr + k, _mm256_add_ps(ar, tr));
+                _mm256_storeu_ps(li + k, _mm256_add_ps(ai, ti));
             }
         }
     }
 }
 
-FERROW_AVX2 void fftStagesAvx2(float* re, float* im, int m, const float* twRe, const float* twIm) noexcept
+void fftPassesAvx2(float* re, float* im, int m, const float* twRe, const float* twIm, int first, int last) noexcept
+{
+    runPasses<false>(re, im, m, twRe, twIm, first, last,
+                     [=](int len, const float* wr, const float* wi) { passAvx2<false>(re, im, m, len, wr, wi); });
+}
+
+void fftPassesReversingAvx2(float* re, float* im, int m, const float* twRe, const float* twIm, int first,
+                            int last) noexcept
+{
+    runPasses<true>(re, im, m, twRe, twIm, first, last,
+                    [=](int len, const float* wr, const float* wi) { passAvx2<true>(re, im, m, len, wr, wi); });
+}
+
+void fftStagesAvx2(float* re, float* im, int m, const float* twRe, const float* twIm) noexcept
 {
     fftPassesAvx2(re, im, m, twRe, twIm, 0, fftPassCount(m));
 }
@@ -471,42 +508,6 @@ FERROW_AVX2 void fftStagesAvx2(float* re, float* im, int m, const float* twRe, c
 FERROW_AVX2 inline __m256 reversed(__m256 v) noexcept
 {
     return _mm256_permutevar8x32_ps(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
-}
-
-FERROW_AVX2 void fftPassesReversingAvx2(float* re, float* im, int m, const float* twRe, const float* twIm,
-                                        int first, int last) noexcept
-{
-    const int count = fftPassCount(m);
-    for (int p = std::max(first, 0); p < std::min(last, count); ++p) {
-        if (p == count - 1) {
-            lastStages(re, im, m);
-            continue;
-        }
-        const int len = m >> p, half = len / 2;
-        const float* wRe = twRe + twiddleOffset(len);
-        const float* wIm = twIm + twiddleOffset(len);
-        if (half < 8) {
-            for (int g = 0; g < m; g += len)
-                reversingButterflies(re + g, im + g, re + g + half, im + g + half, wRe, wIm, half);
-            continue;
-        }
-        for (int g = 0; g < m; g += len) {
-            float* lr = re + g;
-            float* li = im + g;
-            float* hr = re + g + half;
-            float* hi = im + g + half;
-            for (int k = 0; k < half; k += 8) {
-                const __m256 ar = _mm256_loadu_ps(lr + k), ai = _mm256_loadu_ps(li + k);
-                const __m256 br = _mm256_loadu_ps(hr + k), bi = _mm256_loadu_ps(hi + k);
-                const __m256 dr = _mm256_sub_ps(ar, br), di = _mm256_sub_ps(ai, bi);
-                const __m256 wr = _mm256_loadu_ps(wRe + k), wi = _mm256_loadu_ps(wIm + k);
-                _mm256_storeu_ps(lr + k, _mm256_add_ps(ar, br));
-                _mm256_storeu_ps(li + k, _mm256_add_ps(ai, bi));
-                _mm256_storeu_ps(hr + k, _mm256_fmsub_ps(wr, dr, _mm256_mul_ps(wi, di)));
-                _mm256_storeu_ps(hi + k, _mm256_fmadd_ps(wr, di, _mm256_mul_ps(wi, dr)));
-            }
-        }
-    }
 }
 
 // In bit-reversed order the mirrors of places r .. r + 7 of an octave
