@@ -98,6 +98,8 @@ bool LiveConvolver::prepare(int block, int longest, int crossfade, int channels)
         size *= k + 1 < maxLevels ? levelRatios[k] : 1;
         ++levelCount_;
     }
+    // A window of 2L stays whole in the ring until 2L samples after its end;
+    // its load is done by then (at the latest when its period ends, L after).
     ringSize_ = levelCount_ > 1 ? 4 * largest : 0;
 
     accumulator_.resize(static_cast<std::size_t>(fftSize_));

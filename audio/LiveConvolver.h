@@ -56,8 +56,9 @@ private:
 //            period [T + L, T + 2L) can start at T, when the window that ends
 //            at T is complete, and is done in small steps (a load, one FFT
 //            pass, one pair of partitions, a store) spread evenly over
-//            [T, T + L), a share of them at the end of every call and every
-//            block. So no call carries more than a sliver of the long
+//            [T, T + L), a share of them at the end of every call. A call
+//            shorter than a block that ends a block leaves its share to the
+//            calls after it. So no call carries more than a sliver of the long
 //            partitions' work.
 //
 // A new IR goes into the idle slot on the message thread and is faded in with
@@ -157,7 +158,8 @@ public:
     std::int64_t fadeStart() const noexcept { return fadeStart_; }
 
 private:
-    // How level k's partitions lie, and where its steps stand (levels from 1 on).
+    // How level k's partitions lie, and where its steps stand: from level 1 on
+    // those of its period, for level 0 the presums of the coming block end.
     struct Level {
         std::int32_t size = 0;       // L
         std::int32_t offset = 0;     // first tap
