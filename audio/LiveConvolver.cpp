@@ -329,7 +329,9 @@ void LiveConvolver::beginChange() noexcept
         const std::int64_t period = level.periodStart;
         if (lanes_[0].levels[k].used[next] <= 0 || windowsSinceClear(period, level.size) == 0)
             continue; // the new IR's sums of this level so far are all silence
-        if (2 * (now_ - period) <= size) {
+        // The idle slot is still listed when it was the former IR in this period.
+        const bool listed = std::find(level.slots, level.slots + level.slotCount, next) != level.slots + level.slotCount;
+        if (2 * (now_ - period) <= size && !listed) {
             addSlot(level, k, next);
             // The sum heard now is silence too when it had no window since the clear.
             if (windowsSinceClear(period - size, level.size) > 0)

@@ -69,7 +69,7 @@ private:
 // IR). Otherwise the new IR's sums of the longer partitions must first be made
 // beside the old one's, unheard: the period under way takes them on when no
 // more than half of it has passed (its remaining steps then spread over the
-// rest of it), else the next one does. The fade then starts at a block end,
+// rest of it) and the idle slot had no part in it, else the next one does. The fade then starts at a block end,
 // at most 2L samples after the change. Until the fade is over a second change
 // is refused.
 //

@@ -433,6 +433,48 @@ INSTANTIATE_TEST_SUITE_P(
                std::to_string(info.param.blocksBefore * info.param.deviceBlock);
     });
 
+// A change taken as soon as the last one ends, early in a period of the long
+// partitions that the former IR was still part of.
+TEST(LiveConvolver, BackToBackChangesOfLongIrsFollowTheReferences)
+{
+    const std::vector<std::vector<float>> irs = {cabinetIr(30000, 21), cabinetIr(30000, 22), cabinetIr(30000, 23)};
+    constexpr std::size_t total = 64 * 940;
+    const auto x = noise(total, 24);
+    std::vector<std::vector<double>> want;
+    for (const auto& ir : irs)
+        want.push_back(tq::convolve(toDouble(x), toDouble(ir)));
+
+    tq::LiveConvolver conv;
+    ASSERT_TRUE(conv.prepare(kBlock, kLongest, kFade, 1));
+    ASSERT_TRUE(conv.setIr(irs[0].data(), 30000));
+    constexpr int deviceBlock = 64;
+    std::vector<float> y(total);
+    std::vector<long> starts; // of the fades to irs[1] and irs[2]
+    std::size_t next = 1;
+    for (std::size_t at = 0; at < total; at += deviceBlock) {
+        if (at >= 20000 && next < irs.size() && conv.state() == 0 && conv.setIr(irs[next].data(), 30000))
+            ++next;
+        std::copy_n(x.data() + at, deviceBlock, y.data() + at);
+        float* p = y.data() + at;
+        conv.process(&p, &p, 1, deviceBlock);
+        if (starts.size() + 1 < next)
+            starts.push_back(static_cast<long>(conv.fadeStart()));
+    }
+    ASSERT_EQ(starts.size(), 2u);
+    ASSERT_LT(starts[1], static_cast<long>(total) - kFade);
+
+    std::vector<double> mixed(total);
+    for (std::size_t i = 0; i < total; ++i) {
+        const double g1 = smoothstep(static_cast<long>(i) - starts[0], kFade);
+        const double g2 = smoothstep(static_cast<long>(i) - starts[1], kFade);
+        mixed[i] = (1.0 - g1) * want[0][i] + g1 * ((1.0 - g2) * want[1][i] + g2 * want[2][i]);
+    }
+    // The first IR fades in from silence over the first kFade samples.
+    for (int i = 0; i < kFade; ++i)
+        mixed[static_cast<std::size_t>(i)] *= smoothstep(i, kFade);
+    EXPECT_LT(relativeError(y, mixed), 2e-5);
+}
+
 TEST(LiveConvolver, SecondChangeIsRefusedUntilTheFadeEnds)
 {
     tq::LiveConvolver conv;
