@@ -11,6 +11,7 @@
 #include <limits>
 #include <map>
 #include <numbers>
+#include <random>
 #include <vector>
 
 namespace {
@@ -473,6 +474,65 @@ TEST(LiveConvolver, BackToBackChangesOfLongIrsFollowTheReferences)
     for (int i = 0; i < kFade; ++i)
         mixed[static_cast<std::size_t>(i)] *= smoothstep(i, kFade);
     EXPECT_LT(relativeError(y, mixed), 2e-5);
+}
+
+// Changes as often as they are taken and clears now and then, at every device
+// block size, against the references mixed by the fades the convolver reports
+// (a clear silences the input before it).
+TEST(LiveConvolver, RandomChangesAndClearsFollowTheReferences)
+{
+    std::mt19937 rng(5);
+    for (int block : {32, 64, 100, 256, 512, 1000, 4096}) {
+        constexpr std::size_t total = 60000;
+        const auto x = noise(total, 30u + static_cast<unsigned>(block));
+        std::vector<std::vector<float>> irs;
+        for (int length : {300, 8193, 30000})
+            irs.push_back(cabinetIr(length, static_cast<unsigned>(length + block)));
+
+        tq::LiveConvolver conv;
+        ASSERT_TRUE(conv.prepare(kBlock, kLongest, kFade, 1));
+        std::vector<std::pair<long, int>> fades; // start, IR
+        std::vector<long> clears = {0};
+        int pending = -1;
+        std::vector<float> y(total);
+        for (std::size_t at = 0; at < total; at += static_cast<std::size_t>(block)) {
+            const int n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(block), total - at));
+            const int k = static_cast<int>(rng() % irs.size());
+            if (rng() % 2 == 0 && conv.setIr(irs[static_cast<std::size_t>(k)].data(),
+                                             static_cast<int>(irs[static_cast<std::size_t>(k)].size())))
+                pending = k;
+            if (rng() % 30 == 0) {
+                conv.clear();
+                clears.push_back(static_cast<long>(at));
+            }
+            std::copy_n(x.data() + at, n, y.data() + at);
+            float* p = y.data() + at;
+            conv.process(&p, &p, 1, n);
+            if (pending >= 0 && conv.state() != 1) {
+                fades.emplace_back(static_cast<long>(conv.fadeStart()), pending);
+                pending = -1;
+            }
+        }
+        clears.push_back(static_cast<long>(total));
+
+        std::vector<std::vector<double>> through(irs.size(), std::vector<double>(total, 0.0));
+        for (std::size_t c = 0; c + 1 < clears.size(); ++c) {
+            const std::vector<double> part(x.begin() + clears[c], x.begin() + clears[c + 1]);
+            for (std::size_t k = 0; k < irs.size(); ++k) {
+                const auto out = tq::convolve(part, toDouble(irs[k]));
+                for (long t = clears[c]; t < clears[c + 1]; ++t)
+                    through[k][static_cast<std::size_t>(t)] = out[static_cast<std::size_t>(t - clears[c])];
+            }
+        }
+        std::vector<double> want(total, 0.0);
+        for (std::size_t t = 0; t < total; ++t)
+            for (const auto& [start, k] : fades) {
+                const double g = smoothstep(static_cast<long>(t) - start, kFade);
+                want[t] = (1.0 - g) * want[t] + g * through[static_cast<std::size_t>(k)][t];
+            }
+        EXPECT_GE(fades.size(), 3u) << block;
+        EXPECT_LT(relativeError(y, want), 2e-5) << block;
+    }
 }
 
 TEST(LiveConvolver, SecondChangeIsRefusedUntilTheFadeEnds)
