@@ -223,6 +223,7 @@ const std::vector<Edit>& edits()
 void reseal(const std::filesystem::path& file)
 {
     const Db db = korvex::sql::openConnection(file, korvex::sql::OpenMode::Existing);
+    db.exec("PRAGMA synchronous = OFF");
     const auto sealed = tarn::pack::seal(db);
     korvex::sql::Statement st(db, "UPDATE pack_seal SET content_sha256 = :seal WHERE id = 1");
     st.bind(":seal", std::span<const std::uint8_t>(sealed));
@@ -235,7 +236,7 @@ Db trusted(const std::filesystem::path& file)
 {
     Db db = korvex::sql::openConnection(file, korvex::sql::OpenMode::Existing);
     sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, static_cast<int*>(nullptr));
-    db.exec("PRAGMA ignore_check_constraints = ON; PRAGMA foreign_keys = OFF");
+    db.exec("PRAGMA ignore_check_constraints = ON; PRAGMA foreign_keys = OFF; PRAGMA synchronous = OFF");
     return db;
 }
 
