@@ -5,6 +5,7 @@
 #include "persist/PackErrors.h"
 #include "persist/PackReader.h"
 #include "persist/PrivateFolder.h"
+#include "platform/Files.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -81,20 +82,6 @@ bool readAt(int fd, std::uint64_t offset, unsigned char* into, std::size_t size)
     return true;
 }
 
-// A descriptor closed at the end of the scope.
-struct Descriptor
-{
-    int fd = -1;
-    Descriptor() = default;
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 std::string errorText(int error)
 {
     return std::error_code(error, std::generic_category()).message();
@@ -120,31 +107,32 @@ void openZip(Outcome& outcome, const std::filesystem::path& path, const std::fil
 
     // Opened without blocking, so that a FIFO cannot hang the opening; only a
     // regular file goes on, in blocking mode again.
-    Descriptor zipFile;
+    int fd;
     do {
-        zipFile.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    } while (zipFile.fd < 0 && errno == EINTR);
-    if (zipFile.fd < 0)
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
         return refused(kRefusedRead, own(pack::detail::kReadFailed, errorText(errno)));
+    const korvex::platform::Descriptor zipFile(fd);
     struct stat st {};
-    if (::fstat(zipFile.fd, &st) != 0)
+    if (::fstat(fd, &st) != 0)
         return refused(kRefusedRead, own(pack::detail::kReadFailed, errorText(errno)));
     if (!S_ISREG(st.st_mode))
         return refused(kRefusedRead, own(pack::detail::kNotPack, "not a regular file"));
-    const int flags = ::fcntl(zipFile.fd, F_GETFL);
-    if (flags < 0 || ::fcntl(zipFile.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         return refused(kRefusedRead, own(pack::detail::kReadFailed, errorText(errno)));
 
     detail::ZipEnd end;
     try {
-        end = detail::findZipEnd(zipFile.fd, static_cast<std::uint64_t>(st.st_size));
+        end = detail::findZipEnd(fd, static_cast<std::uint64_t>(st.st_size));
     } catch (Refused& refusal) {
         return refused(kZipUnreadable, std::move(refusal));
     }
 
     // The zip reader sees the file only up to the end of that record, so
     // that it finds this record and reads at most the checked directory.
-    detail::DescriptorStream stream(zipFile.fd, static_cast<std::int64_t>(end.recordOffset + detail::kEndRecordBytes));
+    detail::DescriptorStream stream(fd, static_cast<std::int64_t>(end.recordOffset + detail::kEndRecordBytes));
     juce::ZipFile zip(stream);
     std::vector<ZipEntryInfo> entries;
     for (int i = 0; i < zip.getNumEntries(); ++i) {
@@ -225,9 +213,9 @@ std::optional<Refused> extractEntry(juce::ZipFile& zip, int index, const std::fi
     if (in == nullptr)
         return own(pack::detail::kReadFailed, "the zip's entry could not be opened");
 
-    Descriptor out;
-    out.fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
-    if (out.fd < 0)
+    korvex::platform::Descriptor out(
+        ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
+    if (!out.isOpen())
         return own(pack::detail::kReadFailed, "the extracted copy could not be made");
     const Refused notWritten = own(pack::detail::kReadFailed, "the extracted copy could not be written");
 
@@ -245,19 +233,10 @@ std::optional<Refused> extractEntry(juce::ZipFile& zip, int index, const std::fi
         if (total > maxBytes)
             return own(pack::detail::kTooLarge,
                        "the zip's entry inflates past " + std::to_string(maxBytes) + " bytes");
-        const unsigned char* from = buffer.get();
-        std::size_t left = static_cast<std::size_t>(got);
-        while (left > 0) {
-            const ssize_t put = ::write(out.fd, from, left);
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0)
-                return notWritten;
-            from += put;
-            left -= static_cast<std::size_t>(put);
-        }
+        if (!korvex::platform::writeAll(out.get(), buffer.get(), static_cast<std::size_t>(got)))
+            return notWritten;
     }
-    if (::close(std::exchange(out.fd, -1)) != 0)
+    if (!out.close())
         return notWritten;
     // The inflater ends quietly on damaged data: a short entry is caught here.
     if (total != static_cast<std::uint64_t>(entry->uncompressedSize))

@@ -12,7 +12,6 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
 namespace tarn::pack::detail {
 
@@ -36,20 +35,6 @@ std::string hex32(std::uint32_t value)
     return text;
 }
 
-// The descriptor closed at the end of the scope, keeping errno.
-struct Closer
-{
-    int fd;
-    ~Closer()
-    {
-        if (fd >= 0) {
-            const int saved = errno;
-            ::close(fd);
-            errno = saved;
-        }
-    }
-};
-
 ssize_t readSome(int fd, void* into, std::size_t size)
 {
     ssize_t got;
@@ -57,25 +42,6 @@ ssize_t readSome(int fd, void* into, std::size_t size)
         got = ::read(fd, into, size);
     } while (got < 0 && errno == EINTR);
     return got;
-}
-
-// Writes every byte; false (errno set) on a failure or a write of nothing.
-bool writeAll(int fd, const void* from, std::size_t size)
-{
-    const auto* bytes = static_cast<const unsigned char*>(from);
-    while (size > 0) {
-        const ssize_t put = ::write(fd, bytes, size);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            if (put == 0)
-                errno = EIO;
-            return false;
-        }
-        bytes += put;
-        size -= static_cast<std::size_t>(put);
-    }
-    return true;
 }
 
 } // namespace
@@ -86,59 +52,49 @@ SourceFile::SourceFile(const std::filesystem::path& path)
     // Opened without blocking: a FIFO would otherwise wait for a writer for
     // ever, out of reach of a cancel. Only a regular file goes on, in
     // blocking mode again.
+    int fd;
     do {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0)
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
         refuse(kReadFailed, std::string(kUnreadable), "cannot open " + path_ + ": " + korvex::core::systemErrorText());
-    try {
-        struct stat st {};
-        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))
-            refuse(kNotPack, std::string(kNotPackReason), path_ + " is not a regular file");
-        size_ = static_cast<std::uint64_t>(st.st_size);
-        const int flags = ::fcntl(fd_, F_GETFL);
-        if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    file_ = korvex::platform::Descriptor(fd);
+
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        refuse(kNotPack, std::string(kNotPackReason), path_ + " is not a regular file");
+    size_ = static_cast<std::uint64_t>(st.st_size);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        refuse(kReadFailed, std::string(kUnreadable), path_ + ": " + korvex::core::systemErrorText());
+
+    while (headerBytes_ < header_.size()) {
+        const ssize_t got = readSome(fd, header_.data() + headerBytes_, header_.size() - headerBytes_);
+        if (got < 0)
             refuse(kReadFailed, std::string(kUnreadable), path_ + ": " + korvex::core::systemErrorText());
-
-        while (headerBytes_ < header_.size()) {
-            const ssize_t got = readSome(fd_, header_.data() + headerBytes_, header_.size() - headerBytes_);
-            if (got < 0)
-                refuse(kReadFailed, std::string(kUnreadable), path_ + ": " + korvex::core::systemErrorText());
-            if (got == 0)
-                break;
-            headerBytes_ += static_cast<std::size_t>(got);
-        }
-        if (headerBytes_ < header_.size())
-            refuse(kNotPack, std::string(kNotPackReason), "no SQLite header");
-    } catch (...) {
-        ::close(fd_);
-        fd_ = -1;
-        throw;
+        if (got == 0)
+            break;
+        headerBytes_ += static_cast<std::size_t>(got);
     }
-}
-
-SourceFile::~SourceFile()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (headerBytes_ < header_.size())
+        refuse(kNotPack, std::string(kNotPackReason), "no SQLite header");
 }
 
 void SourceFile::copyTo(const std::filesystem::path& target, std::uint64_t maxBytes, const std::atomic<bool>* cancel)
 {
     const std::string targetText = target.string();
-    Closer out{::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600)};
+    korvex::platform::Descriptor out(
+        ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
     const auto cannotWrite = [&] {
         refuse(kReadFailed, std::string(kNoCopy), targetText + ": " + korvex::core::systemErrorText());
     };
-    if (out.fd < 0)
-        cannotWrite();
-    if (!writeAll(out.fd, header_.data(), headerBytes_))
+    if (!out.isOpen() || !korvex::platform::writeAll(out.get(), header_.data(), headerBytes_))
         cannotWrite();
 
     const auto buffer = std::make_unique<unsigned char[]>(kBlock);
     std::uint64_t total = headerBytes_;
     for (;;) {
-        const ssize_t got = readSome(fd_, buffer.get(), kBlock);
+        const ssize_t got = readSome(file_.get(), buffer.get(), kBlock);
         if (got < 0)
             refuse(kReadFailed, std::string(kUnreadable), path_ + ": " + korvex::core::systemErrorText());
         if (got == 0)
@@ -148,12 +104,11 @@ void SourceFile::copyTo(const std::filesystem::path& target, std::uint64_t maxBy
         total += static_cast<std::uint64_t>(got);
         if (total > maxBytes)
             refuse(kTooLarge, "the file is larger than a pack can be", "more than " + std::to_string(maxBytes) + " bytes");
-        if (!writeAll(out.fd, buffer.get(), static_cast<std::size_t>(got)))
+        if (!korvex::platform::writeAll(out.get(), buffer.get(), static_cast<std::size_t>(got)))
             cannotWrite();
     }
     // A file system may report a failed write only when the file is closed.
-    const int fd = std::exchange(out.fd, -1);
-    if (::close(fd) != 0)
+    if (!out.close())
         cannotWrite();
 }
 

@@ -4,6 +4,8 @@
 // blocking, its SQLite header checked against the pack profile, and copied
 // under a byte limit into the reader's private folder.
 
+#include "platform/Files.h"
+
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -27,7 +29,6 @@ public:
     explicit SourceFile(const std::filesystem::path& path);
     SourceFile(const SourceFile&) = delete;
     SourceFile& operator=(const SourceFile&) = delete;
-    ~SourceFile();
 
     // Copies the whole file into `target`, which must not exist yet (made
     // owner-only): the header read already, then the rest in 1 MiB blocks,
@@ -38,14 +39,14 @@ public:
     void copyTo(const std::filesystem::path& target, std::uint64_t maxBytes, const std::atomic<bool>* cancel);
 
     const std::string& path() const noexcept { return path_; }
-    int descriptor() const noexcept { return fd_; }
+    int descriptor() const noexcept { return file_.get(); }
     std::uint64_t size() const noexcept { return size_; }
     const Header& header() const noexcept { return header_; }
     std::size_t headerBytes() const noexcept { return headerBytes_; }
 
 private:
     std::string path_;
-    int fd_ = -1;
+    korvex::platform::Descriptor file_;
     std::uint64_t size_ = 0;
     Header header_{};
     std::size_t headerBytes_ = 0;
