@@ -103,7 +103,8 @@ void SourceFile::copyTo(const std::filesystem::path& target, std::uint64_t maxBy
             refuse(kCancelled, "it was cancelled", "");
         total += static_cast<std::uint64_t>(got);
         if (total > maxBytes)
-            refuse(kTooLarge, "the file is larger than a pack can be", "more than " + std::to_string(maxBytes) + " bytes");
+            refuse(kTooLarge, "the file is larger than a pack can be",
+                   "more than " + std::to_string(maxBytes) + " bytes");
         if (!korvex::platform::writeAll(out.get(), buffer.get(), static_cast<std::size_t>(got)))
             cannotWrite();
     }
@@ -129,7 +130,9 @@ std::uint32_t requireHeader(const Header& header, int maxFormat)
                "format " + std::to_string(userVersion) + ", this app reads up to " + std::to_string(maxFormat));
 
     constexpr std::string_view kSettings = "the file was made with other storage settings than a pack's";
-    const auto settings = [&](std::string detail) { refuse(kLayoutChanged, std::string(kSettings), std::move(detail)); };
+    const auto settings = [&](std::string detail) {
+        refuse(kLayoutChanged, std::string(kSettings), std::move(detail));
+    };
     if (header[16] != 0x40 || header[17] != 0x00)
         settings("page size");
     if (header[18] != 1 || header[19] != 1)

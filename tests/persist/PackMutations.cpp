@@ -88,7 +88,8 @@ tarn::pack::TakeEntry fullTake(std::int32_t number, std::int32_t rate, std::size
         tarn::pack::MixEntry mix;
         mix.name = "Mix " + std::to_string(m + 1);
         for (int s = 1; s <= 6; ++s)
-            mix.strips.push_back({s, {-0.5 * s, 0.0, 0.0, false, s == 6, {true, 90.0, 12}, korvex::blend::kNeutralLpf}});
+            mix.strips.push_back(
+                {s, {-0.5 * s, 0.0, 0.0, false, s == 6, {true, 90.0, 12}, korvex::blend::kNeutralLpf}});
         take.mixes.push_back(std::move(mix));
     }
     return take;
@@ -99,121 +100,86 @@ tarn::pack::TakeEntry fullTake(std::int32_t number, std::int32_t rate, std::size
 struct Edit
 {
     const char* name;
-    std::function<void(const Db&)> apply;
+    const char* sql;
 };
 
-void exec(const Db& db, const std::string& sql) { db.exec(sql); }
-
-std::int64_t count(const Db& db, const std::string& sql)
-{
-    korvex::sql::Statement st(db, sql);
-    return st.step() ? st.integer("n") : 0;
-}
+constexpr const char* kMoreChannels =
+    "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 5) INSERT INTO channel (take_id, "
+    "ordinal, slot_id, mic_model_id, distance_mm, distance_unit_id, input_channel, gate_peak_dbfs, gate_snr, "
+    "latency_samples, delay_samples, clip_run, ir_len) SELECT (SELECT min(take_id) FROM mix), 100 + i, 100 + i, "
+    "(SELECT min(id) FROM mic_model), 1.0, 2, 1, -6.0, 30.0, 0, 0, 0, 0 FROM k";
 
 const std::vector<Edit>& edits()
 {
+    static const std::string moreStrips =
+        std::string(kMoreChannels)
+        + "; INSERT OR IGNORE INTO mix_strip (mix_id, channel_id, take_id, gain_db, phase_deg, shift_ms, solo, mute, "
+          "hpf_on, hpf_hz, hpf_slope_db, lpf_on, lpf_hz, lpf_slope_db) SELECT m.id, c.id, c.take_id, 0.0, 0.0, 0.0, "
+          "0, 0, 0, 80.0, 24, 0, 8000.0, 12 FROM mix m JOIN channel c ON c.take_id = m.take_id WHERE m.id = "
+          "(SELECT min(id) FROM mix)";
     static const std::vector<Edit> list = {
-        {"an added trigger", [](const Db& db) { exec(db, "CREATE TRIGGER extra_t AFTER INSERT ON take BEGIN SELECT 1; END"); }},
-        {"an added view", [](const Db& db) { exec(db, "CREATE VIEW extra_v AS SELECT 1 AS one"); }},
-        {"an added index", [](const Db& db) { exec(db, "CREATE INDEX extra_i ON take (name)"); }},
-        {"an added table", [](const Db& db) { exec(db, "CREATE TABLE extra_x (x INTEGER) STRICT"); }},
+        {"an added trigger", "CREATE TRIGGER extra_t AFTER INSERT ON take BEGIN SELECT 1; END"},
+        {"an added view", "CREATE VIEW extra_v AS SELECT 1 AS one"},
+        {"an added index", "CREATE INDEX extra_i ON take (name)"},
+        {"an added table", "CREATE TABLE extra_x (x INTEGER) STRICT"},
         {"an edited CHECK",
-         [](const Db& db) {
-             exec(db, "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = replace(sql, "
-                      "'speaker_count BETWEEN 1 AND 9', 'speaker_count BETWEEN 1 AND 99') WHERE name = 'rig'; "
-                      "PRAGMA writable_schema = OFF");
-         }},
-        {"a changed lookup row", [](const Db& db) { exec(db, "UPDATE cab_back SET label = 'Open' WHERE code = 'open'"); }},
-        {"an extra lookup row",
-         [](const Db& db) { exec(db, "INSERT INTO mic_slot (code, label, sort, on_grille) VALUES ('side', 'Side', 7, 0)"); }},
-        {"a spare catalog row", [](const Db& db) { exec(db, "INSERT INTO amp_model (name) VALUES ('Spare Amp')"); }},
+         "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = replace(sql, 'speaker_count BETWEEN 1 AND 9', "
+         "'speaker_count BETWEEN 1 AND 99') WHERE name = 'rig'; PRAGMA writable_schema = OFF"},
+        {"a changed lookup row", "UPDATE cab_back SET label = 'Open' WHERE code = 'open'"},
+        {"an extra lookup row", "INSERT INTO mic_slot (code, label, sort, on_grille) VALUES ('side', 'Side', 7, 0)"},
+        {"a spare catalog row", "INSERT INTO amp_model (name) VALUES ('Spare Amp')"},
         {"a spare rig",
-         [](const Db& db) {
-             exec(db, "INSERT INTO rig (instrument_id, enclosure_id, cab_model_id, speaker_model_id, amp_model_id, "
-                      "amp_type_id, cab_back_id, room_kind_id, speaker_count, speaker_size_in, has_tweeter) SELECT "
-                      "instrument_id, enclosure_id, cab_model_id, speaker_model_id, amp_model_id, amp_type_id, "
-                      "cab_back_id, room_kind_id, speaker_count, speaker_size_in, 1 - has_tweeter FROM rig LIMIT 1");
-         }},
+         "INSERT INTO rig (instrument_id, enclosure_id, cab_model_id, speaker_model_id, amp_model_id, amp_type_id, "
+         "cab_back_id, room_kind_id, speaker_count, speaker_size_in, has_tweeter) SELECT instrument_id, enclosure_id, "
+         "cab_model_id, speaker_model_id, amp_model_id, amp_type_id, cab_back_id, room_kind_id, speaker_count, "
+         "speaker_size_in, 1 - has_tweeter FROM rig LIMIT 1"},
         {"a blob over 4 MiB",
-         [](const Db& db) {
-             exec(db, "UPDATE ir SET samples = zeroblob(4194308), frames = 1048577 WHERE channel_id = "
-                      "(SELECT min(channel_id) FROM ir)");
-         }},
+         "UPDATE ir SET samples = zeroblob(4194308), frames = 1048577 WHERE channel_id = (SELECT min(channel_id) "
+         "FROM ir)"},
         {"a blob whose length lies",
-         [](const Db& db) { exec(db, "UPDATE ir SET frames = frames + 1 WHERE channel_id = (SELECT max(channel_id) FROM ir)"); }},
+         "UPDATE ir SET frames = frames + 1 WHERE channel_id = (SELECT max(channel_id) FROM ir)"},
         {"501 takes",
-         [](const Db& db) {
-             const auto more = 501 - count(db, "SELECT count(*) AS n FROM take");
-             exec(db, "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < " + std::to_string(more)
-                          + ") INSERT INTO take (number, captured_at, app_version, interface, rig_id, f1_hz, f2_hz, "
-                            "sweep_s, tail_s) SELECT 100000 + i, 1, 'v', 'i', (SELECT min(id) FROM rig), 20.0, "
-                            "20000.0, 10.0, 2.0 FROM k");
-         }},
-        {"7 channels",
-         [](const Db& db) {
-             exec(db, "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 5) INSERT INTO channel "
-                      "(take_id, ordinal, slot_id, mic_model_id, distance_mm, distance_unit_id, input_channel, "
-                      "gate_peak_dbfs, gate_snr, latency_samples, delay_samples, clip_run, ir_len) SELECT "
-                      "(SELECT min(id) FROM take), 100 + i, 100 + i, (SELECT min(id) FROM mic_model), 1.0, 2, 1, "
-                      "-6.0, 30.0, 0, 0, 0, 0 FROM k");
-         }},
+         "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 501 - (SELECT count(*) FROM take)) "
+         "INSERT INTO take (number, captured_at, app_version, interface, rig_id, f1_hz, f2_hz, sweep_s, tail_s) "
+         "SELECT 100000 + i, 1, 'v', 'i', (SELECT min(id) FROM rig), 20.0, 20000.0, 10.0, 2.0 FROM k"},
+        {"7 channels", kMoreChannels},
         {"33 mixes",
-         [](const Db& db) {
-             exec(db, "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 33) INSERT INTO mix "
-                      "(take_id, name) SELECT (SELECT min(id) FROM take), 'Extra ' || i FROM k; INSERT INTO "
-                      "mix_master (mix_id, gain_db, hpf_on, hpf_hz, hpf_slope_db, lpf_on, lpf_hz, lpf_slope_db) "
-                      "SELECT id, 0.0, 0, 80.0, 24, 0, 8000.0, 12 FROM mix WHERE name LIKE 'Extra %'");
-         }},
-        {"7 strips",
-         [](const Db& db) {
-             exec(db, "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 5) INSERT INTO channel "
-                      "(take_id, ordinal, slot_id, mic_model_id, distance_mm, distance_unit_id, input_channel, "
-                      "gate_peak_dbfs, gate_snr, latency_samples, delay_samples, clip_run, ir_len) SELECT "
-                      "(SELECT min(take_id) FROM mix), 200 + i, 200 + i, (SELECT min(id) FROM mic_model), 1.0, 2, 1, "
-                      "-6.0, 30.0, 0, 0, 0, 0 FROM k; INSERT OR IGNORE INTO mix_strip (mix_id, channel_id, take_id, "
-                      "gain_db, phase_deg, shift_ms, solo, mute, hpf_on, hpf_hz, hpf_slope_db, lpf_on, lpf_hz, "
-                      "lpf_slope_db) SELECT m.id, c.id, c.take_id, 0.0, 0.0, 0.0, 0, 0, 0, 80.0, 24, 0, 8000.0, 12 "
-                      "FROM mix m JOIN channel c ON c.take_id = m.take_id WHERE m.id = (SELECT min(id) FROM mix)");
-         }},
+         "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 33) INSERT INTO mix (take_id, "
+         "name) SELECT (SELECT min(id) FROM take), 'Extra ' || i FROM k; INSERT INTO mix_master (mix_id, gain_db, "
+         "hpf_on, hpf_hz, hpf_slope_db, lpf_on, lpf_hz, lpf_slope_db) SELECT id, 0.0, 0, 80.0, 24, 0, 8000.0, 12 "
+         "FROM mix WHERE name LIKE 'Extra %'"},
+        {"7 strips", moreStrips.c_str()},
         {"a NaN sample",
-         [](const Db& db) {
-             exec(db, "UPDATE ir SET samples = CAST(X'0000C07F' || substr(samples, 5) AS BLOB) WHERE channel_id = "
-                      "(SELECT min(channel_id) FROM ir)");
-         }},
+         "UPDATE ir SET samples = CAST(X'0000C07F' || substr(samples, 5) AS BLOB) WHERE channel_id = "
+         "(SELECT min(channel_id) FROM ir)"},
         {"a subnormal sample",
-         [](const Db& db) {
-             exec(db, "UPDATE ir SET samples = CAST(X'01000000' || substr(samples, 5) AS BLOB) WHERE channel_id = "
-                      "(SELECT max(channel_id) FROM ir)");
-         }},
-        {"a 64-bit take number", [](const Db& db) { exec(db, "UPDATE take SET number = 4294967296 WHERE id = (SELECT max(id) FROM take)"); }},
+         "UPDATE ir SET samples = CAST(X'01000000' || substr(samples, 5) AS BLOB) WHERE channel_id = "
+         "(SELECT max(channel_id) FROM ir)"},
+        {"a 64-bit take number", "UPDATE take SET number = 4294967296 WHERE id = (SELECT max(id) FROM take)"},
         {"a 64-bit input channel",
-         [](const Db& db) { exec(db, "UPDATE channel SET input_channel = 2147483648 WHERE id = (SELECT min(id) FROM channel)"); }},
-        {"a 64-bit speaker count", [](const Db& db) { exec(db, "UPDATE rig SET speaker_count = 4294967297"); }},
+         "UPDATE channel SET input_channel = 2147483648 WHERE id = (SELECT min(id) FROM channel)"},
+        {"a 64-bit speaker count", "UPDATE rig SET speaker_count = 4294967297"},
         {"a rear mic on a closed back",
-         [](const Db& db) {
-             exec(db, "UPDATE rig SET cab_back_id = (SELECT id FROM cab_back WHERE code = 'closed'); UPDATE OR IGNORE "
-                      "channel SET slot_id = (SELECT id FROM mic_slot WHERE code = 'rear') WHERE slot_id = "
-                      "(SELECT id FROM mic_slot WHERE code = 'room')");
-         }},
-        {"a card in mm", [](const Db& db) { exec(db, "UPDATE pack SET distance_unit_id = (SELECT id FROM length_unit WHERE code = 'mm')"); }},
-        {"a grille mic without an aim", [](const Db& db) { exec(db, "UPDATE channel SET aim_deg = NULL WHERE aim_deg IS NOT NULL"); }},
+         "UPDATE rig SET cab_back_id = (SELECT id FROM cab_back WHERE code = 'closed'); UPDATE OR IGNORE channel SET "
+         "slot_id = (SELECT id FROM mic_slot WHERE code = 'rear') WHERE slot_id = (SELECT id FROM mic_slot WHERE "
+         "code = 'room')"},
+        {"a card in mm", "UPDATE pack SET distance_unit_id = (SELECT id FROM length_unit WHERE code = 'mm')"},
+        {"a grille mic without an aim", "UPDATE channel SET aim_deg = NULL WHERE aim_deg IS NOT NULL"},
         {"two rates in a take",
-         [](const Db& db) { exec(db, "UPDATE ir SET sample_rate = 44100 WHERE channel_id = (SELECT max(channel_id) FROM ir)"); }},
-        {"VACUUM at page size 4096", [](const Db& db) { exec(db, "PRAGMA page_size = 4096; VACUUM"); }},
-        {"user_version 0", [](const Db& db) { exec(db, "PRAGMA user_version = 0"); }},
-        {"user_version 2", [](const Db& db) { exec(db, "PRAGMA user_version = 2"); }},
-        {"a renamed migration record", [](const Db& db) { exec(db, "UPDATE schema_migrations SET name = 'other'"); }},
-        {"an edited migration record", [](const Db& db) { exec(db, "UPDATE schema_migrations SET sha256 = zeroblob(32)"); }},
-        {"no seal", [](const Db& db) { exec(db, "DELETE FROM pack_seal"); }},
-        {"no card", [](const Db& db) { exec(db, "DELETE FROM pack"); }},
+         "UPDATE ir SET sample_rate = 44100 WHERE channel_id = (SELECT max(channel_id) FROM ir)"},
+        {"VACUUM at page size 4096", "PRAGMA page_size = 4096; VACUUM"},
+        {"user_version 0", "PRAGMA user_version = 0"},
+        {"user_version 2", "PRAGMA user_version = 2"},
+        {"a renamed migration record", "UPDATE schema_migrations SET name = 'other'"},
+        {"an edited migration record", "UPDATE schema_migrations SET sha256 = zeroblob(32)"},
+        {"no seal", "DELETE FROM pack_seal"},
+        {"no card", "DELETE FROM pack"},
         {"no takes",
-         [](const Db& db) {
-             exec(db, "DELETE FROM mix_strip; DELETE FROM mix_master; DELETE FROM mix; DELETE FROM ir; "
-                      "DELETE FROM channel; DELETE FROM take; DELETE FROM rig; DELETE FROM mic_model; "
-                      "DELETE FROM cab_model; DELETE FROM speaker_model; DELETE FROM amp_model");
-         }},
-        {"a changed stamp", [](const Db& db) { exec(db, "UPDATE take SET created_at = created_at + 1"); }},
-        {"a changed title", [](const Db& db) { exec(db, "UPDATE pack SET title = 'Another Title'"); }},
+         "DELETE FROM mix_strip; DELETE FROM mix_master; DELETE FROM mix; DELETE FROM ir; DELETE FROM channel; "
+         "DELETE FROM take; DELETE FROM rig; DELETE FROM mic_model; DELETE FROM cab_model; DELETE FROM "
+         "speaker_model; DELETE FROM amp_model"},
+        {"a changed stamp", "UPDATE take SET created_at = created_at + 1"},
+        {"a changed title", "UPDATE pack SET title = 'Another Title'"},
     };
     return list;
 }
@@ -240,10 +206,6 @@ Db trusted(const std::filesystem::path& file)
     return db;
 }
 
-void applyEdit(const std::filesystem::path& file, const Edit& edit)
-{
-    edit.apply(trusted(file));
-}
 
 struct Field
 {
@@ -328,10 +290,12 @@ std::string hostileZip(Rng& rng, const std::string& pack, std::string& label)
     case 0: label += "one pack"; return testzip::zip({good});
     case 1: label += "a \"../\" name"; return testzip::zip({testzip::file("../../Pack.ferrowpack", pack)});
     case 2: label += "an absolute name"; return testzip::zip({testzip::file("/tmp/Pack.ferrowpack", pack)});
-    case 3: label += "two packs"; return testzip::zip({testzip::file("A/A.ferrowpack", pack), testzip::file("B/B.ferrowpack", pack)});
+    case 3:
+        label += "two packs";
+        return testzip::zip({testzip::file("A/A.ferrowpack", pack), testzip::file("B/B.ferrowpack", pack)});
     case 4:
         label += "a __MACOSX twin";
-        return testzip::zip({good, testzip::file("__MACOSX/Pack/._Pack.ferrowpack", std::string("\x00\x05\x16\x07 resource fork", 18))});
+        return testzip::zip({good, testzip::file("__MACOSX/Pack/._Pack.ferrowpack", "\x05\x16\x07 resource fork")});
     case 5: {
         label += "a declared size too small";
         Entry e = good;
@@ -395,9 +359,11 @@ std::string hostileZip(Rng& rng, const std::string& pack, std::string& label)
     }
     case 12:
     case 13: {
+        // Bytes of a method the zip reader does not know: bzip2's header on
+        // the plain bytes, or AES-like scrambled deflate.
         Entry e = good;
         e.method = shape == 12 ? 12 : 99;
-        e.stored = testzip::deflate(pack);
+        e.stored = shape == 12 ? "BZh9" + pack : scrambled(rng, testzip::deflate(pack));
         label += "method " + std::to_string(e.method);
         return testzip::zip({e});
     }
@@ -429,7 +395,8 @@ std::string hostileZip(Rng& rng, const std::string& pack, std::string& label)
     }
     default: {
         label += "no pack among the entries";
-        return testzip::zip({testzip::file("Pack/report.html", "<html></html>"), testzip::file("Pack/Pack.ferrowpack/", "", 0)});
+        return testzip::zip(
+            {testzip::file("Pack/report.html", "<html></html>"), testzip::file("Pack/Pack.ferrowpack/", "", 0)});
     }
     }
 }
@@ -505,7 +472,7 @@ Case Generator::make(std::uint64_t index, const std::filesystem::path& folder) c
         made.label += std::string(edit.name) + (resealed ? ", resealed" : ", not resealed");
         made.file = packFile;
         std::filesystem::copy_file(base, made.file);
-        applyEdit(made.file, edit);
+        editTrusted(made.file, edit.sql);
         if (resealed)
             reseal(made.file);
     } else if (family < 95) {

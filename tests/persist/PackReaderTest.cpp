@@ -218,14 +218,16 @@ TEST(PackRead, EveryDamageEndsAsItsRefusal)
          refusal(8, kDamaged, "integrity_check: "), true},
         {"a speaker count of 10", checks("UPDATE rig SET speaker_count = 10"),
          refusal(8, kDamaged, "integrity_check: CHECK constraint failed in rig")},
-        {"a dangling reference", checks("DELETE FROM amp_model"), refusal(8, kDamaged, "foreign_key_check: a row in rig")},
+        {"a dangling reference", checks("DELETE FROM amp_model"),
+         refusal(8, kDamaged, "foreign_key_check: a row in rig")},
         {"a spare catalog row", checks("INSERT INTO mic_model (name) VALUES ('Spare')"),
          refusal(8, "the pack holds rows nothing in it uses", "an unreferenced rig or catalog row")},
         {"501 takes",
          checks("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 499) INSERT INTO take "
                 "(number, captured_at, app_version, interface, rig_id, f1_hz, f2_hz, sweep_s, tail_s) SELECT 10 + i, "
                 "1, 'v', 'i', 1, 20.0, 20000.0, 10.0, 2.0 FROM k"),
-         refusal(8, "the pack holds more than a pack can hold", "takes 501, most channels 2, most mixes 1, most strips 2")},
+         refusal(8, "the pack holds more than a pack can hold",
+                 "takes 501, most channels 2, most mixes 1, most strips 2")},
         {"a changed lookup row", checks("UPDATE cab_back SET label = 'Open' WHERE code = 'open'"),
          refusal(7, "its fixed lists are not a pack's", "the seeded rows of cab_back differ")},
         {"no seal", checks("DELETE FROM pack_seal"), refusal(9, "the pack has no seal", "pack_seal is empty")},
@@ -395,8 +397,8 @@ TEST(PackRead, AnEarlierFormatIsComparedWithItsOwnStepAndMigrated)
 
     // A step-1 pack that already holds step 2's table is not a step-1 pack.
     std::filesystem::create_directory(dir / "mixed");
-    const auto mixed = edited(dir / "mixed", "CREATE TABLE pack_note (id INTEGER PRIMARY KEY, note TEXT NOT NULL) STRICT",
-                              true);
+    const auto mixed =
+        edited(dir / "mixed", "CREATE TABLE pack_note (id INTEGER PRIMARY KEY, note TEXT NOT NULL) STRICT", true);
     EXPECT_EQ(outcomeOf(read(mixed, chain)), refusal(7, kLayout, kPristineDiffers));
     EXPECT_TRUE(isEmptyFolder(dir / "tmp"));
 }
@@ -444,7 +446,8 @@ TEST(PackRead, ACancelDuringTheCopyOrTheChecksEndsAsCancelled)
 TEST(PackRead, TheLargestPacksOpenWithHalfTheBudgets)
 {
     const auto dir = storetest::scratchDir();
-    for (const auto& [name, contents] : {std::pair{"most-rows", packfuzz::mostRows()}, {"most-bytes", packfuzz::mostBytes()}}) {
+    for (const auto& [name, contents] :
+         {std::pair{"most-rows", packfuzz::mostRows()}, {"most-bytes", packfuzz::mostBytes()}}) {
         const auto file = dir / (std::string(name) + ".ferrowpack");
         packfuzz::writePack(file, contents);
         ASSERT_LE(std::filesystem::file_size(file), tarn::pack::PackModel::kOpenMaxBytes) << name;
@@ -473,8 +476,8 @@ TEST(PackContentsReader, RefusesWhatCannotBeReadAsContents)
         {"DELETE FROM pack", "8 | the pack has no card | pack is empty"},
         {"UPDATE pack SET uid = zeroblob(15)", "8 | the pack's name is damaged | uid length"},
         {"DELETE FROM cab_model", "8 | a take's rig is missing | take rows without their rig"},
-        {"UPDATE ir SET samples = CAST(samples || X'0000' AS BLOB) WHERE channel_id = (SELECT c.id FROM channel c JOIN take t ON "
-         "t.id = c.take_id WHERE t.number = 1 AND c.ordinal = 2)",
+        {"UPDATE ir SET samples = CAST(samples || X'0000' AS BLOB) WHERE channel_id = (SELECT c.id FROM channel c "
+         "JOIN take t ON t.id = c.take_id WHERE t.number = 1 AND c.ordinal = 2)",
          "8 | an impulse response is shorter or longer than it says | take 1, channel 2"},
         {"UPDATE ir SET frames = 0, samples = X'' WHERE channel_id = 1",
          "8 | an impulse response is shorter or longer than it says | take 1, channel 1"},
