@@ -127,7 +127,10 @@ void openZip(Outcome& outcome, const std::filesystem::path& path, const std::fil
     try {
         end = detail::findZipEnd(fd, static_cast<std::uint64_t>(st.st_size));
     } catch (Refused& refusal) {
-        return refused(kZipUnreadable, std::move(refusal));
+        // A zip that cannot be read there is a read failure; any other
+        // refusal says it is no zip this opener reads.
+        const int kind = refusal.code == pack::detail::kNotPack ? kZipUnreadable : kRefusedRead;
+        return refused(kind, std::move(refusal));
     }
 
     // The zip reader sees the file only up to the end of that record, so

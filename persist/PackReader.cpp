@@ -39,15 +39,14 @@ constexpr std::string_view kDamagedReason = "the file is damaged or incomplete";
 
 constexpr std::int64_t kUnlimited = std::numeric_limits<std::int64_t>::max();
 
-// (objects + 16) x perObject / 4 progress steps (the handler runs every 4
-// instructions), held within a 64-bit count.
-std::int64_t stepsFor(std::int64_t objects, std::uint64_t perObject)
+// (objects + 16) x perObject / 4 progress steps: the handler runs every 4
+// instructions while the schema is read.
+std::uint64_t stepsFor(std::int64_t objects, std::uint64_t perObject)
 {
     const auto slots = static_cast<std::uint64_t>(objects < 0 ? 0 : objects) + 16;
     if (perObject > std::numeric_limits<std::uint64_t>::max() / slots)
-        return kUnlimited;
-    const std::uint64_t steps = slots * perObject / 4;
-    return steps > static_cast<std::uint64_t>(kUnlimited) ? kUnlimited : static_cast<std::int64_t>(steps);
+        return std::numeric_limits<std::uint64_t>::max();
+    return slots * perObject / 4;
 }
 
 std::int64_t clampSteps(std::uint64_t steps)
@@ -125,7 +124,7 @@ std::int64_t integerOf(const Db& db, const char* sql, const char* column)
     return st.integer(column);
 }
 
-// A new store under the pack profile, made by the first `steps` migrations.
+// A new store under the pack profile, made by the migrations of `chain`.
 Db pristineStore(const std::filesystem::path& path, std::span<const korvex::sql::Migration> chain)
 {
     Db db = korvex::sql::openStore(path, packProfile(), false, korvex::sql::OpenMode::Create);
@@ -178,9 +177,8 @@ Opened readChecked(const std::filesystem::path& pack, const std::filesystem::pat
 
     StepBudget budget{0, Clock::time_point::max(), limits.cancel};
     const auto start = Clock::now();
-    Db copy = openHardened(copyPath, budget, limits.openTimeoutMs, static_cast<std::uint64_t>(
-                                                                        stepsFor(objects, limits.openStepsPerObject)));
-    budget.stepsLeft = stepsFor(objects, limits.layoutStepsPerObject);
+    Db copy = openHardened(copyPath, budget, limits.openTimeoutMs, stepsFor(objects, limits.openStepsPerObject));
+    budget.stepsLeft = clampSteps(stepsFor(objects, limits.layoutStepsPerObject));
 
     requirePackStore(copy, pristine);
     const auto records = readMigrationRecords(copy, newest + 1);
@@ -223,8 +221,7 @@ Opened readChecked(const std::filesystem::path& pack, const std::filesystem::pat
 
     requireRules(copy);
     Opened opened;
-    opened.checkMicros =
-        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+    opened.checkMicros = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
     opened.contents = readContents(copy);
     if (auto broken = firstBrokenRule(opened.contents, limits.maxBytes); !broken.empty())
         refuse(kDamaged, "the pack holds what a pack cannot hold", std::move(broken));
