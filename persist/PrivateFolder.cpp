@@ -38,13 +38,13 @@ bool drawWords(std::uint32_t (&words)[2])
     return true;
 }
 
-std::string folderName(const std::uint32_t (&words)[2])
+std::string folderName(std::string_view prefix, const std::uint32_t (&words)[2])
 {
-    char name[32];
+    char digits[20];
     // The second word drawn is written first.
-    std::snprintf(name, sizeof name, "ferrowpack-%08x%08x", static_cast<unsigned>(words[1]),
+    std::snprintf(digits, sizeof digits, "%08x%08x", static_cast<unsigned>(words[1]),
                   static_cast<unsigned>(words[0]));
-    return name;
+    return std::string(prefix) + digits;
 }
 
 bool isLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
@@ -91,7 +91,7 @@ void report(const PrivateFolder::Log& log, const std::string& line)
 
 } // namespace
 
-PrivateFolder::PrivateFolder(const std::filesystem::path& parent, bool ownerOnly, Log log)
+PrivateFolder::PrivateFolder(const std::filesystem::path& parent, bool ownerOnly, Log log, std::string_view prefix)
     : log_(std::move(log))
 {
     if (ownerOnly) {
@@ -111,7 +111,7 @@ PrivateFolder::PrivateFolder(const std::filesystem::path& parent, bool ownerOnly
             failure = errno;
             break;
         }
-        const auto candidate = parent / folderName(words);
+        const auto candidate = parent / folderName(prefix, words);
         if (::mkdir(candidate.c_str(), ownerOnly ? 0700 : 0777) == 0)
             made = candidate;
         else if ((failure = errno) != EEXIST)
