@@ -37,7 +37,6 @@ using pack::detail::Refused;
 constexpr std::uint64_t kPackByteLimit = 268435456; // 256 MiB
 constexpr std::size_t kStemMaxBytes = 120;
 constexpr std::size_t kBlock = 64 * 1024;
-constexpr std::string_view kBuildPrefix = "ferrow-pack-";
 constexpr std::string_view kPackFile = "pack.ferrowpack";
 constexpr std::string_view kIrFolder = "IRs";
 
@@ -249,7 +248,7 @@ public:
         const auto base = korvex::platform::temporaryBase();
         std::optional<PrivateFolder> folder;
         try {
-            folder.emplace(base, true, tarn::logLine, kBuildPrefix);
+            folder.emplace(base, true, tarn::logLine, pack::kBuildFolderPrefix);
         } catch (const fs::filesystem_error& e) {
             stop(kinds::notMade, "the temp folder: " + e.code().message());
         } catch (const Refused& r) {
@@ -376,7 +375,8 @@ private:
 
     void pages(const fs::path& staging)
     {
-        if (!writeNewFile(staging / "report.html", job_.reportHtml) || !writeNewFile(staging / "LICENCE.txt", job_.licence))
+        if (!writeNewFile(staging / "report.html", job_.reportHtml)
+            || !writeNewFile(staging / "LICENCE.txt", job_.licence))
             stop(kinds::notMade, "the report or the licence");
         for (const auto& [name, svg] : job_.pictures) {
             const fs::path file = staging / name;
@@ -403,7 +403,8 @@ private:
         const std::string packEntry = stem + "/" + stem + ".ferrowpack";
         std::vector<korvex::zip::Entry> entries;
         for (const auto& path : paths)
-            entries.push_back(korvex::zip::Entry::file(path == kPackFile ? packEntry : stem + "/" + path, staging / path));
+            entries.push_back(
+                korvex::zip::Entry::file(path == kPackFile ? packEntry : stem + "/" + path, staging / path));
 
         ZipCheck check(packEntry, packFile, progress_.cancel);
         korvex::zip::Options options;
@@ -411,7 +412,8 @@ private:
         options.level = 6;
         options.cancel = progress_.cancel;
         options.progress = [&](std::uint64_t done, std::uint64_t total) {
-            report(0.8 + 0.19 * (total == 0 ? 1.0 : std::min(1.0, static_cast<double>(done) / static_cast<double>(total))));
+            const double share = total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
+            report(0.8 + 0.19 * std::min(1.0, share));
         };
         options.check = [&](const fs::path& zipFile) {
             if (seams_.zipWritten)

@@ -18,7 +18,6 @@ namespace tarn {
 namespace {
 
 constexpr std::string_view kPrefix = "ferrowpack-";
-constexpr std::string_view kBuildPrefix = "ferrow-pack-";
 constexpr int kAttempts = 64;
 
 // Two words from the system's random source; false (errno set) when it fails.
@@ -67,8 +66,8 @@ bool isSweptName(std::string_view name)
         const auto rest = name.substr(kPrefix.size());
         return allOf(rest, 16, isLowerHex) || allOf(rest, 6, isAlnum);
     }
-    if (name.starts_with(kBuildPrefix))
-        return allOf(name.substr(kBuildPrefix.size()), 16, isLowerHex);
+    if (name.starts_with(pack::kBuildFolderPrefix))
+        return allOf(name.substr(pack::kBuildFolderPrefix.size()), 16, isLowerHex);
     return false;
 }
 

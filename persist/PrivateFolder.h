@@ -41,6 +41,9 @@ private:
 
 namespace pack {
 
+// The name prefix of a pack build's folder, which the sweep takes too.
+inline constexpr std::string_view kBuildFolderPrefix = "ferrow-pack-";
+
 // Removes the folders a crashed or killed job left in `folder` (the program's
 // temporary base), at least `maxAgeSeconds` old by their last write:
 // "ferrowpack-" + 16 lower-case hex digits or 6 letters and digits, and the

@@ -65,7 +65,8 @@ bool same(const ChannelEntry& a, const ChannelEntry& b) noexcept
            && same(a.gateSnr, b.gateSnr) && same(a.snrDb, b.snrDb) && a.latencySamples == b.latencySamples
            && a.delaySamples == b.delaySamples && a.clipRun == b.clipRun && a.irLen == b.irLen
            && a.samples.size() == b.samples.size()
-           && (a.samples.empty() || std::memcmp(a.samples.data(), b.samples.data(), a.samples.size() * sizeof(float)) == 0);
+           && (a.samples.empty()
+               || std::memcmp(a.samples.data(), b.samples.data(), a.samples.size() * sizeof(float)) == 0);
 }
 
 bool same(const TakeEntry& a, const TakeEntry& b) noexcept
