@@ -260,6 +260,16 @@ TEST(PackBuild, ReplacesOnlyWhatTheUserConfirmed)
         EXPECT_EQ(std::count(recorded.values.begin(), recorded.values.end(), 0.75), 1);
         EXPECT_EQ(std::count(recorded.values.begin(), recorded.values.end(), 0.8), 1);
     }
+
+    // What no confirmation can replace: a folder of that name.
+    const Place place;
+    fs::create_directories(place.target / "inside");
+    Job job = smallJob();
+    job.replaceConfirmed = true;
+    const Built built = build(job, place.targetFile(), {});
+    EXPECT_EQ(built.kind, kinds::notMade);
+    EXPECT_EQ(built.text, "the zip could not be put in its place");
+    EXPECT_TRUE(place.leftOnly({"Blue Room Cab.zip", "Blue Room Cab.zip/inside"}));
 }
 
 TEST(PackBuild, ACancelInEachPhaseLeavesTheTargetAsItWas)
