@@ -22,7 +22,7 @@ HalyardCaptureApplication::~HalyardCaptureApplication() = default;
 
 const juce::String HalyardCaptureApplication::getApplicationName() { return tarn::productText(tarn::kProduct.name); }
 
-const juce::String HalyardCaptureApplication::getApplicationVersion() { return juce::String(tarn::kVersion.data(), tarn::kVersion.size()); }
+const juce::String HalyardCaptureApplication::getApplicationVersion() { return tarn::kVersion; }
 
 void HalyardCaptureApplication::initialise(const juce::String&)
 {

@@ -125,7 +125,7 @@ private:
 // The about-and-version panel: the brand header, a table of the product and
 // its components (a click copies it as a build stamp), the edition and system
 // lines, the update controls and their result, a note and the support block.
-class VersionBadge::Panel : public juce::Component, private juce::Timer {
+class VersionBadge::Panel : public juce::Component, public juce::Timer {
 public:
     Panel(VersionBadge& badge, Config config, const juce::String& format, juce::Typeface::Ptr typeface);
     ~Panel() override;

@@ -308,6 +308,9 @@ void VersionBadge::Panel::buildHeader()
         mark_ = std::make_unique<chrome::BrandMark>(*config_.product, std::move(painter));
         mark_->setLineColours(config_.markPrimary, config_.markSecondary);
         mark_->setHoverColours(config_.markPrimary, config_.markAccent.value_or(juce::Colour(0xffff8a3d)));
+        // The mark's width for a height counts from its logo's left edge: the
+        // logo starts at 0 here, so that the badge after the text is not cut.
+        mark_->logoLeft = 0.0f;
         mark_->openLink = [this](const juce::URL& url) {
             if (openLink)
                 openLink(url);
