@@ -127,6 +127,27 @@ private:
 // lines, the update controls and their result, a note and the support block.
 class VersionBadge::Panel : public juce::Component, public juce::Timer {
 public:
+    // A hyperlink whose click goes to the panel's openLink: JUCE's own would
+    // hand the address to a shell. It keeps its target itself and never uses
+    // setURL, which copy-assigns the URL: JUCE 7 copies the URL's empty post
+    // data with memcpy from a null pointer there.
+    class Link : public juce::HyperlinkButton {
+    public:
+        explicit Link(Panel& owner)
+            : owner_(owner)
+        {
+        }
+        void setTarget(juce::URL target) { target_ = std::move(target); }
+        const juce::URL& target() const { return target_; }
+
+    protected:
+        void clicked() override;
+
+    private:
+        Panel& owner_;
+        juce::URL target_;
+    };
+
     Panel(VersionBadge& badge, Config config, const juce::String& format, juce::Typeface::Ptr typeface);
     ~Panel() override;
 
@@ -135,7 +156,7 @@ public:
     // Shows a check's result.
     void showResult(const UpdateChecker::Result& result);
     // The download line of a newer release in place of the status.
-    void showUpdateLine(const juce::String& version, const juce::URL& link);
+    void showUpdateLine(const juce::String& version, juce::URL link);
     // The page to show; there is only the main page.
     void setPage(Page) {}
 
@@ -163,8 +184,8 @@ public:
 
     juce::Label& statusLabel() { return labels_[kStatus]; }
     juce::Label& privacyLabel() { return labels_[kPrivacy]; }
-    juce::HyperlinkButton& downloadLink() { return links_[kDownload]; }
-    juce::HyperlinkButton& supportLink() { return links_[kSupport]; }
+    Link& downloadLink() { return links_[kDownload]; }
+    Link& supportLink() { return links_[kSupport]; }
     juce::TextButton& checkButton() { return checkButton_; }
     juce::ToggleButton& autoCheckToggle() { return toggles_[0]; }
     juce::ToggleButton& extraToggle() { return toggles_[1]; }
@@ -183,22 +204,6 @@ public:
     void resized() override;
 
 private:
-    // A hyperlink whose click goes to the panel's openLink: JUCE's own would
-    // hand the address to a shell.
-    class Link : public juce::HyperlinkButton {
-    public:
-        explicit Link(Panel& owner)
-            : owner_(owner)
-        {
-        }
-
-    protected:
-        void clicked() override;
-
-    private:
-        Panel& owner_;
-    };
-
     // The header's left half without a brand mark: a link to the product page.
     class TitleHit : public juce::Component, public juce::SettableTooltipClient {
     public:

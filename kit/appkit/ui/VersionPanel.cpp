@@ -48,8 +48,8 @@ int fittedWidth(const juce::HyperlinkButton& link, const juce::Font& font)
 
 void VersionBadge::Panel::Link::clicked()
 {
-    if (getURL().isWellFormed() && owner_.openLink)
-        owner_.openLink(getURL());
+    if (target_.isWellFormed() && owner_.openLink)
+        owner_.openLink(target_);
 }
 
 VersionBadge::Panel::TitleHit::TitleHit(Panel& owner)
@@ -109,7 +109,7 @@ VersionBadge::Panel::Panel(VersionBadge& badge, Config config, const juce::Strin
             pageText = pageText.dropLastCharacters(1);
         auto& page = links_[kPage];
         page.setButtonText(pageText);
-        page.setURL(juce::URL(config_.productPage));
+        page.setTarget(juce::URL(config_.productPage));
         page.setFont(monoFont(), false, juce::Justification::centredLeft);
         page.setColour(juce::HyperlinkButton::textColourId, config_.link);
         addAndMakeVisible(page);
@@ -258,7 +258,7 @@ void VersionBadge::Panel::buildRows(const std::vector<Entry>& entries)
         }
         const auto link = [&](Link& button, const juce::String& text, const juce::String& path, juce::Colour colour) {
             button.setButtonText(text);
-            button.setURL(juce::URL(codeHost + "/" + e.repository + path));
+            button.setTarget(juce::URL(codeHost + "/" + e.repository + path));
             button.setFont(font, false, juce::Justification::centredLeft);
             button.setColour(juce::HyperlinkButton::textColourId, colour);
             addAndMakeVisible(button);
@@ -320,7 +320,7 @@ void VersionBadge::Panel::buildHeader()
     }
     auto& byline = links_[kByline];
     byline.setButtonText(config_.byline);
-    byline.setURL(juce::URL(config_.makerSite.isNotEmpty() ? config_.makerSite : config_.productPage));
+    byline.setTarget(juce::URL(config_.makerSite.isNotEmpty() ? config_.makerSite : config_.productPage));
     byline.setFont(titleFont(19.0f), false, juce::Justification::centredLeft);
     byline.setColour(juce::HyperlinkButton::textColourId, config_.link);
     addAndMakeVisible(byline);
@@ -395,7 +395,7 @@ void VersionBadge::Panel::buildSupport(const juce::String& format)
                                      : linkWithContext(config_.productName, config_.supportLink, format);
     auto& link = links_[kSupport];
     link.setButtonText(config_.supportLabel);
-    link.setURL(supportTarget_);
+    link.setTarget(supportTarget_);
     link.setFont(juce::Font(18.0f, juce::Font::bold), false, juce::Justification::centredLeft);
     link.setColour(juce::HyperlinkButton::textColourId, config_.highlight);
     addAndMakeVisible(link);
@@ -486,16 +486,15 @@ void VersionBadge::Panel::showResult(const UpdateChecker::Result& result)
     resized();
 }
 
-void VersionBadge::Panel::showUpdateLine(const juce::String& version, const juce::URL& link)
+void VersionBadge::Panel::showUpdateLine(const juce::String& version, juce::URL link)
 {
     labels_[kStatus].setVisible(false);
     auto& download = links_[kDownload];
     const char* line = plainRelease_ ? "Update available: v{version}, download" : "Latest release: v{version}, download";
     download.setButtonText(core::fill(tr(line), { { "version", version } }));
     rememberedVersion_ = version;
-    rememberedLink_ = link;
-    download.setURL(link);
-    download.setTooltip({});
+    download.setTarget(link);
+    rememberedLink_ = std::move(link);
     download.setVisible(true);
     resized();
 }
@@ -548,8 +547,8 @@ void VersionBadge::Panel::mouseDown(const juce::MouseEvent& e)
 
 juce::String VersionBadge::Panel::hoverTextOf(const juce::Component* c) const
 {
-    if (const auto* link = dynamic_cast<const juce::HyperlinkButton*>(c))
-        return link->getURL().toString(true);
+    if (const auto* link = dynamic_cast<const Link*>(c))
+        return link->target().toString(true);
     if (c == &title_)
         return title_.url.toString(true);
     if (c != nullptr && c == mark_.get() && config_.product)

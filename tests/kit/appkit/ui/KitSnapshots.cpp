@@ -98,13 +98,8 @@ struct QuietChecker {
     explicit QuietChecker(const char* latest)
         : settings(juce::File(), juce::PropertiesFile::Options {})
     {
-        UpdateChecker::Config c;
-        c.currentVersion = "v0.4.0";
+        auto c = updateCheckerConfig(kittest::kProduct, "v0.4.0");
         c.settings = [this] { return &settings; };
-        c.keyLastSeenLatest = "updateLastSeenLatest";
-        c.keyAutoCheck = "updateAutoCheck";
-        c.product = "ferrow";
-        c.site = "https://maker.example";
         c.makeRequest = [](const juce::URL&, const juce::String&, int) { return std::unique_ptr<UpdateChecker::Request>(); };
         settings.setValue("updateLastSeenLatest", latest);
         checker = std::make_unique<UpdateChecker>(std::move(c));

@@ -24,6 +24,7 @@ namespace {
 
 const juce::String dot = juce::String::fromUTF8(" \xc2\xb7 ");
 const juce::String curly = juce::String::fromUTF8("\xe2\x80\x99");
+const juce::String site = juce::String::fromUTF8(korvex::appkit::kMakerSite.data(), static_cast<int>(korvex::appkit::kMakerSite.size()));
 
 // A badge on an update checker whose settings file is the test's own and
 // whose every request plays `script` (set it before a check).
@@ -54,20 +55,11 @@ protected:
     // The checker asks the maker's site unless a repository is given.
     void makeChecker(const juce::String& version = "v0.4.0", const juce::String& repository = {})
     {
-        UpdateChecker::Config c;
-        c.appId = "TestApp";
-        c.currentVersion = version;
+        auto c = korvex::appkit::updateCheckerConfig(kittest::kProduct, version);
         c.settings = [this] { return settings.get(); };
-        c.keyLastSeenLatest = "updateLastSeenLatest";
-        c.keyLastCheckEpoch = "updateLastCheckEpoch";
-        c.keyAutoCheck = "updateAutoCheck";
-        c.intervalMs = 86400000;
-        c.timeoutMs = 1000;
-        c.repository = repository;
-        if (repository.isEmpty()) {
-            c.product = "ferrow";
-            c.site = "https://maker.example";
-            c.productPage = "https://maker.example/audio-tools/ferrow";
+        if (repository.isNotEmpty()) {
+            c.product = "";
+            c.repository = repository;
         }
         c.makeRequest = [this](const juce::URL& url, const juce::String&, int) {
             {
@@ -130,12 +122,12 @@ protected:
     std::unique_ptr<VersionBadge> badge;
 };
 
-// The visible hyperlinks among a component's children, by text.
-std::map<juce::String, juce::HyperlinkButton*> visibleLinks(juce::Component& c)
+// The visible links among a component's children, by text.
+std::map<juce::String, Panel::Link*> visibleLinks(juce::Component& c)
 {
-    std::map<juce::String, juce::HyperlinkButton*> links;
+    std::map<juce::String, Panel::Link*> links;
     for (auto* child : c.getChildren())
-        if (auto* link = dynamic_cast<juce::HyperlinkButton*>(child); link != nullptr && link->isVisible())
+        if (auto* link = dynamic_cast<Panel::Link*>(child); link != nullptr && link->isVisible())
             links[link->getButtonText()] = link;
     return links;
 }
@@ -295,8 +287,8 @@ TEST_F(BadgeTest, EveryLinkOpensThroughThePanelsOpener)
         { "1.2.0", "https://github.com/vorlane/core/releases/tag/1.2.0" },
         { "gabc1234", "https://github.com/vorlane/core/commit/abc1234" },
         { "https://maker.example/audio-tools/ferrow", "https://maker.example/audio-tools/ferrow/?from=panel" },
-        { "Feed the Vorlane", "https://vorlane.example/feed-the-vorlane?from=ferrow&platform=linux&format=standalone" },
-        { "by Vorlane", "https://vorlane.example" },
+        { "Feed the Vorlane", site + "/feed-the-vorlane?from=ferrow&platform=linux&format=standalone" },
+        { "by Vorlane", site },
     };
     ASSERT_EQ(links.size(), expected.size()) << "a version without a repository, or a revision, is a plain cell";
     for (const auto& [text, url] : expected) {
@@ -356,6 +348,13 @@ TEST_F(BadgeTest, TheBrandMarkOpensTheProductPageThroughThePanel)
 TEST_F(BadgeTest, ManualCheckShowsItsResult)
 {
     const juce::Colour offline { 0xffb0b0b8 }, upToDate { 0xff7be29a };
+    const auto answer = [](std::string body) {
+        test::Script s;
+        s.body = std::move(body);
+        return s;
+    };
+    test::Script unreachable;
+    unreachable.connects = false;
     struct Row {
         const char* what;
         const char* running;
@@ -364,19 +363,19 @@ TEST_F(BadgeTest, ManualCheckShowsItsResult)
         const char* status;     // empty: the download line shows
         juce::Colour colour;
         const char* line;
-        const char* link;
+        juce::String link;
     };
     const std::vector<Row> rows {
-        { "offline, nothing remembered", "v0.4.0", "", { .connects = false }, "Could not check (offline?)", offline, "", "" },
-        { "offline with a remembered release", "v0.4.0", "0.5.0", { .connects = false }, "", {},
+        { "offline, nothing remembered", "v0.4.0", "", unreachable, "Could not check (offline?)", offline, "", "" },
+        { "offline with a remembered release", "v0.4.0", "0.5.0", unreachable, "", {},
           "Update available: v0.5.0, download", "https://maker.example/audio-tools/ferrow" },
-        { "newer, with its link", "v0.4.0", "", { .body = test::makerReply("0.5.0", ",\"url\":\"https://maker.example/get/0.5.0\"") },
-          "", {}, "Update available: v0.5.0, download", "https://maker.example/get/0.5.0" },
-        { "newer, without a link", "v0.4.0", "", { .body = test::makerReply("0.5.0") }, "", {},
+        { "newer, with its link", "v0.4.0", "", answer(test::makerReply("0.5.0", ",\"url\":\"" + (site + "/get/0.5.0").toStdString() + "\"")),
+          "", {}, "Update available: v0.5.0, download", site + "/get/0.5.0" },
+        { "newer, without a link", "v0.4.0", "", answer(test::makerReply("0.5.0")), "", {},
           "Update available: v0.5.0, download", "https://maker.example/audio-tools/ferrow" },
-        { "newer, for a build that is no plain release", "v0.4.0-3-gabc1234", "", { .body = test::makerReply("0.5.0") }, "", {},
+        { "newer, for a build that is no plain release", "v0.4.0-3-gabc1234", "", answer(test::makerReply("0.5.0")), "", {},
           "Latest release: v0.5.0, download", "https://maker.example/audio-tools/ferrow" },
-        { "up to date", "v0.4.0", "0.5.0", { .body = test::makerReply("0.4.0") }, "Up to date", upToDate, "", "" },
+        { "up to date", "v0.4.0", "0.5.0", answer(test::makerReply("0.4.0")), "Up to date", upToDate, "", "" },
     };
     std::unique_ptr<Panel> panel;
     for (const auto& row : rows) {
@@ -402,7 +401,7 @@ TEST_F(BadgeTest, ManualCheckShowsItsResult)
             EXPECT_EQ(status.findColour(juce::Label::textColourId), row.colour);
         } else {
             EXPECT_EQ(download.getButtonText(), row.line);
-            EXPECT_EQ(download.getURL().toString(true), row.link);
+            EXPECT_EQ(download.target().toString(true), row.link);
             EXPECT_EQ(download.getTooltip(), "");
             EXPECT_EQ(download.getY(), status.getY()) << "in the status row";
         }
@@ -410,7 +409,7 @@ TEST_F(BadgeTest, ManualCheckShowsItsResult)
 
     // Up to date forgot the release: an offline check after it has none to show.
     EXPECT_FALSE(settings->containsKey("updateLastSeenLatest"));
-    script = { .connects = false };
+    script = unreachable;
     check(*panel);
     EXPECT_EQ(panel->statusLabel().getText(), "Could not check (offline?)");
 }
