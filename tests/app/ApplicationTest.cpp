@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "tests/Scratch.h"
+#include "tests/app/QuietSettings.h"
 #include "tests/app/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,7 @@ protected:
         ::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (dir_ / "share").c_str(), 1);
         ::unsetenv("FERROW_DATA_DIR");
+        test::writeQuietSettings(dir_ / "share" / "Ferrow");
         // Run as the program runs: JUCE then installs its X error handlers,
         // which ignore the atoms that a display without a window manager lacks.
         juce::JUCEApplicationBase::createInstance = [] { return static_cast<juce::JUCEApplicationBase*>(nullptr); };

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The Export page: the export choices, the names preview and the actions.
+class ExportTab : public juce::Component {
+public:
+    ExportTab();
+    void resized() override;
+
+    juce::Label statusLabel;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The Mix page: the take's mixes, the mixer, the spectra and the DI audition.
+class ReviewTab : public juce::Component {
+public:
+    ReviewTab();
+    void resized() override;
+
+    juce::Label statusLabel;
+};
