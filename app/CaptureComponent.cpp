@@ -16,6 +16,11 @@ const juce::String kVersionText = "v" FERROW_VERSION;
 
 } // namespace
 
+CaptureComponent::CaptureComponent(std::filesystem::path defaultLibrary)
+    : CaptureComponent(std::move(defaultLibrary), Seams {})
+{
+}
+
 CaptureComponent::CaptureComponent(std::filesystem::path defaultLibrary, Seams seamsIn)
     : seams(std::move(seamsIn))
     , libraries { std::move(defaultLibrary) }

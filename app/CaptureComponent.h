@@ -84,16 +84,16 @@ public:
     // the real thing.
     struct Seams {
         // Makes the update checker's request instead of the network's.
-        korvex::appkit::UpdateChecker::MakeRequest makeRequest;
+        korvex::appkit::UpdateChecker::MakeRequest makeRequest {};
         // Called with every box the hub shows, as soon as it is up (modal,
         // with its buttons). It may answer it then or later, as the user
         // would: a button's triggerClick, the Escape key, or
         // exitModalState(result) with a button's result.
-        std::function<void(juce::AlertWindow& box)> boxShown;
+        std::function<void(juce::AlertWindow& box)> boxShown {};
         // Answers every file chooser in place of the desktop's dialog: the
         // chosen files, none for a cancelled chooser. The answer reaches the
         // hub by a posted call, as a dialog's would.
-        std::function<juce::Array<juce::File>(const ChooserRequest& request)> chooseFiles;
+        std::function<juce::Array<juce::File>(const ChooserRequest& request)> chooseFiles {};
     };
 
     // Held while several library steps run: their failures are collected and
@@ -124,7 +124,8 @@ public:
     enum Page : int { sessionPage = 0, capturePage = 1, mixPage = 2, exportPage = 3 };
 
     // Takes the default library's path ("library.db" in the data folder).
-    explicit CaptureComponent(std::filesystem::path defaultLibrary, Seams seams = {});
+    explicit CaptureComponent(std::filesystem::path defaultLibrary);
+    CaptureComponent(std::filesystem::path defaultLibrary, Seams seams);
     ~CaptureComponent() override;
 
     // --- called by the application ---

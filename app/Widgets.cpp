@@ -32,3 +32,9 @@ float getTextWidth(const juce::Font& font, const juce::String& text)
     glyphs.addLineOfText(font, text, 0.0f, 0.0f);
     return glyphs.getBoundingBox(0, -1, true).getWidth();
 }
+
+void closeEnclosingDialog(juce::Component& component, int result)
+{
+    if (auto* dialog = component.findParentComponentOfClass<juce::DialogWindow>())
+        dialog->exitModalState(result);
+}

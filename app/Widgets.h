@@ -20,3 +20,7 @@ void styleLabel(juce::Label& label, float height, juce::Colour colour, int style
 // The width of the text laid out as one line in the font, white space
 // included, unrounded.
 float getTextWidth(const juce::Font& font, const juce::String& text);
+
+// Ends the modal state of the first dialog window around the component with
+// the result; nothing when there is none.
+void closeEnclosingDialog(juce::Component& component, int result = 0);
