@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/CaptureComponent.h"
 
 #include "tests/Scratch.h"
 #include "tests/app/QuietSettings.h"
@@ -160,6 +161,11 @@ TEST_F(Application, AFirstStartHoldsTheInstanceAndOpensAHandedOffPackInItsWindow
     EXPECT_EQ(juce::Rectangle<int>(limits->getMinimumWidth(), limits->getMinimumHeight(), limits->getMaximumWidth(),
                                    limits->getMaximumHeight()),
               juce::Rectangle<int>(1040, 760, 4000, 3000));
+
+    auto* hub = window->hub();
+    ASSERT_NE(hub, nullptr);
+    EXPECT_NE(hub->library(), nullptr) << "the main component holds the data folder's library";
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "share" / "Ferrow" / "library.db"));
 
     {
         tarn::SingleInstance another([](const tarn::HandOff&) {});

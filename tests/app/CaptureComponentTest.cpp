@@ -181,6 +181,47 @@ TEST_F(HubTest, ConstructionReadsTheSwitchesOpensTheDefaultLibraryAndShowsTheCap
     }
 }
 
+TEST_F(HubTest, TheStartLibraryIsTheRememberedOneElseTheDefault)
+{
+    const auto other = dir / "other.ferrowlibrary";
+    ASSERT_TRUE(tarn::library::openFile(other, tarn::library::OpenKind::defaultFile, {}).ok());
+    const auto defaultLibrary = data / "library.db";
+    struct Row {
+        const char* name;
+        std::optional<fs::path> remembered;
+        std::optional<fs::path> opened; // none: no library
+        bool defaultMade;
+    };
+    const Row rows[] = {
+        { "nothing remembered", std::nullopt, defaultLibrary, true },
+        { "an empty text", fs::path(), defaultLibrary, true },
+        { "the default's own text, which is made when missing", defaultLibrary, defaultLibrary, true },
+        { "another library", other, other, false },
+        { "a library that is gone", dir / "gone.ferrowlibrary", std::nullopt, false },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove(defaultLibrary);
+        {
+            juce::PropertiesFile settings(juce::File(data.string()).getChildFile("settings.xml"), {});
+            settings.removeValue("library.path");
+            if (row.remembered)
+                settings.setValue("library.path", juce::String::fromUTF8(row.remembered->c_str()));
+        }
+        auto& hub = makeHub();
+        EXPECT_EQ(fs::exists(defaultLibrary), row.defaultMade);
+        if (row.opened) {
+            ASSERT_NE(hub.library(), nullptr);
+            EXPECT_TRUE(fs::equivalent(hub.holder.path, *row.opened));
+        } else {
+            EXPECT_EQ(hub.library(), nullptr);
+            EXPECT_EQ(hub.failedPath, *row.remembered);
+            EXPECT_EQ(hub.lastFault.code, tarn::library::detail::Refusal::gone);
+        }
+        destroyHub();
+    }
+}
+
 TEST_F(HubTest, WithoutALibraryTheHeaderPagesAndChainStayHiddenAndNoDeviceOpens)
 {
     fs::create_directories(data / "library.db"); // the default library cannot be made there
