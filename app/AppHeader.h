@@ -10,6 +10,13 @@ class AppHeader : public juce::Component {
 public:
     // The height the header wants: the product header's brand blister.
     int preferredHeight() const { return 70; }
+
+    void paint(juce::Graphics& g) override
+    {
+        g.fillAll(juce::Colour(0xff16161d));
+        g.setColour(juce::Colour(0x12ffffff));
+        g.fillRect(getLocalBounds().removeFromBottom(1));
+    }
 };
 
 } // namespace tarn::ui

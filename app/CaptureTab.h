@@ -27,6 +27,7 @@ public:
     // colour; a text of several lines becomes the line's tooltip as a whole.
     void setStatus(const juce::String& text, juce::Colour colour);
 
+    void paint(juce::Graphics& g) override;
     void resized() override;
 
     ReadyLine readyLine;

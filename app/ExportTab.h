@@ -6,6 +6,7 @@
 class ExportTab : public juce::Component {
 public:
     ExportTab();
+    void paint(juce::Graphics& g) override;
     void resized() override;
 
     juce::Label statusLabel;

@@ -1,3 +1,4 @@
+#include "app/CaptureTab.h"
 #include "app/ExportTab.h"
 #include "app/Palette.h"
 #include "app/ReviewTab.h"
@@ -18,7 +19,20 @@ juce::Rectangle<int> statusArea(const juce::Component& page)
     return page.getLocalBounds().removeFromBottom(60).reduced(28, 10);
 }
 
+// Until a page has its own face, it shows its name.
+void paintPageName(juce::Graphics& g, const juce::Component& page, const juce::String& name)
+{
+    g.setColour(tarn::ui::palette::midGrey);
+    g.setFont(juce::Font(22.0f, juce::Font::bold));
+    g.drawText(name, page.getLocalBounds(), juce::Justification::centred, false);
+}
+
 } // namespace
+
+void CaptureTab::paint(juce::Graphics& g)
+{
+    paintPageName(g, *this, "Capture");
+}
 
 SessionTab::SessionTab()
 {
@@ -51,6 +65,21 @@ void SessionTab::resized()
 ReviewTab::ReviewTab()
 {
     addStatus(*this, statusLabel);
+}
+
+void SessionTab::paint(juce::Graphics& g)
+{
+    paintPageName(g, *this, "Session");
+}
+
+void ReviewTab::paint(juce::Graphics& g)
+{
+    paintPageName(g, *this, "Mix");
+}
+
+void ExportTab::paint(juce::Graphics& g)
+{
+    paintPageName(g, *this, "Export");
 }
 
 void ReviewTab::resized()

@@ -6,6 +6,7 @@
 class ReviewTab : public juce::Component {
 public:
     ReviewTab();
+    void paint(juce::Graphics& g) override;
     void resized() override;
 
     juce::Label statusLabel;

@@ -15,6 +15,7 @@ public:
     // as its own child.
     void setUnitBox(juce::ComboBox* box);
 
+    void paint(juce::Graphics& g) override;
     void resized() override;
 
     CabForm form;
