@@ -118,6 +118,8 @@ void AudioEngine::audioDeviceAboutToStart(juce::AudioIODevice* device)
     }
     scratch.resize(static_cast<std::size_t>(blockSize), 0.0f);
     convolver.prepare(convolverBlock, longestIr, crossfadeSamples, 1);
+    auditioning_ = false;
+    ringing_ = 0;
     scopeIndex = 0;
     scopeCopyFull.store(false, std::memory_order_release);
 }
@@ -133,12 +135,15 @@ void AudioEngine::audioDeviceIOCallbackWithContext(const float* const* inputs, i
                                                    float* const* outputs, int numOutputs, int numSamples,
                                                    const juce::AudioIODeviceCallbackContext&)
 {
+    const juce::ScopedNoDenormals noDenormals;
     const int n = std::max(numSamples, 0);
     meter(inputs, numInputs, n);
-    if (runCapture(inputs, numInputs, outputs, numOutputs, n))
+    if (runCapture(inputs, numInputs, outputs, numOutputs, n) || runSecondPlayback(outputs, numOutputs, n)) {
+        // The audition, or the tail of one, is cut off.
+        auditioning_ = false;
+        ringing_ = 0;
         return;
-    if (runSecondPlayback(outputs, numOutputs, n))
-        return;
+    }
     if (runSource(inputs, numInputs, outputs, numOutputs, n))
         return;
     runNoiseOrSilence(outputs, numOutputs, n);
@@ -207,7 +212,7 @@ bool AudioEngine::runSecondPlayback(float* const* outputs, int numOutputs, int n
         if (q >= length && looping && length > 0)
             q = 0;
         if (q >= 0 && q < length) {
-            const float v = secondPlayback.samples[static_cast<std::size_t>(q++)];
+            const float v = tq::finiteOrZero(secondPlayback.samples[static_cast<std::size_t>(q++)]);
             out.set(j, v);
             push(v);
         } else {
@@ -223,55 +228,78 @@ bool AudioEngine::runSecondPlayback(float* const* outputs, int numOutputs, int n
 bool AudioEngine::runSource(const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
                             int n) noexcept
 {
-    const int used = std::min(static_cast<int>(scratch.size()), n);
     std::uint32_t kind = 0;
-    if (!source.acquire(kind))
+    const bool held = source.acquire(kind);
+    if (!held && ringing_ <= 0) {
+        auditioning_ = false;
         return false;
+    }
+    const bool convolving = convolver.isPrepared() && convolver.channels() >= 1;
+    if (held && (!auditioning_ || ringing_ > 0) && convolving)
+        convolver.clear(); // a new audition: no earlier input may ring into it
+    auditioning_ = true;
 
     const std::int32_t length =
-        std::clamp<std::int32_t>(source.length, 0, static_cast<std::int32_t>(source.samples.size()));
-    std::int32_t q = source.position;
-    bool finished = false;
+        held ? std::clamp<std::int32_t>(source.length, 0, static_cast<std::int32_t>(source.samples.size())) : 0;
+    std::int32_t q = held ? source.position : 0;
+    const bool looping = loop.load(std::memory_order_relaxed);
+    const int c = liveInputChannel.load(std::memory_order_relaxed);
+    const bool live = held && kind != 1 && usable(inputs, numInputs, c);
+    std::uint32_t recorderKind = 0;
+    // The recorder's data is touched only while the audio thread holds it.
+    const bool recording = held && kind != 1 && recorder.acquire(recorderKind);
+    const auto capacity = recording ? static_cast<std::int32_t>(recorder.samples.size()) : 0;
+
+    // Pieces of the scratch block's size; without one (no device start yet) silence.
+    Outputs out(outputs, numOutputs);
     float* s = scratch.data();
-    if (kind == 1) {
-        const bool looping = loop.load(std::memory_order_relaxed);
-        for (int i = 0; i < used; ++i) {
-            if (q >= length && looping && length > 0)
-                q = 0;
-            s[i] = q >= 0 && q < length ? source.samples[static_cast<std::size_t>(q++)] : 0.0f;
+    const int piece = static_cast<int>(scratch.size());
+    if (piece == 0)
+        out.clear(0, n);
+    for (int from = 0; piece > 0 && from < n; from += piece) {
+        const int count = std::min(piece, n - from);
+        if (!held) {
+            std::fill(s, s + count, 0.0f);
+        } else if (kind == 1) {
+            for (int i = 0; i < count; ++i) {
+                if (q >= length && looping && length > 0)
+                    q = 0;
+                s[i] = q >= 0 && q < length ? tq::finiteOrZero(source.samples[static_cast<std::size_t>(q++)]) : 0.0f;
+            }
+        } else {
+            for (int i = 0; i < count; ++i) {
+                const float v = live ? tq::finiteOrZero(inputs[c][from + i]) : 0.0f;
+                s[i] = v;
+                if (recording && recorder.position >= 0 && recorder.position < capacity)
+                    recorder.samples[static_cast<std::size_t>(recorder.position++)] = v;
+            }
         }
-        finished = q >= length && !looping;
-    } else {
-        const int c = liveInputChannel.load(std::memory_order_relaxed);
-        const bool live = usable(inputs, numInputs, c);
-        std::uint32_t recorderKind = 0;
-        const bool recording = recorder.acquire(recorderKind);
-        const auto capacity = static_cast<std::int32_t>(recorder.samples.size());
-        for (int i = 0; i < used; ++i) {
-            const float v = live ? inputs[c][i] : 0.0f;
-            s[i] = v;
-            if (recording && recorder.position >= 0 && recorder.position < capacity)
-                recorder.samples[static_cast<std::size_t>(recorder.position++)] = v;
-        }
-        if (recording) {
-            recorder.recorded = recorder.position;
-            // A full recorder stays at its kind and waits for the message thread.
-            recorder.release(kindMask);
+        if (convolving)
+            convolver.process(&s, &s, 1, count);
+        for (int i = 0; i < count; ++i) {
+            out.set(from + i, s[i]);
+            push(s[i]);
         }
     }
+    out.fanOut(n);
+
+    if (recording) {
+        recorder.recorded = recorder.position;
+        // A full recorder stays at its kind and waits for the message thread.
+        recorder.release(kindMask);
+    }
+    if (!held) {
+        // A change of IR while the tail rings lets the longer of the two ring out.
+        if (convolver.state() != 0)
+            ringing_ = std::max(ringing_, convolver.ringLength());
+        ringing_ -= n;
+        return true;
+    }
+    const bool finished = kind == 1 && q >= length && !looping;
     source.position = std::clamp(q, 0, length);
     source.release(finished ? 0u : kindMask);
-
-    if (used > 0 && convolver.isPrepared() && convolver.channels() >= 1)
-        convolver.process(&s, &s, 1, used);
-
-    Outputs out(outputs, numOutputs);
-    for (int i = 0; i < used; ++i) {
-        out.set(i, s[i]);
-        push(s[i]);
-    }
-    out.clear(used, n);
-    out.fanOut(n);
+    // The clip's end rings out through the IR, as far as its last tap reaches.
+    ringing_ = finished && convolving ? convolver.ringLength() : 0;
     return true;
 }
 

@@ -16,9 +16,13 @@ namespace tarn {
 // The application's only audio callback. On the audio thread, without locks
 // and without allocating, each block does exactly one of: the capture (the
 // sweep to every output while up to eight inputs record), the second playback
-// slot, the auditioned source through the live convolver, the level-check
+// slot, the auditioned source through the live convolver (or the tail of a
+// one-shot clip that has ended, ringing out to silence), the level-check
 // noise, or silence, in that order of precedence; and it always meters every
-// input (at most 64).
+// input (at most 64). A block longer than the scratch block is auditioned in
+// pieces of the scratch block's size. A NaN or infinite sample of a clip, the
+// live input or the second playback slot plays as 0. The callback runs with
+// denormals flushed to zero.
 //
 // Everything the message thread hands over goes through lock-free words: the
 // capturing flag (set with release once the capture members are written), the
@@ -126,6 +130,11 @@ private:
                    int n) noexcept;
     void runNoiseOrSilence(float* const* outputs, int numOutputs, int n) noexcept;
     void push(float v) noexcept;
+
+    // Audio thread only. An audition that starts after a block without one
+    // starts from a clean delay line.
+    bool auditioning_ = false;   // the last block ran the source (or its tail)
+    std::int32_t ringing_ = 0;   // samples of a finished one-shot clip's tail still to play
 };
 
 } // namespace tarn

@@ -3,6 +3,8 @@
 #include "audio/LiveKernels.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -14,6 +16,11 @@ inline int wrap(int i, int p) noexcept
 {
     i %= p;
     return i < 0 ? i + p : i;
+}
+
+inline std::size_t at(std::int64_t i, int stride) noexcept
+{
+    return static_cast<std::size_t>(i) * static_cast<std::size_t>(stride);
 }
 
 } // namespace
@@ -46,24 +53,10 @@ void AlignedFloats::clear() noexcept
         std::memset(data_.get(), 0, size_ * sizeof(float));
 }
 
-void LiveConvolver::Lane::prepare(int block, int fftSize, int spectrumLength, int partitions)
-{
-    const auto b = static_cast<std::size_t>(block);
-    const auto spectra = static_cast<std::size_t>(spectrumLength) * static_cast<std::size_t>(partitions);
-    history.resize(static_cast<std::size_t>(fftSize));
-    delayLine.resize(spectra);
-    for (int s = 0; s < 2; ++s) {
-        tails[s].assign(b, 0.0f);
-        heads[s].resize(b);
-        this->spectra[s].resize(spectra);
-        used[s] = 0;
-    }
-}
-
 void LiveConvolver::Lane::clearSignal() noexcept
 {
     history.clear();
-    delayLine.clear();
+    ring.clear();
     for (auto& t : tails)
         std::fill(t.begin(), t.end(), 0.0f);
 }
@@ -71,7 +64,8 @@ void LiveConvolver::Lane::clearSignal() noexcept
 bool LiveConvolver::prepare(int block, int longest, int crossfade, int channels)
 {
     prepared_ = false;
-    if (channels != 1 || block <= 0 || (block & (block - 1)) != 0)
+    // Above 2^20 the partitions' sizes (up to 16 blocks, windows of twice that) would overflow.
+    if (channels != 1 || block <= 0 || (block & (block - 1)) != 0 || block > (1 << 20))
         return false;
     kernels_ = &kernels::best();
     channels_ = channels;
@@ -82,19 +76,92 @@ bool LiveConvolver::prepare(int block, int longest, int crossfade, int channels)
     spectrumLength_ = fftSize_;
     partitions_ = block < longest ? (longest - 1) / block : 0;
     crossfadeLength_ = std::max(crossfade, 1);
+
+    // Level k >= 1 has partitions of L taps from tap 2L on, L the block times the
+    // ratios up to k (level 0 from tap B); the last one takes every partition
+    // up to the end.
+    const std::int64_t capacity = (static_cast<std::int64_t>(partitions_) + 1) * block;
+    levelCount_ = 0;
+    std::int64_t offset = block;
+    std::int64_t size = block;
+    int largest = 0;
+    for (int k = 0; k < maxLevels && offset < capacity; ++k) {
+        Level& level = levels_[k];
+        const std::int64_t end = k + 1 < maxLevels ? std::min(2 * size * levelRatios[k], capacity) : capacity;
+        level.size = static_cast<std::int32_t>(size);
+        level.offset = static_cast<std::int32_t>(offset);
+        level.partitions = static_cast<std::int32_t>((end - offset + size - 1) / size);
+        if (k > 0 && !level.loader.prepare(2 * level.size))
+            return false;
+        largest = level.size;
+        offset += static_cast<std::int64_t>(level.partitions) * size;
+        size *= k + 1 < maxLevels ? levelRatios[k] : 1;
+        ++levelCount_;
+    }
+    // A window of 2L stays whole in the ring until 2L samples after its end;
+    // its load is done by then (at the latest when its period ends, L after).
+    ringSize_ = levelCount_ > 1 ? 4 * largest : 0;
+
     accumulator_.resize(static_cast<std::size_t>(fftSize_));
     blockOutput_.resize(static_cast<std::size_t>(fftSize_));
-    loaderWindow_.assign(static_cast<std::size_t>(fftSize_), 0.0f);
-    for (int i = 0; i < channels_; ++i)
-        lanes_[i].prepare(block_, fftSize_, spectrumLength_, partitions_);
+    loaderWindow_.assign(static_cast<std::size_t>(std::max(fftSize_, 2 * largest)), 0.0f);
+    for (int c = 0; c < channels_; ++c) {
+        Lane& lane = lanes_[c];
+        lane.history.resize(static_cast<std::size_t>(fftSize_));
+        lane.ring.resize(static_cast<std::size_t>(2 * ringSize_));
+        for (int s = 0; s < 2; ++s) {
+            lane.tails[s].assign(static_cast<std::size_t>(block_), 0.0f);
+            lane.heads[s].resize(static_cast<std::size_t>(block_));
+            lane.used[s] = 0;
+            lane.length[s] = 0;
+        }
+        for (int k = 0; k < maxLevels; ++k) {
+            LevelData& data = lane.levels[k];
+            const bool present = k < levelCount_;
+            const int window = present ? 2 * levels_[k].size : 0;
+            const std::size_t spectra = present ? at(levels_[k].partitions, window) : 0;
+            const bool stepped = present && k > 0;
+            data.delayLine.resize(spectra);
+            data.accumulator.resize(stepped ? static_cast<std::size_t>(window) : 0);
+            for (int s = 0; s < 2; ++s) {
+                data.spectra[s].resize(spectra);
+                data.output[s].resize(present ? static_cast<std::size_t>(window) : 0);
+                data.used[s] = 0;
+            }
+            if (stepped && !data.fft.prepare(window))
+                return false;
+        }
+    }
     activeSlot_ = 0;
     blockPosition_ = 0;
-    delayIndex_ = 0;
     crossfadePosition_ = 0;
     crossfadeLengthInUse_ = crossfadeLength_;
+    changing_ = false;
+    now_ = 0;
+    clearedAt_ = 0;
+    fadeStart_ = -1;
+    for (int k = 0; k < levelCount_; ++k) {
+        Level& level = levels_[k];
+        level.passes = k > 0 ? level.loader.passes() : 0;
+        level.delayIndex = 0;
+        level.playing = 0;
+        level.heard[0] = level.heard[1] = false;
+        if (k > 0)
+            startPeriod(level, 0);
+    }
+    if (levelCount_ > 0)
+        startPresums();
     state_.store(0, std::memory_order_release);
     lanesInUse_ = 0;
     prepared_ = true;
+    return true;
+}
+
+bool LiveConvolver::accepts(const float* ir, int length) noexcept
+{
+    for (int i = 0; i < length; ++i)
+        if (!std::isfinite(ir[i]))
+            return false;
     return true;
 }
 
@@ -102,9 +169,12 @@ bool LiveConvolver::setIr(const float* ir, int length)
 {
     if (!prepared_ || state_.load(std::memory_order_acquire) != 0)
         return false;
+    length = std::max(length, 0);
+    if (!accepts(ir, length))
+        return false;
     const int idle = 1 - activeSlot_;
     for (int i = 0; i < channels_; ++i)
-        buildIr(lanes_[i], idle, ir, std::max(length, 0));
+        buildIr(lanes_[i], idle, ir, length);
     state_.store(1, std::memory_order_release);
     return true;
 }
@@ -112,22 +182,63 @@ bool LiveConvolver::setIr(const float* ir, int length)
 void LiveConvolver::buildIr(Lane& lane, int slot, const float* ir, int length)
 {
     const int b = block_;
+    const std::int64_t capacity = (static_cast<std::int64_t>(partitions_) + 1) * b;
+    const int taps = static_cast<int>(std::min<std::int64_t>(length, capacity));
     float* head = lane.heads[slot].data();
     for (int i = 0; i < b; ++i)
-        head[b - 1 - i] = i < length ? ir[i] : 0.0f;
+        head[b - 1 - i] = i < taps ? ir[i] : 0.0f;
+    const int parts = taps <= b ? 0 : (taps - 1) / b;
+    lane.used[slot] = std::min(parts, partitions_);
+    lane.length[slot] = taps;
 
-    const int parts = length <= b ? 0 : (length - 1) / b;
-    const int n = std::min(parts, partitions_);
     float* window = loaderWindow_.data();
-    for (int j = 0; j < n; ++j) {
-        std::fill(loaderWindow_.begin(), loaderWindow_.end(), 0.0f);
-        const int first = b * (j + 1);
-        const int count = std::min(b, length - first);
-        std::copy(ir + first, ir + first + count, window);
-        loaderFft_.forward(window, lane.spectra[slot].data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(spectrumLength_),
-                           SpectrumLayout::grouped);
+    for (int k = 0; k < levelCount_; ++k) {
+        const Level& level = levels_[k];
+        LevelData& data = lane.levels[k];
+        const int size = level.size;
+        const int n = taps <= level.offset ? 0 : std::min(level.partitions, (taps - level.offset + size - 1) / size);
+        Fft& fft = k == 0 ? loaderFft_ : levels_[k].loader;
+        for (int j = 0; j < n; ++j) {
+            std::fill(window, window + 2 * size, 0.0f);
+            const int first = level.offset + j * size;
+            const int count = std::min(size, taps - first);
+            std::copy(ir + first, ir + first + count, window);
+            fft.forward(window, data.spectra[slot].data() + at(j, 2 * size), SpectrumLayout::grouped);
+        }
+        data.used[slot] = n;
     }
-    lane.used[slot] = n;
+}
+
+int LiveConvolver::ringLength() const noexcept
+{
+    const Lane& lane = lanes_[0];
+    int length = lane.length[activeSlot_];
+    if (changing_ || state_.load(std::memory_order_acquire) == 1)
+        length = std::max(length, lane.length[1 - activeSlot_]);
+    return length;
+}
+
+void LiveConvolver::clear() noexcept
+{
+    if (!prepared_)
+        return;
+    for (int c = 0; c < channels_; ++c)
+        lanes_[c].clearSignal();
+    clearedAt_ = now_;
+    // Sums under way and those being heard come from the input before: silence.
+    for (int k = 0; k < levelCount_; ++k) {
+        Level& level = levels_[k];
+        level.dropped[0] = level.dropped[1] = true;
+        level.heard[0] = level.heard[1] = false;
+    }
+}
+
+int LiveConvolver::windowsSinceClear(std::int64_t windowEnd, int size) const noexcept
+{
+    // Window spectra made at or before the clear are stale and count as silence.
+    if (windowEnd <= clearedAt_)
+        return 0;
+    return static_cast<int>(std::min<std::int64_t>((windowEnd - clearedAt_ + size - 1) / size, INT_MAX));
 }
 
 void LiveConvolver::process(const float* const* inputs, float* const* outputs, int channels, int n) noexcept
@@ -135,138 +246,373 @@ void LiveConvolver::process(const float* const* inputs, float* const* outputs, i
     if (!prepared_ || n <= 0)
         return;
     channels = std::clamp(channels, 0, channels_);
-    for (int i = channels; i < lanesInUse_; ++i)
-        lanes_[i].clearSignal();
+    if (channels < lanesInUse_)
+        clear(); // one lane: the lanes from `channels` on are all of them
     lanesInUse_ = channels;
     if (channels == 0)
         return;
+    if (!changing_ && state_.load(std::memory_order_acquire) == 1)
+        beginChange();
 
-    int state = state_.load(std::memory_order_acquire);
-    if (state == 1) {
-        crossfadePosition_ = 0;
-        crossfadeLengthInUse_ = crossfadeLength_;
-        for (int i = 0; i < channels; ++i)
-            primeNext(lanes_[i], 1 - activeSlot_);
-        state_.store(2, std::memory_order_relaxed);
-        state = 2;
-    }
-    if (state == 2)
-        processCrossfade(inputs, outputs, channels, n);
-    else
-        processSteady(inputs, outputs, channels, 0, n);
-}
-
-void LiveConvolver::processSteady(const float* const* inputs, float* const* outputs, int channels, int from, int n) noexcept
-{
     const int b = block_;
-    const int active = activeSlot_;
-    int a = from;
-    while (a < n) {
-        const int chunk = std::min(n - a, b - blockPosition_);
-        for (int c = 0; c < channels; ++c) {
-            Lane& lane = lanes_[c];
-            float* history = lane.history.data();
-            std::copy(inputs[c] + a, inputs[c] + a + chunk, history + b + blockPosition_);
-            kernels_->fir(lane.heads[active].data(), history + blockPosition_ + 1,
-                          lane.tails[active].data() + blockPosition_, outputs[c] + a, chunk, b);
-        }
-        a += chunk;
-        blockPosition_ += chunk;
-        if (blockPosition_ == b) {
-            blockPosition_ = 0;
-            advanceBlock(channels, false);
-        }
-    }
-}
-
-void LiveConvolver::processCrossfade(const float* const* inputs, float* const* outputs, int channels, int n) noexcept
-{
-    const int b = block_;
-    const int length = crossfadeLengthInUse_;
-    const float denominator = static_cast<float>(std::max(length - 1, 1));
+    const int mask = ringSize_ - 1;
     int a = 0;
     while (a < n) {
+        const bool fading = changing_ && now_ >= fadeStart_;
+        int chunk = std::min(n - a, b - blockPosition_);
+        if (changing_ && !fading)
+            chunk = static_cast<int>(std::min<std::int64_t>(chunk, fadeStart_ - now_));
+        if (fading)
+            chunk = std::min(chunk, crossfadeLengthInUse_ - crossfadePosition_);
         const int active = activeSlot_;
         const int next = 1 - active;
-        const int chunk = std::min({n - a, b - blockPosition_, length - crossfadePosition_});
         for (int c = 0; c < channels; ++c) {
             Lane& lane = lanes_[c];
             float* history = lane.history.data();
-            std::copy(inputs[c] + a, inputs[c] + a + chunk, history + b + blockPosition_);
-            kernels_->firFade(lane.heads[active].data(), lane.heads[next].data(), history + blockPosition_ + 1,
-                              lane.tails[active].data() + blockPosition_, lane.tails[next].data() + blockPosition_,
-                              outputs[c] + a, chunk, b, crossfadePosition_, denominator);
+            float* x = history + b + blockPosition_;
+            const float* in = inputs[c] + a;
+            for (int i = 0; i < chunk; ++i)
+                x[i] = finiteOrZero(in[i]);
+            if (ringSize_ > 0) {
+                float* ring = lane.ring.data();
+                const int p = static_cast<int>(now_ & mask);
+                const int first = std::min(chunk, ringSize_ - p);
+                for (float* copy : {ring + p, ring + p + ringSize_})
+                    std::memcpy(copy, x, static_cast<std::size_t>(first) * sizeof(float));
+                for (float* copy : {ring, ring + ringSize_})
+                    std::memcpy(copy, x + first, static_cast<std::size_t>(chunk - first) * sizeof(float));
+            }
+            if (fading)
+                kernels_->firFade(lane.heads[active].data(), lane.heads[next].data(), history + blockPosition_ + 1,
+                                  lane.tails[active].data() + blockPosition_,
+                                  lane.tails[next].data() + blockPosition_, outputs[c] + a, chunk, b,
+                                  crossfadePosition_, static_cast<float>(std::max(crossfadeLengthInUse_ - 1, 1)));
+            else
+                kernels_->fir(lane.heads[active].data(), history + blockPosition_ + 1,
+                              lane.tails[active].data() + blockPosition_, outputs[c] + a, chunk, b);
         }
         a += chunk;
+        now_ += chunk;
         blockPosition_ += chunk;
+        if (fading) {
+            crossfadePosition_ += chunk;
+            if (crossfadePosition_ >= crossfadeLengthInUse_)
+                endChange();
+        }
         if (blockPosition_ == b) {
             blockPosition_ = 0;
-            advanceBlock(channels, true);
+            blockEnd(channels);
         }
-        crossfadePosition_ += chunk;
-        if (crossfadePosition_ >= length) {
-            activeSlot_ = next;
-            // Hands the former slot back to setIr (which loads with acquire).
-            state_.store(0, std::memory_order_release);
-            processSteady(inputs, outputs, channels, a, n);
+    }
+    // A call shorter than a block that ended one has done the block's work:
+    // the steps due now go to the calls after it instead.
+    if (n < b && blockPosition_ < n) {
+        for (int k = 1; k < levelCount_; ++k) {
+            levels_[k].paceFrom = now_;
+            levels_[k].paceStep = levels_[k].step;
+        }
+        return;
+    }
+    runSteps(channels, n);
+}
+
+void LiveConvolver::beginChange() noexcept
+{
+    const int next = 1 - activeSlot_;
+    changing_ = true;
+    // Each longer level the new IR uses may be heard once its sums are made:
+    // the one heard now and the one under way, unless they had only silence.
+    std::int64_t start = now_;
+    for (int k = 1; k < levelCount_; ++k) {
+        Level& level = levels_[k];
+        const std::int64_t size = level.size;
+        const std::int64_t period = level.periodStart;
+        if (lanes_[0].levels[k].used[next] <= 0 || windowsSinceClear(period, level.size) == 0)
+            continue; // the new IR's sums of this level so far are all silence
+        // The idle slot is still listed when it was the former IR in this period.
+        const bool listed = std::find(level.slots, level.slots + level.slotCount, next) != level.slots + level.slotCount;
+        if (2 * (now_ - period) <= size && !listed) {
+            addSlot(level, k, next);
+            // The sum heard now is silence too when it had no window since the clear.
+            if (windowsSinceClear(period - size, level.size) > 0)
+                start = std::max(start, period + size);
+        } else {
+            start = std::max(start, period + 2 * size);
+        }
+    }
+    fadeStart_ = start;
+    crossfadePosition_ = 0;
+    crossfadeLengthInUse_ = crossfadeLength_;
+    if (start == now_)
+        for (int c = 0; c < channels_; ++c) {
+            // The new slot's tail of the running block, from the window that ended at its start.
+            Lane& lane = lanes_[c];
+            if (levelCount_ > 0)
+                levelZeroTail(lane, next, wrap(levels_[0].delayIndex - 1, levels_[0].partitions),
+                              now_ - blockPosition_, false);
+            else
+                std::fill(lane.tails[next].begin(), lane.tails[next].end(), 0.0f);
+        }
+    state_.store(2, std::memory_order_relaxed);
+}
+
+void LiveConvolver::endChange() noexcept
+{
+    const int former = activeSlot_;
+    activeSlot_ = 1 - former;
+    changing_ = false;
+    for (int k = 0; k < levelCount_; ++k) {
+        levels_[k].dropped[former] = true;
+        levels_[k].heard[former] = false;
+    }
+    // Hands the former slot back to setIr (which loads with acquire).
+    state_.store(0, std::memory_order_release);
+}
+
+// The slot's level-0 sum for the block that starts at windowEnd, whose window
+// spectrum lies at `newest`; with `presummed`, the slot's presum holds every
+// product but that window's.
+void LiveConvolver::levelZeroTail(Lane& lane, int slot, int newest, std::int64_t windowEnd, bool presummed) noexcept
+{
+    auto& tail = lane.tails[slot];
+    const LevelData& data = lane.levels[0];
+    const int count = std::min(data.used[slot], windowsSinceClear(windowEnd, block_));
+    if (count <= 0) {
+        std::fill(tail.begin(), tail.end(), 0.0f);
+        return;
+    }
+    if (presummed)
+        std::copy_n(data.output[slot].data(), spectrumLength_, accumulator_.data());
+    else
+        accumulator_.clear();
+    kernels_->accumulateSpectra(accumulator_.data(), data.delayLine.data(), data.spectra[slot].data(),
+                                presummed ? 1 : count, newest, levels_[0].partitions, spectrumLength_);
+    audioFft_.inverse(accumulator_.data(), blockOutput_.data(), SpectrumLayout::grouped);
+    std::copy(blockOutput_.data() + block_, blockOutput_.data() + 2 * block_, tail.begin());
+}
+
+// The level-0 sums for the block end to come, but for the window that ends
+// there: the products of partitions 1 on with windows already transformed.
+void LiveConvolver::startPresums() noexcept
+{
+    Level& zero = levels_[0];
+    zero.step = 0;
+    zero.steps = 0;
+    zero.slotCount = 0;
+    const int windows = windowsSinceClear(now_ + block_, block_);
+    for (int s : {activeSlot_, 1 - activeSlot_}) {
+        if (s != activeSlot_ && !changing_)
+            continue;
+        zero.dropped[s] = false;
+        zero.sums[s] = std::max(std::min(lanes_[0].levels[0].used[s], windows) - 1, 0);
+        zero.slots[zero.slotCount++] = s;
+        zero.steps += (zero.sums[s] + 1) / 2;
+        for (int c = 0; c < channels_; ++c)
+            lanes_[c].levels[0].output[s].clear();
+    }
+}
+
+void LiveConvolver::runPresumStep(int channels) noexcept
+{
+    const Level& zero = levels_[0];
+    int j = levels_[0].step++;
+    for (int i = 0; i < zero.slotCount; ++i) {
+        const int s = zero.slots[i];
+        const int pairs = (zero.sums[s] + 1) / 2;
+        if (j >= pairs) {
+            j -= pairs;
+            continue;
+        }
+        if (zero.dropped[s])
             return;
+        const int first = 1 + 2 * j;
+        for (int c = 0; c < channels; ++c) {
+            LevelData& data = lanes_[c].levels[0];
+            kernels_->accumulateSpectra(data.output[s].data(), data.delayLine.data(),
+                                        data.spectra[s].data() + at(first, spectrumLength_),
+                                        std::min(2, zero.sums[s] + 1 - first),
+                                        wrap(zero.delayIndex - first, zero.partitions), zero.partitions,
+                                        spectrumLength_);
         }
-    }
-}
-
-void LiveConvolver::accumulate(const Lane& lane, int slot, int newest) noexcept
-{
-    kernels_->accumulateSpectra(accumulator_.data(), lane.delayLine.data(), lane.spectra[slot].data(),
-                                lane.used[slot], newest, partitions_, spectrumLength_);
-}
-
-void LiveConvolver::macBlock(Lane& lane, int slot) noexcept
-{
-    auto& tail = lane.tails[slot];
-    if (lane.used[slot] <= 0) {
-        std::fill(tail.begin(), tail.end(), 0.0f);
         return;
     }
-    accumulate(lane, slot, delayIndex_);
-    audioFft_.inverse(accumulator_.data(), blockOutput_.data(), SpectrumLayout::grouped);
-    std::copy(blockOutput_.data() + block_, blockOutput_.data() + 2 * block_, tail.begin());
 }
 
-void LiveConvolver::primeNext(Lane& lane, int slot) noexcept
-{
-    auto& tail = lane.tails[slot];
-    if (lane.used[slot] <= 0 || partitions_ <= 0) {
-        std::fill(tail.begin(), tail.end(), 0.0f);
-        return;
-    }
-    // The window of the block that has just ended sits one before the index.
-    accumulate(lane, slot, wrap(delayIndex_ - 1, partitions_));
-    audioFft_.inverse(accumulator_.data(), blockOutput_.data(), SpectrumLayout::grouped);
-    std::copy(blockOutput_.data() + block_, blockOutput_.data() + 2 * block_, tail.begin());
-}
-
-void LiveConvolver::advanceBlock(int channels, bool both) noexcept
+void LiveConvolver::blockEnd(int channels) noexcept
 {
     const int b = block_;
     const int active = activeSlot_;
+    const int next = 1 - active;
+    Level& zero = levels_[0];
+    bool presummed[2] = {false, false};
+    if (levelCount_ > 0) {
+        while (zero.step < zero.steps)
+            runPresumStep(channels);
+        for (int i = 0; i < zero.slotCount; ++i)
+            presummed[zero.slots[i]] = !zero.dropped[zero.slots[i]];
+    }
     for (int c = 0; c < channels; ++c) {
         Lane& lane = lanes_[c];
         float* history = lane.history.data();
-        if (partitions_ <= 0) {
+        if (levelCount_ == 0) {
             std::fill(lane.tails[active].begin(), lane.tails[active].end(), 0.0f);
-            if (both)
-                std::fill(lane.tails[1 - active].begin(), lane.tails[1 - active].end(), 0.0f);
+            if (changing_)
+                std::fill(lane.tails[next].begin(), lane.tails[next].end(), 0.0f);
         } else {
-            float* slot = lane.delayLine.data() + static_cast<std::size_t>(delayIndex_) * static_cast<std::size_t>(spectrumLength_);
-            audioFft_.forward(history, slot, SpectrumLayout::grouped);
-            macBlock(lane, active);
-            if (both)
-                macBlock(lane, 1 - active);
+            const int d = levels_[0].delayIndex;
+            audioFft_.forward(history, lane.levels[0].delayLine.data() + at(d, spectrumLength_),
+                              SpectrumLayout::grouped);
+            levelZeroTail(lane, active, d, now_, presummed[active]);
+            if (changing_)
+                levelZeroTail(lane, next, d, now_, presummed[next]);
         }
         std::memmove(history, history + b, static_cast<std::size_t>(b) * sizeof(float));
     }
-    if (partitions_ > 0)
-        delayIndex_ = (delayIndex_ + 1) % partitions_;
+    if (levelCount_ > 0) {
+        zero.delayIndex = (zero.delayIndex + 1) % zero.partitions;
+        startPresums();
+    }
+
+    for (int k = 1; k < levelCount_; ++k)
+        if (now_ % levels_[k].size == 0) {
+            finishPeriod(k, channels);
+            startPeriod(levels_[k], now_);
+        }
+    // The longer levels' share of the block that starts now.
+    for (int c = 0; c < channels; ++c)
+        for (int s : {active, next}) {
+            if (s == next && !changing_)
+                continue;
+            float* tail = lanes_[c].tails[s].data();
+            for (int k = 1; k < levelCount_; ++k) {
+                const Level& level = levels_[k];
+                if (!level.heard[s])
+                    continue;
+                const float* part = lanes_[c].levels[k].output[s].data() + at(level.playing, level.size) +
+                                    static_cast<std::size_t>(now_ % level.size);
+                for (int i = 0; i < b; ++i)
+                    tail[i] += part[i];
+            }
+        }
+}
+
+void LiveConvolver::startPeriod(Level& level, std::int64_t start) noexcept
+{
+    level.periodStart = start;
+    level.step = 0;
+    level.slotCount = 0;
+    level.steps = 2 + level.passes; // the window's load, passes and store
+    level.paceFrom = start;
+    level.paceStep = 0;
+    const int k = static_cast<int>(&level - levels_);
+    addSlot(level, k, activeSlot_);
+    if (changing_)
+        addSlot(level, k, 1 - activeSlot_);
+}
+
+// The slot's sum for this period joins the steps; those not yet run are spread
+// over what is left of the period.
+void LiveConvolver::addSlot(Level& level, int k, int slot) noexcept
+{
+    level.dropped[slot] = false;
+    level.sums[slot] = std::min(lanes_[0].levels[k].used[slot], windowsSinceClear(level.periodStart, level.size));
+    if (level.sums[slot] <= 0)
+        return;
+    level.slots[level.slotCount++] = slot;
+    level.steps += (level.sums[slot] + 1) / 2 + 2 + level.passes; // partition pairs, load, passes, store
+    level.paceFrom = now_;
+    level.paceStep = level.step;
+}
+
+void LiveConvolver::finishPeriod(int k, int channels) noexcept
+{
+    Level& level = levels_[k];
+    while (level.step < level.steps)
+        runStep(k, channels);
+    level.playing ^= 1;
+    level.heard[0] = level.heard[1] = false;
+    for (int i = 0; i < level.slotCount; ++i)
+        level.heard[level.slots[i]] = !level.dropped[level.slots[i]];
+    level.delayIndex = (level.delayIndex + 1) % level.partitions;
+}
+
+void LiveConvolver::runSteps(int channels, int n) noexcept
+{
+    // The level-0 presums by the position in the block, done by the start of
+    // the last call before its end.
+    if (levelCount_ > 0) {
+        Level& zero = levels_[0];
+        const std::int64_t due = std::min<std::int64_t>(
+            zero.steps, static_cast<std::int64_t>(zero.steps) * blockPosition_ / std::max(block_ - n, 1));
+        while (zero.step < due)
+            runPresumStep(channels);
+    }
+    // Each longer level's steps as an even share of its period, by the time elapsed.
+    for (int k = 1; k < levelCount_; ++k) {
+        Level& level = levels_[k];
+        const std::int64_t left = level.periodStart + level.size - level.paceFrom;
+        const std::int64_t due =
+            level.paceStep + (level.steps - level.paceStep) * (now_ - level.paceFrom) / std::max<std::int64_t>(left, 1);
+        while (level.step < due)
+            runStep(k, channels);
+    }
+}
+
+void LiveConvolver::runStep(int k, int channels) noexcept
+{
+    Level& level = levels_[k];
+    const int step = level.step++;
+    const int passes = level.passes;
+    const int size = level.size;
+    const int window = 2 * size;
+    for (int c = 0; c < channels; ++c) {
+        Lane& lane = lanes_[c];
+        LevelData& data = lane.levels[k];
+        if (step == 0) {
+            // The window [T - 2L, T) lies in one piece of the doubled ring.
+            const auto first = static_cast<std::size_t>((level.periodStart - window) & (ringSize_ - 1));
+            data.fft.loadForward(lane.ring.data() + first);
+            continue;
+        }
+        if (step <= passes) {
+            data.fft.forwardPass(step - 1);
+            continue;
+        }
+        if (step == passes + 1) {
+            data.fft.storeForward(data.delayLine.data() + at(level.delayIndex, window));
+            continue;
+        }
+        int j = step - passes - 2;
+        for (int i = 0; i < level.slotCount; ++i) {
+            const int s = level.slots[i];
+            const int pairs = (level.sums[s] + 1) / 2;
+            const int length = pairs + 2 + passes;
+            if (j >= length) {
+                j -= length;
+                continue;
+            }
+            if (level.dropped[s])
+                break;
+            if (j < pairs) {
+                if (j == 0)
+                    data.accumulator.clear();
+                const int first = 2 * j;
+                kernels_->accumulateSpectra(data.accumulator.data(), data.delayLine.data(),
+                                            data.spectra[s].data() + at(first, window),
+                                            std::min(2, level.sums[s] - first),
+                                            wrap(level.delayIndex - first, level.partitions), level.partitions,
+                                            window);
+            } else if (j == pairs) {
+                data.fft.loadInverse(data.accumulator.data());
+            } else if (j <= pairs + passes) {
+                data.fft.inversePass(j - pairs - 1);
+            } else {
+                // The second half of the window is the output of [T + L, T + 2L).
+                data.fft.storeInverse(data.output[s].data() + at(1 - level.playing, size), size, size);
+            }
+            break;
+        }
+    }
 }
 
 } // namespace tq

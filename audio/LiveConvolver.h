@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -12,6 +14,13 @@ namespace tq {
 
 namespace kernels {
 struct Set;
+}
+
+// NaN and the infinities as 0 (a NaN fails every comparison).
+inline float finiteOrZero(float x) noexcept
+{
+    constexpr float largest = std::numeric_limits<float>::max();
+    return x >= -largest && x <= largest ? x : 0.0f;
 }
 
 // A float buffer on a 64-byte boundary, sized only by resize (which allocates).
@@ -33,31 +42,76 @@ private:
 
 // Zero-latency convolution of the auditioned signal with an IR of up to
 // (P + 1) * B taps, on the audio thread. The first B taps run as a direct FIR
-// per sample; the rest as uniform partitions of B taps convolved in the
-// frequency domain (overlap-save, FFT size 2B), one block ahead. A new IR goes
-// into the idle slot on the message thread and is faded in with a smoothstep.
+// per sample; the rest in the frequency domain (overlap-save) in partitions
+// that grow with their distance from the start, so that a long IR costs little
+// more than a short one:
+//
+//   level 0: partitions of B taps from tap B to tap 16 B, summed at every
+//            block end for the block that follows (the FFT size is 2B). All
+//            but the newest window's product are known a block earlier: they
+//            are summed in steps during the block, so that the block end adds
+//            one product and transforms;
+//   level 1: partitions of L = 8 B taps from tap 2L on, to the end. Its
+//            windows are transformed every L samples; the sum for the output
+//            period [T + L, T + 2L) can start at T, when the window that ends
+//            at T is complete, and is done in small steps (a load, one FFT
+//            pass, one pair of partitions, a store) spread evenly over
+//            [T, T + L), a share of them at the end of every call. A call
+//            shorter than a block that ends a block leaves its share to the
+//            calls after it. So no call carries more than a sliver of the long
+//            partitions' work.
+//
+// A new IR goes into the idle slot on the message thread and is faded in with
+// a smoothstep. Its level-0 sum for the running block is made at once, so an
+// IR within the first 16 B taps fades in from the next sample, as the former
+// one fades out; so does any IR while the longer partitions have had only
+// silence since the last prepare or clear (an audition that starts with a new
+// IR). Otherwise the new IR's sums of the longer partitions must first be made
+// beside the old one's, unheard: the period under way takes them on when no
+// more than half of it has passed (its remaining steps then spread over the
+// rest of it) and the idle slot had no part in it, else the next one does. The fade then starts at a block end,
+// at most 2L samples after the change. Until the fade is over a second change
+// is refused.
 //
 // Hand-over of the idle slot, by the state word:
 //   message thread: setIr sees 0 (acquire), writes the idle slot, stores 1 (release);
-//   audio thread:   sees 1 (acquire) and starts the fade (2); at its end it makes
-//                   the new slot active and stores 0 (release), handing the other
-//                   slot back. setIr's acquire load of 0 pairs with that store, so
-//                   the message thread never writes a slot the audio thread still reads.
+//   audio thread:   sees 1 (acquire), runs the new slot beside the old one and
+//                   fades (2); at the fade's end it makes the new slot active,
+//                   drops every step still due for the old one and stores 0
+//                   (release), handing the other slot back. setIr's acquire load
+//                   of 0 pairs with that store, so the message thread never
+//                   writes a slot the audio thread still reads.
 class LiveConvolver {
 public:
-    struct Lane {
-        AlignedFloats history;   // 2B: previous block, then the current one
-        AlignedFloats delayLine; // N * P: packed spectra of the last P input windows
-        std::vector<float> tails[2];
-        AlignedFloats heads[2];  // per slot the first B taps, stored last tap first
-        AlignedFloats spectra[2]; // per slot: partition j at j * N
-        std::int32_t used[2] = {0, 0};
+    static constexpr int maxLanes = 1;
+    // Each level's partitions are this many times longer than the one before.
+    static constexpr int levelRatios[] = {8};
+    static constexpr int maxLevels = 1 + static_cast<int>(std::size(levelRatios));
 
-        void prepare(int block, int fftSize, int spectrumLength, int partitions);
-        void clearSignal() noexcept; // history, delay line and both tails
+    // The signal and the IR data of one level in one lane.
+    struct LevelData {
+        AlignedFloats delayLine;  // partitions * 2L: window spectra, cyclic
+        AlignedFloats spectra[2]; // per slot: partition j at j * 2L
+        // Per slot: levels from 1 on, two periods of L samples; level 0, 2B
+        // floats, the sum of its partitions from 1 on for the coming block end.
+        AlignedFloats output[2];
+        AlignedFloats accumulator; // levels from 1 on: 2L, the sum in progress
+        Fft fft;                  // levels from 1 on: holds a transform between steps
+        std::int32_t used[2] = {0, 0}; // partitions loaded per slot
     };
 
-    static constexpr int maxLanes = 1;
+    struct Lane {
+        AlignedFloats history; // 2B: previous block, then the current one
+        AlignedFloats ring;    // the input, written twice so that any window of
+                               // up to half its size lies in one piece
+        std::vector<float> tails[2]; // per slot: the partitioned part of the current block
+        AlignedFloats heads[2];      // per slot the first B taps, stored last tap first
+        LevelData levels[maxLevels];
+        std::int32_t used[2] = {0, 0};   // partitions of B taps loaded per slot
+        std::int32_t length[2] = {0, 0}; // taps loaded per slot
+
+        void clearSignal() noexcept; // history, input ring and both tails
+    };
 
     LiveConvolver() = default;
     LiveConvolver(const LiveConvolver&) = delete;
@@ -65,58 +119,108 @@ public:
 
     // Any thread, never while process runs. Drops every IR (the output is
     // silence until setIr). False for channels other than 1 or a block that is
-    // not a positive power of two.
+    // not a power of two from 2 to 2^20.
     bool prepare(int block, int longest, int crossfade, int channels);
 
+    // False when the IR holds a NaN or an infinity: setIr refuses it, and the
+    // caller loads silence instead.
+    static bool accepts(const float* ir, int length) noexcept;
+
     // Message thread. Loads the IR into the idle slot and asks for a fade.
-    // False (nothing changed) when unprepared or while a change is pending or
-    // fading; the caller tries again later.
+    // False (nothing changed) when unprepared, while a change is pending or
+    // fading (the caller tries again later), or when the IR is not accepted.
     bool setIr(const float* ir, int length);
 
     // Audio thread, once per device block; inputs and outputs may be the same.
+    // A NaN or infinite input sample counts as 0.
     void process(const float* const* inputs, float* const* outputs, int channels, int n) noexcept;
+
+    // Audio thread: forgets the input so far, as if it had been silent, keeping
+    // the IRs and any change under way. Costs no more than a block.
+    void clear() noexcept;
+
+    // Audio thread: samples after the last input until the output of the IRs
+    // in use (both while a change runs) has rung out.
+    int ringLength() const noexcept;
 
     bool isPrepared() const noexcept { return prepared_; }
     int channels() const noexcept { return channels_; }
     int blockSize() const noexcept { return block_; }
     int partitions() const noexcept { return partitions_; }
     int crossfadeLength() const noexcept { return crossfadeLength_; }
-    // 0 steady, 1 a new IR waits, 2 fading.
+    // 0 steady, 1 a new IR waits, 2 running beside the old one or fading.
     int state() const noexcept { return state_.load(std::memory_order_acquire); }
     int activeSlot() const noexcept { return activeSlot_; }
-    // Partitions loaded into a slot (0 when it holds only a head or nothing).
+    // Taps beyond the first block that a slot holds, in partitions of B.
     int partitionsUsed(int slot) const noexcept { return lanes_[0].used[slot & 1]; }
+    // The sample, counted from prepare, at which the fade of the last change
+    // began or begins (-1 before the first change).
+    std::int64_t fadeStart() const noexcept { return fadeStart_; }
 
 private:
+    // How level k's partitions lie, and where its steps stand: from level 1 on
+    // those of its period, for level 0 the presums of the coming block end.
+    struct Level {
+        std::int32_t size = 0;       // L
+        std::int32_t offset = 0;     // first tap
+        std::int32_t partitions = 0; // of L taps
+        std::int32_t passes = 0;     // of its FFT
+        std::int32_t delayIndex = 0; // where the current period's window spectrum goes
+        std::int64_t periodStart = 0;
+        std::int32_t step = 0;  // next step of the period
+        std::int32_t steps = 0; // steps of the period
+        std::int64_t paceFrom = 0; // the steps from paceStep on are spread over
+        std::int32_t paceStep = 0; // [paceFrom, periodStart + L)
+        std::int32_t slots[2] = {0, 0}; // the slots summed this period
+        std::int32_t slotCount = 0;
+        std::int32_t sums[2] = {0, 0};    // per slot: partitions summed this period
+        bool dropped[2] = {false, false}; // per slot: its remaining steps are skipped
+        std::int32_t playing = 0;         // half of the outputs heard this period
+        bool heard[2] = {false, false};   // per slot: that half holds its sum
+        Fft loader;                       // message thread
+    };
+
     void buildIr(Lane& lane, int slot, const float* ir, int length);
-    void processSteady(const float* const* inputs, float* const* outputs, int channels, int from, int n) noexcept;
-    void processCrossfade(const float* const* inputs, float* const* outputs, int channels, int n) noexcept;
-    void advanceBlock(int channels, bool both) noexcept;
-    void macBlock(Lane& lane, int slot) noexcept;
-    void primeNext(Lane& lane, int slot) noexcept;
-    void accumulate(const Lane& lane, int slot, int newest) noexcept;
+    void beginChange() noexcept;
+    void endChange() noexcept;
+    void blockEnd(int channels) noexcept;
+    void levelZeroTail(Lane& lane, int slot, int newest, std::int64_t windowEnd, bool presummed) noexcept;
+    void startPresums() noexcept;
+    void runPresumStep(int channels) noexcept;
+    void startPeriod(Level& level, std::int64_t start) noexcept;
+    void addSlot(Level& level, int k, int slot) noexcept;
+    void finishPeriod(int k, int channels) noexcept;
+    void runSteps(int channels, int n) noexcept;
+    void runStep(int k, int channels) noexcept;
+    int windowsSinceClear(std::int64_t windowEnd, int size) const noexcept;
 
     const kernels::Set* kernels_ = nullptr;
     std::int32_t lanesInUse_ = 0;
     Fft audioFft_;
     Fft loaderFft_;
     Lane lanes_[maxLanes];
+    Level levels_[maxLevels];
     AlignedFloats accumulator_;
     AlignedFloats blockOutput_;
     std::vector<float> loaderWindow_;
     std::atomic<std::int32_t> state_{0};
     bool prepared_ = false;
+    bool changing_ = false; // the idle slot runs beside the active one
     std::int32_t block_ = 0;
     std::int32_t fftSize_ = 0;
     std::int32_t spectrumLength_ = 0;
     std::int32_t partitions_ = 0;
     std::int32_t channels_ = 0;
+    std::int32_t levelCount_ = 0;
+    std::int32_t ringSize_ = 0; // a power of two, twice the largest window
     std::int32_t activeSlot_ = 0;
     std::int32_t blockPosition_ = 0;
-    std::int32_t delayIndex_ = 0;
     std::int32_t crossfadePosition_ = 0;
     std::int32_t crossfadeLengthInUse_ = 1;
     std::int32_t crossfadeLength_ = 1;
+    std::int64_t now_ = 0;        // samples processed since prepare
+    std::int64_t clearedAt_ = 0;  // input before this sample counts as silence
+    std::int64_t fadeStart_ = -1; // sample at which the fade of a change begins
 };
 
 } // namespace tq

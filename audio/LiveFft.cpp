@@ -73,6 +73,7 @@ bool Fft::prepare(int n)
 {
     n_ = 0;
     half_ = 0;
+    passes_ = 0;
     if (n < 4 || !isPowerOfTwo(n))
         return false;
     const int m = n / 2;
@@ -97,17 +98,20 @@ bool Fft::prepare(int n)
         postRe_[static_cast<std::size_t>(k)] = static_cast<float>(std::cos(angle));
         postIm_[static_cast<std::size_t>(k)] = static_cast<float>(std::sin(angle));
     }
+    placeRe_.resize(static_cast<std::size_t>(m));
+    placeIm_.resize(static_cast<std::size_t>(m));
+    for (int r = 0; r < m; ++r) {
+        const auto k = static_cast<std::size_t>(reversed_[static_cast<std::size_t>(r)]);
+        placeRe_[static_cast<std::size_t>(r)] = postRe_[k];
+        placeIm_[static_cast<std::size_t>(r)] = postIm_[k];
+    }
     zRe_.assign(static_cast<std::size_t>(m), 0.0f);
     zIm_.assign(static_cast<std::size_t>(m), 0.0f);
     kernels_ = &kernels::best();
     n_ = n;
     half_ = m;
+    passes_ = kernels::fftPassCount(m);
     return true;
-}
-
-void Fft::transformHalf() noexcept
-{
-    kernels_->fftStages(re_.data(), im_.data(), half_, stageRe_.data(), stageIm_.data());
 }
 
 // The N reals as N/2 complex values z[m] = x[2m] + i x[2m+1]; their transform Z
@@ -118,16 +122,19 @@ void Fft::forward(const float* in, float* spectrum, SpectrumLayout layout) noexc
     const int m = half_;
     if (m == 0)
         return;
+    if (layout == SpectrumLayout::grouped) {
+        loadForward(in);
+        kernels_->fftPassesReversing(re_.data(), im_.data(), m, stageRe_.data(), stageIm_.data(), 0, passes_);
+        storeForward(spectrum);
+        return;
+    }
     for (int i = 0; i < m; ++i) {
         const auto r = static_cast<std::size_t>(reversed_[static_cast<std::size_t>(i)]);
         re_[r] = in[2 * i];
         im_[r] = in[2 * i + 1];
     }
-    transformHalf();
-    if (layout == SpectrumLayout::grouped)
-        kernels_->joinHalves(re_.data(), im_.data(), spectrum, m, postRe_.data(), postIm_.data());
-    else
-        kernels::joinHalvesInGroups(re_.data(), im_.data(), spectrum, m, postRe_.data(), postIm_.data(), 1);
+    kernels_->fftStages(re_.data(), im_.data(), m, stageRe_.data(), stageIm_.data());
+    kernels::joinHalvesPacked(re_.data(), im_.data(), spectrum, m, postRe_.data(), postIm_.data());
 }
 
 // The forward steps backwards. The inverse complex transform is the forward
@@ -137,20 +144,62 @@ void Fft::inverse(const float* spectrum, float* out, SpectrumLayout layout) noex
     const int m = half_;
     if (m == 0)
         return;
-    if (layout == SpectrumLayout::grouped)
-        kernels_->splitHalves(spectrum, zRe_.data(), zIm_.data(), m, postRe_.data(), postIm_.data());
-    else
-        kernels::splitHalvesInGroups(spectrum, zRe_.data(), zIm_.data(), m, postRe_.data(), postIm_.data(), 1);
-    for (int k = 0; k < m; ++k) {
-        const auto r = static_cast<std::size_t>(reversed_[static_cast<std::size_t>(k)]);
-        im_[r] = zRe_[static_cast<std::size_t>(k)]; // real part, exchanged
-        re_[r] = zIm_[static_cast<std::size_t>(k)];
+    if (layout == SpectrumLayout::grouped) {
+        loadInverse(spectrum);
+    } else {
+        kernels::splitHalvesPacked(spectrum, zRe_.data(), zIm_.data(), m, postRe_.data(), postIm_.data());
+        for (int k = 0; k < m; ++k) {
+            const auto r = static_cast<std::size_t>(reversed_[static_cast<std::size_t>(k)]);
+            im_[r] = zRe_[static_cast<std::size_t>(k)]; // real part, exchanged
+            re_[r] = zIm_[static_cast<std::size_t>(k)];
+        }
     }
-    transformHalf();
+    kernels_->fftStages(re_.data(), im_.data(), m, stageRe_.data(), stageIm_.data());
+    storeInverse(out, 0, n_);
+}
+
+void Fft::loadForward(const float* in) noexcept
+{
+    for (int i = 0; i < half_; ++i) {
+        re_[static_cast<std::size_t>(i)] = in[2 * i];
+        im_[static_cast<std::size_t>(i)] = in[2 * i + 1];
+    }
+}
+
+void Fft::forwardPass(int i) noexcept
+{
+    if (half_ > 0)
+        kernels_->fftPassesReversing(re_.data(), im_.data(), half_, stageRe_.data(), stageIm_.data(), i, i + 1);
+}
+
+void Fft::storeForward(float* spectrum) noexcept
+{
+    if (half_ > 0)
+        kernels_->joinHalves(re_.data(), im_.data(), spectrum, half_, placeRe_.data(), placeIm_.data());
+}
+
+// 2Z comes out in the bit-reversed order that the transform by decimation in
+// time takes, its real and imaginary parts exchanged.
+void Fft::loadInverse(const float* spectrum) noexcept
+{
+    if (half_ > 0)
+        kernels_->splitHalves(spectrum, im_.data(), re_.data(), half_, placeRe_.data(), placeIm_.data());
+}
+
+void Fft::inversePass(int i) noexcept
+{
+    if (half_ > 0)
+        kernels_->fftPasses(re_.data(), im_.data(), half_, stageRe_.data(), stageIm_.data(), i, i + 1);
+}
+
+void Fft::storeInverse(float* out, int first, int count) noexcept
+{
     const float scale = 1.0f / static_cast<float>(n_);
-    for (int i = 0; i < m; ++i) {
-        out[2 * i] = scale * im_[static_cast<std::size_t>(i)];
-        out[2 * i + 1] = scale * re_[static_cast<std::size_t>(i)];
+    const int from = std::clamp(first, 0, n_) / 2;
+    const int to = std::clamp(first + count, 0, n_) / 2;
+    for (int i = from; i < to; ++i) {
+        out[2 * (i - from)] = scale * im_[static_cast<std::size_t>(i)];
+        out[2 * (i - from) + 1] = scale * re_[static_cast<std::size_t>(i)];
     }
 }
 

@@ -59,8 +59,7 @@ void accumulatePortable(float* acc, const float* delay, const float* spectra, in
                         int partitions, int n) noexcept
 {
     const int group = std::min(8, n / 2);
-    std::fill(acc, acc + n, 0.0f);
-    float dc = 0.0f, nyquist = 0.0f;
+    float dc = acc[0], nyquist = acc[group];
     for (int j = 0; j < count; ++j) {
         const float* a = delay + static_cast<std::size_t>(ringIndex(newest - j, partitions)) * static_cast<std::size_t>(n);
         const float* b = spectra + static_cast<std::size_t>(j) * static_cast<std::size_t>(n);
@@ -92,94 +91,198 @@ inline void butterflies(float* __restrict lr, float* __restrict li, float* __res
     }
 }
 
-// Lengths 2 and 4 in one pass: their factors are 1 and -i.
+// The forward 4-point DFT of (x0, x1, x2, x3), whose factors are 1 and -i.
+struct Dft4 {
+    float re[4], im[4];
+
+    Dft4(float r0, float i0, float r1, float i1, float r2, float i2, float r3, float i3) noexcept
+    {
+        const float ar = r0 + r2, ai = i0 + i2, br = r0 - r2, bi = i0 - i2;
+        const float cr = r1 + r3, ci = i1 + i3, dr = r1 - r3, di = i1 - i3;
+        re[0] = ar + cr;
+        im[0] = ai + ci;
+        re[2] = ar - cr;
+        im[2] = ai - ci;
+        // -i * (dr + i di) = di - i dr
+        re[1] = br + di;
+        im[1] = bi - dr;
+        re[3] = br - di;
+        im[3] = bi + dr;
+    }
+};
+
+inline void twoPoint(float* re, float* im) noexcept
+{
+    const float ar = re[0], br = re[1], ai = im[0], bi = im[1];
+    re[0] = ar + br;
+    re[1] = ar - br;
+    im[0] = ai + bi;
+    im[1] = ai - bi;
+}
+
+// Lengths 2 and 4 in one pass by decimation in time: each group of four holds
+// x0, x2, x1, x3 and gets its DFT in natural order.
 inline void firstStages(float* re, float* im, int m) noexcept
 {
     if (m == 2) {
-        const float ar = re[0], br = re[1], ai = im[0], bi = im[1];
-        re[0] = ar + br;
-        re[1] = ar - br;
-        im[0] = ai + bi;
-        im[1] = ai - bi;
+        twoPoint(re, im);
         return;
     }
     for (int g = 0; g < m; g += 4) {
-        const float r0 = re[g] + re[g + 1], r1 = re[g] - re[g + 1];
-        const float r2 = re[g + 2] + re[g + 3], r3 = re[g + 2] - re[g + 3];
-        const float i0 = im[g] + im[g + 1], i1 = im[g] - im[g + 1];
-        const float i2 = im[g + 2] + im[g + 3], i3 = im[g + 2] - im[g + 3];
-        re[g] = r0 + r2;
-        im[g] = i0 + i2;
-        re[g + 2] = r0 - r2;
-        im[g + 2] = i0 - i2;
-        // -i * (r3 + i i3) = i3 - i r3
-        re[g + 1] = r1 + i3;
-        im[g + 1] = i1 - r3;
-        re[g + 3] = r1 - i3;
-        im[g + 3] = i1 + r3;
+        const Dft4 y(re[g], im[g], re[g + 2], im[g + 2], re[g + 1], im[g + 1], re[g + 3], im[g + 3]);
+        for (int k = 0; k < 4; ++k) {
+            re[g + k] = y.re[k];
+            im[g + k] = y.im[k];
+        }
     }
+}
+
+// Lengths 4 and then 2 in one pass by decimation in frequency: each group of
+// four in natural order gets its DFT as X0, X2, X1, X3.
+inline void lastStages(float* re, float* im, int m) noexcept
+{
+    if (m == 2) {
+        twoPoint(re, im);
+        return;
+    }
+    for (int g = 0; g < m; g += 4) {
+        const Dft4 y(re[g], im[g], re[g + 1], im[g + 1], re[g + 2], im[g + 2], re[g + 3], im[g + 3]);
+        for (int k = 0; k < 4; ++k) {
+            re[g + k] = y.re[(k & 1) * 2 + (k >> 1)];
+            im[g + k] = y.im[(k & 1) * 2 + (k >> 1)];
+        }
+    }
+}
+
+// The factors of length len (from 8 on) follow those of every shorter length
+// from 4 on: len / 2 - 2 floats into the tables.
+inline int twiddleOffset(int len) noexcept
+{
+    return len / 2 - 2;
+}
+
+// Passes [first, last) of a transform of m points: the 2- and 4-point stages
+// in one pass (first by decimation in time, last in frequency), every other
+// pass a length len whose groups `groups(len, wr, wi)` runs with that length's
+// factors.
+template <bool reversing, typename Groups>
+inline void runPasses(float* re, float* im, int m, const float* twRe, const float* twIm, int first, int last,
+                      Groups&& groups) noexcept
+{
+    const int count = fftPassCount(m);
+    for (int p = std::max(first, 0); p < std::min(last, count); ++p) {
+        if (p == (reversing ? count - 1 : 0)) {
+            if (reversing)
+                lastStages(re, im, m);
+            else
+                firstStages(re, im, m);
+            continue;
+        }
+        const int len = reversing ? m >> p : 4 << p;
+        groups(len, twRe + twiddleOffset(len), twIm + twiddleOffset(len));
+    }
+}
+
+void fftPassesPortable(float* re, float* im, int m, const float* twRe, const float* twIm, int first,
+                       int last) noexcept
+{
+    runPasses<false>(re, im, m, twRe, twIm, first, last, [=](int len, const float* wr, const float* wi) {
+        for (int g = 0; g < m; g += len)
+            butterflies(re + g, im + g, re + g + len / 2, im + g + len / 2, wr, wi, len / 2);
+    });
 }
 
 void fftStagesPortable(float* re, float* im, int m, const float* twRe, const float* twIm) noexcept
 {
-    if (m < 2)
-        return;
-    firstStages(re, im, m);
-    if (m >= 4) {
-        twRe += 2; // the length-4 factors, applied above
-        twIm += 2;
-    }
-    for (int len = 8; len <= m; len <<= 1) {
-        const int half = len / 2;
-        for (int g = 0; g < m; g += len)
-            butterflies(re + g, im + g, re + g + half, im + g + half, twRe, twIm, half);
-        twRe += half;
-        twIm += half;
-    }
+    fftPassesPortable(re, im, m, twRe, twIm, 0, fftPassCount(m));
 }
 
-// Place of bin k's real part in a grouped spectrum; its imaginary part is
-// `group` floats later.
-inline int groupedPlace(int k, int group) noexcept
+// Decimation in frequency: (a, b) -> (a + b, (a - b) w).
+inline void reversingButterflies(float* __restrict lr, float* __restrict li, float* __restrict hr,
+                                 float* __restrict hi, const float* __restrict wr, const float* __restrict wi,
+                                 int half) noexcept
 {
-    return (k / group) * 2 * group + k % group;
+    for (int k = 0; k < half; ++k) {
+        const float dr = lr[k] - hr[k], di = li[k] - hi[k];
+        lr[k] = lr[k] + hr[k];
+        li[k] = li[k] + hi[k];
+        hr[k] = wr[k] * dr - wi[k] * di;
+        hi[k] = wr[k] * di + wi[k] * dr;
+    }
 }
 
-void joinBin(const float* re, const float* im, float* spectrum, int m, const float* wRe, const float* wIm, int k,
+void fftPassesReversingPortable(float* re, float* im, int m, const float* twRe, const float* twIm, int first,
+                                int last) noexcept
+{
+    runPasses<true>(re, im, m, twRe, twIm, first, last, [=](int len, const float* wr, const float* wi) {
+        for (int g = 0; g < m; g += len)
+            reversingButterflies(re + g, im + g, re + g + len / 2, im + g + len / 2, wr, wi, len / 2);
+    });
+}
+
+// Place of the real part of the bin at place r in a grouped spectrum; its
+// imaginary part is `group` floats later.
+inline int groupedPlace(int r, int group) noexcept
+{
+    return (r / group) * 2 * group + r % group;
+}
+
+// Bin p of the spectrum from Z at p and its mirror q (Z[m - k] for Z[k]) with
+// the factor (wr, wi) of bin p.
+void joinBin(const float* re, const float* im, float* spectrum, int p, int q, float wr, float wi,
              int group) noexcept
 {
-    const float ar = re[k], ai = im[k];
-    const float br = re[m - k], bi = -im[m - k]; // conj(Z[m - k])
+    const float ar = re[p], ai = im[p];
+    const float br = re[q], bi = -im[q]; // conj(Z[m - k])
     const float evenRe = 0.5f * (ar + br), evenIm = 0.5f * (ai + bi);
     const float oddRe = 0.5f * (ai - bi), oddIm = -0.5f * (ar - br);
-    const int p = groupedPlace(k, group);
-    spectrum[p] = evenRe + (wRe[k] * oddRe - wIm[k] * oddIm);
-    spectrum[p + group] = evenIm + (wRe[k] * oddIm + wIm[k] * oddRe);
+    const int at = groupedPlace(p, group);
+    spectrum[at] = evenRe + (wr * oddRe - wi * oddIm);
+    spectrum[at + group] = evenIm + (wr * oddIm + wi * oddRe);
 }
 
-void splitBin(const float* spectrum, float* zRe, float* zIm, int m, const float* wRe, const float* wIm, int k,
+void splitBin(const float* spectrum, float* zRe, float* zIm, int p, int q, float wr, float wi,
               int group) noexcept
 {
-    const int p = groupedPlace(k, group), q = groupedPlace(m - k, group);
-    const float xr = spectrum[p], xi = spectrum[p + group];
-    const float cr = spectrum[q], ci = -spectrum[q + group]; // conj(X[m - k])
+    const int x = groupedPlace(p, group), y = groupedPlace(q, group);
+    const float xr = spectrum[x], xi = spectrum[x + group];
+    const float cr = spectrum[y], ci = -spectrum[y + group]; // conj(X[m - k])
     const float evenRe = xr + cr, evenIm = xi + ci;
     const float dr = xr - cr, di = xi - ci;
-    const float oddRe = wRe[k] * dr + wIm[k] * di, oddIm = wRe[k] * di - wIm[k] * dr;
-    zRe[k] = evenRe - oddIm;
-    zIm[k] = evenIm + oddRe;
+    const float oddRe = wr * dr + wi * di, oddIm = wr * di - wi * dr;
+    zRe[p] = evenRe - oddIm;
+    zIm[p] = evenIm + oddRe;
+}
+
+// Bins 0 and N/2 are real and share place 0.
+void joinEnds(const float* re, const float* im, float* spectrum, int group) noexcept
+{
+    spectrum[0] = re[0] + im[0];
+    spectrum[group] = re[0] - im[0];
+}
+
+void splitEnds(const float* spectrum, float* zRe, float* zIm, int group) noexcept
+{
+    zRe[0] = spectrum[0] + spectrum[group];
+    zIm[0] = spectrum[0] - spectrum[group];
 }
 
 void joinHalvesPortable(const float* re, const float* im, float* spectrum, int m, const float* wRe,
                         const float* wIm) noexcept
 {
-    joinHalvesInGroups(re, im, spectrum, m, wRe, wIm, std::min(8, m));
+    const int group = std::min(8, m);
+    joinEnds(re, im, spectrum, group);
+    for (int r = 1; r < m; ++r)
+        joinBin(re, im, spectrum, r, mirroredPlace(r), wRe[r], wIm[r], group);
 }
 
 void splitHalvesPortable(const float* spectrum, float* zRe, float* zIm, int m, const float* wRe,
                          const float* wIm) noexcept
 {
-    splitHalvesInGroups(spectrum, zRe, zIm, m, wRe, wIm, std::min(8, m));
+    const int group = std::min(8, m);
+    splitEnds(spectrum, zRe, zIm, group);
+    for (int r = 1; r < m; ++r)
+        splitBin(spectrum, zRe, zIm, r, mirroredPlace(r), wRe[r], wIm[r], group);
 }
 
 // ---------------------------------------------------------------- AVX2 and FMA
@@ -302,8 +405,7 @@ FERROW_AVX2 void accumulateAvx2(float* acc, const float* delay, const float* spe
     }
     const auto stride = static_cast<std::size_t>(n);
     auto delayAt = [&](int j) { return delay + static_cast<std::size_t>(ringIndex(newest - j, partitions)) * stride; };
-    std::fill(acc, acc + n, 0.0f);
-    float dc = 0.0f, nyquist = 0.0f;
+    float dc = acc[0], nyquist = acc[8];
     int j = 0;
     // Two partitions per pass over the accumulator.
     for (; j + 2 <= count; j += 2) {
@@ -343,42 +445,64 @@ FERROW_AVX2 void accumulateAvx2(float* acc, const float* delay, const float* spe
     acc[8] = nyquist;
 }
 
-FERROW_AVX2 void fftStagesAvx2(float* re, float* im, int m, const float* twRe, const float* twIm) noexcept
+// One pass of length len over all its groups, by decimation in time, or with
+// `reversing` in frequency.
+template <bool reversing>
+FERROW_AVX2 void passAvx2(float* re, float* im, int m, int len, const float* wRe, const float* wIm) noexcept
 {
-    if (m < 2)
-        return;
-    firstStages(re, im, m);
-    if (m >= 4) {
-        twRe += 2;
-        twIm += 2;
-    }
-    for (int len = 8; len <= m; len <<= 1) {
-        const int half = len / 2;
+    const int half = len / 2;
+    for (int g = 0; g < m; g += len) {
+        float* lr = re + g;
+        float* li = im + g;
+        float* hr = re + g + half;
+        float* hi = im + g + half;
         if (half < 8) {
-            for (int g = 0; g < m; g += len)
-                butterflies(re + g, im + g, re + g + half, im + g + half, twRe, twIm, half);
-        } else {
-            for (int g = 0; g < m; g += len) {
-                float* lr = re + g;
-                float* li = im + g;
-                float* hr = re + g + half;
-                float* hi = im + g + half;
-                for (int k = 0; k < half; k += 8) {
-                    const __m256 wr = _mm256_loadu_ps(twRe + k), wi = _mm256_loadu_ps(twIm + k);
-                    const __m256 xr = _mm256_loadu_ps(hr + k), xi = _mm256_loadu_ps(hi + k);
-                    const __m256 tr = _mm256_fmsub_ps(wr, xr, _mm256_mul_ps(wi, xi));
-                    const __m256 ti = _mm256_fmadd_ps(wr, xi, _mm256_mul_ps(wi, xr));
-                    const __m256 ar = _mm256_loadu_ps(lr + k), ai = _mm256_loadu_ps(li + k);
-                    _mm256_storeu_ps(hr + k, _mm256_sub_ps(ar, tr));
-                    _mm256_storeu_ps(hi + k, _mm256_sub_ps(ai, ti));
-                    _mm256_storeu_ps(lr + k, _mm256_add_ps(ar, tr));
-                    _mm256_storeu_ps(li + k, _mm256_add_ps(ai, ti));
-                }
+            if constexpr (reversing)
+                reversingButterflies(lr, li, hr, hi, wRe, wIm, half);
+            else
+                butterflies(lr, li, hr, hi, wRe, wIm, half);
+            continue;
+        }
+        for (int k = 0; k < half; k += 8) {
+            const __m256 wr = _mm256_loadu_ps(wRe + k), wi = _mm256_loadu_ps(wIm + k);
+            const __m256 ar = _mm256_loadu_ps(lr + k), ai = _mm256_loadu_ps(li + k);
+            const __m256 br = _mm256_loadu_ps(hr + k), bi = _mm256_loadu_ps(hi + k);
+            if constexpr (reversing) {
+                // (a, b) -> (a + b, (a - b) w)
+                const __m256 dr = _mm256_sub_ps(ar, br), di = _mm256_sub_ps(ai, bi);
+                _mm256_storeu_ps(lr + k, _mm256_add_ps(ar, br));
+                _mm256_storeu_ps(li + k, _mm256_add_ps(ai, bi));
+                _mm256_storeu_ps(hr + k, _mm256_fmsub_ps(wr, dr, _mm256_mul_ps(wi, di)));
+                _mm256_storeu_ps(hi + k, _mm256_fmadd_ps(wr, di, _mm256_mul_ps(wi, dr)));
+            } else {
+                // (a, b) -> (a + b w, a - b w)
+                const __m256 tr = _mm256_fmsub_ps(wr, br, _mm256_mul_ps(wi, bi));
+                const __m256 ti = _mm256_fmadd_ps(wr, bi, _mm256_mul_ps(wi, br));
+                _mm256_storeu_ps(hr + k, _mm256_sub_ps(ar, tr));
+                _mm256_storeu_ps(hi + k, _mm256_sub_ps(ai, ti));
+                _mm256_storeu_ps(lr + k, _mm256_add_ps(ar, tr));
+                _mm256_storeu_ps(li + k, _mm256_add_ps(ai, ti));
             }
         }
-        twRe += half;
-        twIm += half;
     }
+}
+
+void fftPassesAvx2(float* re, float* im, int m, const float* twRe, const float* twIm, int first, int last) noexcept
+{
+    runPasses<false>(re, im, m, twRe, twIm, first, last,
+                     [=](int len, const float* wr, const float* wi) { passAvx2<false>(re, im, m, len, wr, wi); });
+}
+
+void fftPassesReversingAvx2(float* re, float* im, int m, const float* twRe, const float* twIm, int first,
+                            int last) noexcept
+{
+    runPasses<true>(re, im, m, twRe, twIm, first, last,
+                    [=](int len, const float* wr, const float* wi) { passAvx2<true>(re, im, m, len, wr, wi); });
+}
+
+void fftStagesAvx2(float* re, float* im, int m, const float* twRe, const float* twIm) noexcept
+{
+    fftPassesAvx2(re, im, m, twRe, twIm, 0, fftPassCount(m));
 }
 
 FERROW_AVX2 inline __m256 reversed(__m256 v) noexcept
@@ -386,87 +510,97 @@ FERROW_AVX2 inline __m256 reversed(__m256 v) noexcept
     return _mm256_permutevar8x32_ps(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
 }
 
+// In bit-reversed order the mirrors of places r .. r + 7 of an octave
+// [2^j, 2^(j+1)) with j >= 3 are the eight places 3 * 2^j - 8 - r .. 3 * 2^j - 1 - r,
+// last first: one group of eight.
 FERROW_AVX2 void joinHalvesAvx2(const float* re, const float* im, float* spectrum, int m, const float* wRe,
                                 const float* wIm) noexcept
 {
-    if (m < 16 || m % 8 != 0) {
+    if (m < 16) {
         joinHalvesPortable(re, im, spectrum, m, wRe, wIm);
         return;
     }
-    spectrum[0] = re[0] + im[0];
-    spectrum[8] = re[0] - im[0];
-    for (int k = 1; k < 8; ++k)
-        joinBin(re, im, spectrum, m, wRe, wIm, k, 8);
+    joinEnds(re, im, spectrum, 8);
+    for (int r = 1; r < 8; ++r)
+        joinBin(re, im, spectrum, r, mirroredPlace(r), wRe[r], wIm[r], 8);
     const __m256 half = _mm256_set1_ps(0.5f);
-    for (int k = 8; k < m; k += 8) {
-        const __m256 ar = _mm256_loadu_ps(re + k), ai = _mm256_loadu_ps(im + k);
-        // Z[m - k - t] for t = 0 .. 7, last first in memory.
-        const __m256 br = reversed(_mm256_loadu_ps(re + m - k - 7));
-        const __m256 bi = reversed(_mm256_loadu_ps(im + m - k - 7)); // conj flips its sign below
-        const __m256 evenRe = _mm256_mul_ps(half, _mm256_add_ps(ar, br));
-        const __m256 evenIm = _mm256_mul_ps(half, _mm256_sub_ps(ai, bi));
-        const __m256 oddRe = _mm256_mul_ps(half, _mm256_add_ps(ai, bi));
-        const __m256 oddIm = _mm256_mul_ps(half, _mm256_sub_ps(br, ar));
-        const __m256 wr = _mm256_loadu_ps(wRe + k), wi = _mm256_loadu_ps(wIm + k);
-        float* out = spectrum + 2 * k;
-        _mm256_storeu_ps(out, _mm256_add_ps(evenRe, _mm256_fmsub_ps(wr, oddRe, _mm256_mul_ps(wi, oddIm))));
-        _mm256_storeu_ps(out + 8, _mm256_add_ps(evenIm, _mm256_fmadd_ps(wr, oddIm, _mm256_mul_ps(wi, oddRe))));
-    }
+    for (int octave = 8; octave < m; octave *= 2)
+        for (int r = octave; r < 2 * octave; r += 8) {
+            const int mirror = 3 * octave - 8 - r;
+            const __m256 ar = _mm256_loadu_ps(re + r), ai = _mm256_loadu_ps(im + r);
+            const __m256 br = reversed(_mm256_loadu_ps(re + mirror));
+            const __m256 bi = reversed(_mm256_loadu_ps(im + mirror)); // conj flips its sign below
+            const __m256 evenRe = _mm256_mul_ps(half, _mm256_add_ps(ar, br));
+            const __m256 evenIm = _mm256_mul_ps(half, _mm256_sub_ps(ai, bi));
+            const __m256 oddRe = _mm256_mul_ps(half, _mm256_add_ps(ai, bi));
+            const __m256 oddIm = _mm256_mul_ps(half, _mm256_sub_ps(br, ar));
+            const __m256 wr = _mm256_loadu_ps(wRe + r), wi = _mm256_loadu_ps(wIm + r);
+            float* out = spectrum + 2 * r;
+            _mm256_storeu_ps(out, _mm256_add_ps(evenRe, _mm256_fmsub_ps(wr, oddRe, _mm256_mul_ps(wi, oddIm))));
+            _mm256_storeu_ps(out + 8, _mm256_add_ps(evenIm, _mm256_fmadd_ps(wr, oddIm, _mm256_mul_ps(wi, oddRe))));
+        }
 }
 
 FERROW_AVX2 void splitHalvesAvx2(const float* spectrum, float* zRe, float* zIm, int m, const float* wRe,
                                  const float* wIm) noexcept
 {
-    if (m < 16 || m % 8 != 0) {
+    if (m < 16) {
         splitHalvesPortable(spectrum, zRe, zIm, m, wRe, wIm);
         return;
     }
-    zRe[0] = spectrum[0] + spectrum[8];
-    zIm[0] = spectrum[0] - spectrum[8];
-    for (int k = 1; k < 8; ++k)
-        splitBin(spectrum, zRe, zIm, m, wRe, wIm, k, 8);
-    for (int k = 8; k < m; k += 8) {
-        const __m256 xr = _mm256_loadu_ps(spectrum + 2 * k), xi = _mm256_loadu_ps(spectrum + 2 * k + 8);
-        // Bins m - k - 7 .. m - k: bins 1 .. 7 of group h and bin 0 of group h + 1.
-        const int h = (m - k - 8) / 8;
-        const float* g = spectrum + 16 * h;
-        const __m256 cr = reversed(_mm256_blend_ps(_mm256_loadu_ps(g + 1), _mm256_set1_ps(g[16]), 0x80));
-        const __m256 ci = reversed(_mm256_blend_ps(_mm256_loadu_ps(g + 9), _mm256_set1_ps(g[24]), 0x80));
-        // conj(X[m - k]) has imaginary part -ci.
-        const __m256 evenRe = _mm256_add_ps(xr, cr), evenIm = _mm256_sub_ps(xi, ci);
-        const __m256 dr = _mm256_sub_ps(xr, cr), di = _mm256_add_ps(xi, ci);
-        const __m256 wr = _mm256_loadu_ps(wRe + k), wi = _mm256_loadu_ps(wIm + k);
-        const __m256 oddRe = _mm256_fmadd_ps(wr, dr, _mm256_mul_ps(wi, di));
-        const __m256 oddIm = _mm256_fmsub_ps(wr, di, _mm256_mul_ps(wi, dr));
-        _mm256_storeu_ps(zRe + k, _mm256_sub_ps(evenRe, oddIm));
-        _mm256_storeu_ps(zIm + k, _mm256_add_ps(evenIm, oddRe));
-    }
+    splitEnds(spectrum, zRe, zIm, 8);
+    for (int r = 1; r < 8; ++r)
+        splitBin(spectrum, zRe, zIm, r, mirroredPlace(r), wRe[r], wIm[r], 8);
+    for (int octave = 8; octave < m; octave *= 2)
+        for (int r = octave; r < 2 * octave; r += 8) {
+            const float* mirror = spectrum + 2 * (3 * octave - 8 - r);
+            const __m256 xr = _mm256_loadu_ps(spectrum + 2 * r), xi = _mm256_loadu_ps(spectrum + 2 * r + 8);
+            const __m256 cr = reversed(_mm256_loadu_ps(mirror)), ci = reversed(_mm256_loadu_ps(mirror + 8));
+            // conj(X[m - k]) has imaginary part -ci.
+            const __m256 evenRe = _mm256_add_ps(xr, cr), evenIm = _mm256_sub_ps(xi, ci);
+            const __m256 dr = _mm256_sub_ps(xr, cr), di = _mm256_add_ps(xi, ci);
+            const __m256 wr = _mm256_loadu_ps(wRe + r), wi = _mm256_loadu_ps(wIm + r);
+            const __m256 oddRe = _mm256_fmadd_ps(wr, dr, _mm256_mul_ps(wi, di));
+            const __m256 oddIm = _mm256_fmsub_ps(wr, di, _mm256_mul_ps(wi, dr));
+            _mm256_storeu_ps(zRe + r, _mm256_sub_ps(evenRe, oddIm));
+            _mm256_storeu_ps(zIm + r, _mm256_add_ps(evenIm, oddRe));
+        }
 }
 
 #undef FERROW_AVX2
 
-constexpr Set portableSet{firPortable,        firFadePortable,    accumulatePortable,
-                          fftStagesPortable, joinHalvesPortable, splitHalvesPortable};
-constexpr Set avx2Set{firAvx2, firFadeAvx2, accumulateAvx2, fftStagesAvx2, joinHalvesAvx2, splitHalvesAvx2};
+constexpr Set portableSet{firPortable,       firFadePortable,         accumulatePortable,
+                          fftStagesPortable, fftPassesPortable,       fftPassesReversingPortable,
+                          joinHalvesPortable, splitHalvesPortable};
+constexpr Set avx2Set{firAvx2,       firFadeAvx2,           accumulateAvx2, fftStagesAvx2,
+                      fftPassesAvx2, fftPassesReversingAvx2, joinHalvesAvx2, splitHalvesAvx2};
 
 } // namespace
 
-void joinHalvesInGroups(const float* re, const float* im, float* spectrum, int m, const float* wRe,
-                        const float* wIm, int group) noexcept
+int fftPassCount(int m) noexcept
 {
-    spectrum[0] = re[0] + im[0];
-    spectrum[group] = re[0] - im[0];
-    for (int k = 1; k < m; ++k)
-        joinBin(re, im, spectrum, m, wRe, wIm, k, group);
+    if (m < 2)
+        return 0;
+    int log = 0;
+    while ((1 << log) < m)
+        ++log;
+    return std::max(log - 1, 1);
 }
 
-void splitHalvesInGroups(const float* spectrum, float* zRe, float* zIm, int m, const float* wRe,
-                         const float* wIm, int group) noexcept
+void joinHalvesPacked(const float* re, const float* im, float* spectrum, int m, const float* wRe,
+                      const float* wIm) noexcept
 {
-    zRe[0] = spectrum[0] + spectrum[group];
-    zIm[0] = spectrum[0] - spectrum[group];
+    joinEnds(re, im, spectrum, 1);
     for (int k = 1; k < m; ++k)
-        splitBin(spectrum, zRe, zIm, m, wRe, wIm, k, group);
+        joinBin(re, im, spectrum, k, m - k, wRe[k], wIm[k], 1);
+}
+
+void splitHalvesPacked(const float* spectrum, float* zRe, float* zIm, int m, const float* wRe,
+                       const float* wIm) noexcept
+{
+    splitEnds(spectrum, zRe, zIm, 1);
+    for (int k = 1; k < m; ++k)
+        splitBin(spectrum, zRe, zIm, k, m - k, wRe[k], wIm[k], 1);
 }
 
 const Set& portable() noexcept

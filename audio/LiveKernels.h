@@ -17,37 +17,65 @@ struct Set {
                     const float* newTail, float* out, int count, int taps, int fadePosition,
                     float denominator) noexcept;
 
-    // acc = sum over j < count of delay[(newest - j) mod partitions] (x) spectra[j],
+    // acc += sum over j < count of delay[(newest - j) mod partitions] (x) spectra[j],
     // the products of grouped half spectra of n floats each (SpectrumLayout::grouped);
     // spectrum j of either array starts at j * n.
     void (*accumulateSpectra)(float* acc, const float* delay, const float* spectra, int count, int newest,
                               int partitions, int n) noexcept;
 
     // The stages of a forward complex FFT of m points (a power of two) over
-    // split real and imaginary parts whose input is in bit-reversed order;
-    // twRe/twIm hold the factors e^(-2 pi i k / len) of every stage from
-    // length 4 on, k < len/2, one stage after the other.
+    // split real and imaginary parts whose input is in bit-reversed order
+    // (decimation in time); twRe/twIm hold the factors e^(-2 pi i k / len) of
+    // every stage from length 4 on, k < len/2, one stage after the other.
     void (*fftStages)(float* re, float* im, int m, const float* twRe, const float* twIm) noexcept;
 
+    // Passes [first, last) of those stages, so that a transform can be spread
+    // over several calls: pass 0 does lengths 2 and 4, pass p >= 1 length 4 << p
+    // (fftPassCount(m) passes in all).
+    void (*fftPasses)(float* re, float* im, int m, const float* twRe, const float* twIm, int first,
+                      int last) noexcept;
+
+    // The same transform by decimation in frequency: input in natural order,
+    // output in bit-reversed order, in passes [first, last) of fftPassCount(m):
+    // pass p < last one does length m >> p, the last one lengths 4 and 2.
+    void (*fftPassesReversing)(float* re, float* im, int m, const float* twRe, const float* twIm, int first,
+                               int last) noexcept;
+
     // The last step of a real forward transform of N = 2m samples: joins the
-    // complex transform Z (re, im, natural order) of the m pairs of samples
-    // into the grouped half spectrum (N floats); w = e^(-2 pi i k / N), k < m.
+    // complex transform Z (re, im, in bit-reversed order) of the m pairs of
+    // samples into the grouped half spectrum (N floats) of SpectrumLayout::grouped,
+    // whose bins are in bit-reversed order too; w[r] = e^(-2 pi i k / N) for the
+    // bin k = reversed(r) at place r.
     void (*joinHalves)(const float* re, const float* im, float* spectrum, int m, const float* wRe,
                        const float* wIm) noexcept;
 
     // The first step of a real inverse transform: a grouped half spectrum
     // (N = 2m floats) to the 2Z whose inverse complex transform gives the
-    // sample pairs times N; zRe, zIm in natural order.
+    // sample pairs times N; zRe, zIm in bit-reversed order, w as for joinHalves.
     void (*splitHalves)(const float* spectrum, float* zRe, float* zIm, int m, const float* wRe,
                         const float* wIm) noexcept;
 };
 
-// The portable join and split steps for groups of `group` bins (the sets use
-// min(8, m); 1 is the packed layout, real and imaginary part side by side).
-void joinHalvesInGroups(const float* re, const float* im, float* spectrum, int m, const float* wRe,
-                        const float* wIm, int group) noexcept;
-void splitHalvesInGroups(const float* spectrum, float* zRe, float* zIm, int m, const float* wRe,
-                         const float* wIm, int group) noexcept;
+// The portable join and split steps of the packed layout (natural order, real
+// and imaginary part side by side); w[k] = e^(-2 pi i k / N).
+void joinHalvesPacked(const float* re, const float* im, float* spectrum, int m, const float* wRe,
+                      const float* wIm) noexcept;
+void splitHalvesPacked(const float* spectrum, float* zRe, float* zIm, int m, const float* wRe,
+                       const float* wIm) noexcept;
+
+// The place of the bin that pairs with the one at place r (1 <= r < m) in
+// bit-reversed order: bins k and m - k share the octave [2^j, 2^(j+1)) of r,
+// mirrored.
+inline int mirroredPlace(int r) noexcept
+{
+    int octave = 1;
+    while (octave * 2 <= r)
+        octave *= 2;
+    return 3 * octave - 1 - r;
+}
+
+// Passes of a complex transform of m points: 0 for m < 2, else max(log2(m) - 1, 1).
+int fftPassCount(int m) noexcept;
 
 const Set& portable() noexcept;
 // The fastest set this processor runs.

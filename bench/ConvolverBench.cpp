@@ -1,12 +1,22 @@
 // Time per audio callback of the live convolver beside two peers on the same
 // IR and input: JUCE's juce::dsp::Convolution (zero latency, non-uniform with a
 // 512-sample head) and zita-convolver (its smallest partition is the block, at
-// least 64 samples; it runs its longer partitions on threads of its own, which
-// the process CPU time includes). Each case processes three seconds of audio
-// five times; the run with the least CPU time is reported. Prints a table
-// (mean and worst callback, CPU per second of audio, worst callback over the
-// block's duration) and the figures last. "fade" rows are callbacks during
-// crossfades, one IR change after the other.
+// least 64 samples, its largest 8192; it runs its longer partitions on threads
+// of its own, which the process CPU time includes). Each case processes three
+// seconds of audio five times back to back; the run with the least CPU time is
+// reported. "fade" rows are callbacks during IR changes, one after the other.
+//
+// The paced runs make one 64-sample callback per block duration at 96 kHz, with
+// 2 MB of other memory traffic between callbacks (as a host's other work would
+// have) and IR changes one after the other from a second thread, and time each
+// callback with the thread's CPU clock, so that a preemption of the benchmark
+// does not count; of five runs of four seconds the median worst callback counts.
+//
+// The tail rows feed a decaying noise into silence, its last stretch in
+// denormal range, with and without flush-to-zero and denormals-are-zero.
+//
+// Prints a table (mean and worst callback, CPU per second of audio, worst
+// callback over the block's duration) and the figures last.
 
 #include "audio/LiveConvolver.h"
 
@@ -21,17 +31,20 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
-constexpr int kIrLengths[] = {24000, 48000, 524288};
+constexpr int kIrLengths[] = {24000, 48000, 96000, 192000, 524288};
 constexpr int kBlocks[] = {32, 64, 256, 512};
 constexpr double kRates[] = {48000.0, 96000.0};
 constexpr double kSecondsOfAudio = 3.0;
@@ -40,11 +53,16 @@ constexpr int kRuns = 5;
 using fixture::cabinetIr;
 using fixture::noise;
 
-double processCpuSeconds()
+double cpuSeconds(clockid_t clock)
 {
     timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    clock_gettime(clock, &ts);
     return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
+double processCpuSeconds()
+{
+    return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 class Engine {
@@ -211,8 +229,197 @@ Result measure(Engine& engine, int block, double rate, bool fade)
     return r;
 }
 
+// ---------------------------------------------------------------- paced
+
+constexpr int kPacedIrLengths[] = {48000, 524288};
+constexpr int kPacedBlock = 64;
+constexpr double kPacedRate = 96000.0;
+constexpr double kPacedSeconds = 4.0;
+constexpr std::size_t kTrafficBytes = 2u << 20;  // per callback
+constexpr std::size_t kTrafficBuffer = 64u << 20;
+
+struct Paced {
+    double worstFraction = 0, meanUs = 0;
+    int changes = 0;
+};
+
+std::map<int, std::vector<Paced>>& pacedResults()
+{
+    static std::map<int, std::vector<Paced>> r;
+    return r;
+}
+
+// Reads and writes one word of every cache line of the next kTrafficBytes.
+class Traffic {
+public:
+    Traffic() : words_(kTrafficBuffer / sizeof(std::uint64_t), 1) {}
+
+    void run()
+    {
+        constexpr std::size_t step = 64 / sizeof(std::uint64_t);
+        for (std::size_t n = 0; n < kTrafficBytes / 64; ++n) {
+            words_[at_] = words_[at_] * 3 + 1;
+            at_ = (at_ + step) % words_.size();
+        }
+    }
+
+private:
+    std::vector<std::uint64_t> words_;
+    std::size_t at_ = 0;
+};
+
+Paced runPaced(const std::vector<float>& a, const std::vector<float>& b)
+{
+    tq::LiveConvolver conv;
+    conv.prepare(512, 524288, 512, 1);
+    conv.setIr(a.data(), static_cast<int>(a.size()));
+    const auto input = noise(static_cast<std::size_t>(kPacedRate), 7, 0.5f);
+    std::vector<float> io(kPacedBlock);
+    Traffic traffic;
+
+    // The message thread: a new IR as soon as the last change is over.
+    std::atomic<bool> stop{false};
+    std::atomic<int> changes{0};
+    std::thread message([&] {
+        bool other = false;
+        while (!stop.load()) {
+            if (conv.state() == 0) {
+                other = !other;
+                const auto& next = other ? b : a;
+                if (conv.setIr(next.data(), static_cast<int>(next.size())))
+                    changes.fetch_add(1);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+
+    const auto period = std::chrono::nanoseconds(static_cast<long>(1e9 * kPacedBlock / kPacedRate));
+    const int callbacks = static_cast<int>(kPacedSeconds * kPacedRate / kPacedBlock);
+    const int settle = static_cast<int>(0.5 * kPacedRate / kPacedBlock);
+    double worst = 0.0, sum = 0.0;
+    std::size_t at = 0;
+    auto deadline = std::chrono::steady_clock::now();
+    for (int i = 0; i < settle + callbacks; ++i) {
+        for (auto& x : io) {
+            x = input[at];
+            at = (at + 1) % input.size();
+        }
+        float* p = io.data();
+        const double t0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        conv.process(&p, &p, 1, kPacedBlock);
+        const double us = 1e6 * (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - t0);
+        if (i >= settle) {
+            worst = std::max(worst, us);
+            sum += us;
+        }
+        traffic.run();
+        deadline += period;
+        const auto now = std::chrono::steady_clock::now();
+        if (deadline < now)
+            deadline = now; // late: no burst of callbacks to catch up
+        else
+            std::this_thread::sleep_until(deadline);
+    }
+    stop.store(true);
+    message.join();
+    const double blockUs = 1e6 * kPacedBlock / kPacedRate;
+    return {worst / blockUs, sum / callbacks, changes.load()};
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// ---------------------------------------------------------------- denormals
+
+struct Tail {
+    double cpuMsPerSecond = 0;
+    bool ok = false;
+};
+
+std::map<bool, Tail>& tailResults()
+{
+    static std::map<bool, Tail> r;
+    return r;
+}
+
+// Noise decaying from 0.5 to the smallest normal float in one second, then
+// through the denormal range to below the smallest float in another, then a
+// second of silence, at 48 kHz in blocks of 256.
+Tail runTail(bool flush)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 256;
+    const auto ir = cabinetIr(48000, 1);
+    auto x = noise(static_cast<std::size_t>(3 * rate), 11, 1.0f);
+    const double normal = std::log(0.5 / 1.2e-38), denormal = std::log(1.2e-38 / 1e-46);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double level = t < 1.0 ? 0.5 * std::exp(-normal * t) : 1.2e-38 * std::exp(-denormal * (t - 1.0));
+        x[i] = t < 2.0 ? static_cast<float>(x[i] * level) : 0.0f;
+    }
+
+    Tail best;
+    for (int run = 0; run < kRuns; ++run) {
+        tq::LiveConvolver conv;
+        conv.prepare(512, 524288, 512, 1);
+        conv.setIr(ir.data(), static_cast<int>(ir.size()));
+        std::vector<float> io(block);
+        double cpu = 0.0;
+        {
+            std::unique_ptr<juce::ScopedNoDenormals> noDenormals;
+            if (flush)
+                noDenormals = std::make_unique<juce::ScopedNoDenormals>();
+            const double t0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+            for (std::size_t at = 0; at + block <= x.size(); at += block) {
+                std::copy_n(x.data() + at, block, io.data());
+                float* p = io.data();
+                conv.process(&p, &p, 1, block);
+            }
+            cpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - t0;
+        }
+        const double msPerSecond = 1e3 * cpu / (static_cast<double>(x.size()) / rate);
+        if (!best.ok || msPerSecond < best.cpuMsPerSecond)
+            best = {msPerSecond, true};
+    }
+    return best;
+}
+
 void registerAll()
 {
+    for (int ir : kPacedIrLengths) {
+        const auto a = cabinetIr(ir, 1);
+        const auto b = cabinetIr(ir, 2);
+        const auto name = "paced/ir" + std::to_string(ir) + "/block" + std::to_string(kPacedBlock) + "/rate96000";
+        benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+            for (auto _ : state) {
+                auto& runs = pacedResults()[ir];
+                runs.clear();
+                for (int run = 0; run < kRuns; ++run)
+                    runs.push_back(runPaced(a, b));
+                std::vector<double> worst;
+                for (const auto& r : runs)
+                    worst.push_back(r.worstFraction);
+                state.SetIterationTime(1e-6 * runs.front().meanUs);
+                state.counters["worst_fraction_median"] = median(worst);
+            }
+        })->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    }
+    for (bool flush : {false, true}) {
+        const std::string name = flush ? "tail/flushed" : "tail/denormal";
+        benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+            for (auto _ : state) {
+                tailResults()[flush] = runTail(flush);
+                state.SetIterationTime(1e-3 * tailResults()[flush].cpuMsPerSecond);
+                state.counters["cpu_ms_per_s"] = tailResults()[flush].cpuMsPerSecond;
+            }
+        })->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    }
+
     for (int ir : kIrLengths) {
         const auto a = cabinetIr(ir, 1);
         const auto b = cabinetIr(ir, 2);
@@ -277,16 +484,35 @@ void printTable()
                 }
 }
 
+void printPacedAndTail()
+{
+    if (!pacedResults().empty()) {
+        std::printf("\npaced: %d-sample callbacks at %.0f kHz, %zu MB of other traffic between them, IR changes "
+                    "one after the other\n%8s %5s %10s %10s %8s\n",
+                    kPacedBlock, kPacedRate / 1000, kTrafficBytes >> 20, "ir", "run", "mean_us", "worst/blk",
+                    "changes");
+        for (const auto& [ir, runs] : pacedResults())
+            for (std::size_t i = 0; i < runs.size(); ++i)
+                std::printf("%8d %5zu %10.2f %10.4f %8d\n", ir, i + 1, runs[i].meanUs, runs[i].worstFraction,
+                            runs[i].changes);
+    }
+    if (!tailResults().empty()) {
+        std::printf("\ndecaying tail into silence (1 s of it denormal), 48000 taps, 48 kHz, blocks of 256 "
+                    "(cpu_ms/s):\n");
+        for (const auto& [flush, r] : tailResults())
+            std::printf("%-40s %10.2f\n", flush ? "flush-to-zero and denormals-are-zero" : "denormals computed",
+                        r.cpuMsPerSecond);
+    }
+}
+
 void printFigures()
 {
     // Our CPU per second of audio over the best peer's, the worst case over
-    // blocks and rates, per IR length up to 48000 samples.
+    // blocks and rates, per IR length.
     std::vector<std::pair<int, double>> ratios;
-    double worstFraction64 = 0.0;
     for (int ir : kIrLengths) {
-        if (ir > 48000)
-            continue;
         double ratio = 0.0;
+        bool any = false;
         for (int block : kBlocks)
             for (double rate : kRates) {
                 const auto ours = results().find(key("ours", ir, block, rate, false));
@@ -296,21 +522,23 @@ void printFigures()
                     if (it != results().end() && it->second.ok)
                         best = best == 0.0 ? it->second.cpuMsPerSecond : std::min(best, it->second.cpuMsPerSecond);
                 }
-                if (ours != results().end() && ours->second.ok && best > 0.0)
+                if (ours != results().end() && ours->second.ok && best > 0.0) {
                     ratio = std::max(ratio, ours->second.cpuMsPerSecond / best);
-                if (block == 64)
-                    for (bool fade : {false, true}) {
-                        const auto it = results().find(key("ours", ir, block, rate, fade));
-                        if (it != results().end() && it->second.ok)
-                            worstFraction64 = std::max(worstFraction64, it->second.worstUs / it->second.blockUs);
-                    }
+                    any = true;
+                }
             }
-        ratios.emplace_back(ir, ratio);
+        if (any)
+            ratios.emplace_back(ir, ratio);
     }
     std::printf("\n");
     for (const auto& [ir, ratio] : ratios)
         std::printf("FIGURE convolver_cpu_vs_best_peer_%d %.3f\n", ir, ratio);
-    std::printf("FIGURE convolver_worst_callback_fraction_64 %.4f\n", worstFraction64);
+    for (const auto& [ir, runs] : pacedResults()) {
+        std::vector<double> worst;
+        for (const auto& r : runs)
+            worst.push_back(r.worstFraction);
+        std::printf("FIGURE convolver_worst_callback_fraction_64_paced_%d %.4f\n", ir, median(worst));
+    }
 }
 
 } // namespace
@@ -323,6 +551,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     std::fflush(stdout);
     printTable();
+    printPacedAndTail();
     printFigures();
     return 0;
 }

@@ -4,15 +4,14 @@
 //
 // FIGURE pack_plan_vs_fold_once: plan's time / the folding's time, same run.
 
+#include "bench/Fastest.h"
 #include "export/Fold.h"
 #include "export/PackPlan.h"
 #include "tests/export/Fixtures.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -91,22 +90,6 @@ void foldOnce(benchmark::State& state)
     }
 }
 
-// The fastest of the repetitions: the least disturbed by other work on the machine.
-double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-
-struct Recorder : benchmark::ConsoleReporter
-{
-    std::map<std::string, double> seconds; // by benchmark name, the fastest real time per iteration
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min")
-                seconds[r.run_name.function_name] = r.real_accumulated_time / static_cast<double>(r.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -116,14 +99,9 @@ int main(int argc, char** argv)
     using Run = void (*)(benchmark::State&);
     const std::pair<const char*, Run> runs[] = {{"plan", planOnce}, {"fold_once", foldOnce}};
     for (const auto& [name, run] : runs)
-        benchmark::RegisterBenchmark(name, run)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Repetitions(15)
-            ->ComputeStatistics("min", fastest)
-            ->ReportAggregatesOnly();
+        benchsupport::registerFastest(name, run, 15);
     benchmark::Initialize(&argc, argv);
-    Recorder recorder;
+    benchsupport::Recorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
     const double ratio = recorder.seconds["plan"] / recorder.seconds["fold_once"];
     std::printf("FIGURE pack_plan_vs_fold_once %.3f\n", ratio);

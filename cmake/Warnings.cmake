@@ -19,3 +19,12 @@ function(ferrow_test name)
     target_link_libraries(${name} PRIVATE ferrow_warnings GTest::gtest GTest::gtest_main)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "FERROW_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp")
 endfunction()
+
+# A test program of window code: like ferrow_test, with the main of
+# tests/ui/WindowTestMain.cpp, which runs the tests on a virtual display of
+# their own with JUCE's GUI started (listing them starts neither).
+function(ferrow_window_test name)
+    add_executable(${name} ${ARGN})
+    target_link_libraries(${name} PRIVATE ferrow_warnings window_test_main)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "FERROW_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp")
+endfunction()

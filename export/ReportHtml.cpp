@@ -1,6 +1,7 @@
 #include "export/ReportHtml.h"
 
 #include "kit/core/Text.h"
+#include "platform/Utf8.h"
 #include "scene/TakeScene.h"
 
 #include <cmath>
@@ -18,9 +19,26 @@ juce::String htmlEscape(const juce::String& text)
 
 std::string htmlEscaped(std::string_view text)
 {
-    const juce::String escaped =
-        htmlEscape(juce::String::fromUTF8(text.data(), static_cast<int>(text.size())));
-    return escaped.toStdString();
+    const std::string valid = korvex::platform::utf8Lossy(text);
+    std::string out;
+    out.reserve(valid.size());
+    for (const char c : valid) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+juce::String textOf(std::string_view utf8)
+{
+    const std::string valid = korvex::platform::utf8Lossy(utf8);
+    return juce::String::fromUTF8(valid.data(), static_cast<int>(valid.size()));
 }
 
 std::string colourOf(std::string_view text)

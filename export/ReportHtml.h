@@ -28,12 +28,24 @@ namespace tarn::report::detail {
 
 // "&", "<", ">", '"' and "'" as "&amp;", "&lt;", "&gt;", "&quot;" and "&#39;".
 juce::String htmlEscape(const juce::String& text);
-// The same for UTF-8 text.
+// The same for UTF-8 bytes, after each byte that starts no UTF-8 sequence (a
+// NUL included) has become U+FFFD, so that the page stays UTF-8 text.
 std::string htmlEscaped(std::string_view text);
+
+// UTF-8 bytes as a juce::String, with the same U+FFFD for each byte that
+// starts no UTF-8 sequence, so that a NUL does not cut the text short.
+juce::String textOf(std::string_view utf8);
 
 // "#" and six lower-case hexadecimal digits from a colour text with or without
 // one "#"; "#9d97b8" for anything else.
 std::string colourOf(std::string_view text);
+
+// Appends each part in turn (texts are built by appending, never by "a" + b).
+template <class... Parts>
+void put(std::string& out, const Parts&... parts)
+{
+    (out.append(parts), ...);
+}
 
 // The pack report page's style element.
 std::string css(const tarn::packreport::Look& look);

@@ -238,9 +238,12 @@ IconPose iconPose(const MicEntry& mic, int slot, double inches, Point anchor)
         pose.turn = slot == kRearSlot ? 90 : -90;
         pose.mirror = slot == kRearSlot;
     } else if (isGrilleSlot(slot)) {
+        // The pictures hang from their cable with the front to the right: a
+        // microphone above the axis keeps that, one below stands on its stand,
+        // so each body points away from the axis.
         const bool upper = isUpperHalf(mic.angleDeg);
-        pose.turn = upper ? 180 : 0;
-        pose.mirror = upper;
+        pose.turn = upper ? 0 : 180;
+        pose.mirror = !upper;
     } else {
         pose.turn = 180;
         pose.mirror = slot != kRearSlot;

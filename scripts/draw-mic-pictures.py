@@ -136,6 +136,30 @@ def round_rect(x, y, w, h, r, **kw):
     return rect(x, y, w, h, rx=r, **kw)
 
 
+def rounded_span(lo, hi, across_lo, across_hi, r, at, margin):
+    """Where a straight line at `at` (across) runs inside a rounded rectangle
+    shrunk by `margin`: the rectangle spans lo..hi along the line and
+    across_lo..across_hi across it, with corners of radius r. None outside."""
+    lo, hi, across_lo, across_hi = lo + margin, hi - margin, across_lo + margin, across_hi - margin
+    r = max(0.0, min(r - margin, (hi - lo) / 2, (across_hi - across_lo) / 2))
+    if not across_lo <= at <= across_hi:
+        return None
+    off = max(0.0, max(across_lo + r - at, at - (across_hi - r)))
+    inset = r - math.sqrt(max(0.0, r * r - off * off))
+    return lo + inset, hi - inset
+
+
+def rounded_grille(x, y, w, h, r, step=2.4, margin=0.9):
+    """Horizontal mesh lines inside a rounded rectangle, centred on it."""
+    cx = x + w / 2
+
+    def half(yy):
+        span = rounded_span(x, x + w, y, y + h, r, yy, margin)
+        return 0 if span is None else (span[1] - span[0]) / 2
+
+    return grille_lines(cx, y, y + h, 0, step, half)
+
+
 # ---------------------------------------------------------------------------
 # End-addressed models: pointing down, the tip at the bottom.
 
@@ -252,7 +276,7 @@ def draw_end(m, view):
         if style == "kick-egg":
             # an egg with its widest part near the front
             c = tip - r
-            out.append(path("M%s %sC%s %s %s %s %s %sA%s %s 0 0 1 %s %sC%s %s %s %s %s %sZ" % (
+            out.append(path("M%s %sC%s %s %s %s %s %sA%s %s 0 0 0 %s %sC%s %s %s %s %s %sZ" % (
                 n(cx - r * 0.35), n(body_top), n(cx - r * 0.9), n(body_top + 8), n(cx - r), n(c - r * 0.6), n(cx - r), n(c),
                 n(r), n(r), n(cx + r), n(c), n(cx + r), n(c - r * 0.6), n(cx + r * 0.9), n(body_top + 8), n(cx + r * 0.35), n(body_top)), **shade(0.14)))
             out += grille_lines(cx, c - r * 0.2, tip, 0, 2.4, lambda y: (r - 0.9) * math.sqrt(max(0, 1 - ((y - c) / r) ** 2)))
@@ -327,7 +351,7 @@ def draw_side(m):
         out.append(round_rect(18 - bh, body_top, 2 * bh, h0 - body_top + 2, bodyr, **shade(0.2)))
         out.append(path("M%s %sH%s" % (n(18 - bh), n(body_top + 5), n(18 + bh)), stroke_width=0.8))
         out.append(round_rect(18 - d, h0, 2 * d, tip - h0, r, **shade(0.08)))
-        out += grille_lines(18, h0, tip, d - 0.9, 2.4)
+        out += rounded_grille(18 - d, h0, 2 * d, tip - h0, r)
         # the diaphragm seen edge-on, and the front badge
         out.append(path("M%s %sV%s" % (n(cx), n(cy - (tip - h0) * 0.32), n(cy + (tip - h0) * 0.32)), stroke_width=2))
         out.append(circle(18 + bh - 1.6, body_top + (h0 - body_top) * 0.45, 1.1, fill=INK))
@@ -371,13 +395,15 @@ def draw_face(m):
     if style.startswith("ldc"):
         square = style == "ldc-square"
         out.append(round_rect(18 - b, body_top, 2 * b, h0 - body_top + 3, 1.5 if not style == "ldc-round" else b * 0.5, **shade(0.2)))
-        out.append(round_rect(18 - h, h0, 2 * h, tip - h0, 2.5 if square else h, **shade(0.08)))
-        c = (h0 + tip) / 2
+        r = 2.5 if square else h
+        out.append(round_rect(18 - h, h0, 2 * h, tip - h0, r, **shade(0.08)))
         ry = (tip - h0) / 2
         for k in range(-3, 4):
             x = 18 + k * h / 3.6
-            out.append(path("M%s %sV%s" % (n(x), n(h0 + 1.2), n(tip - 1.2)), stroke_width=0.5, stroke_opacity=0.6))
-        out += grille_lines(18, h0, tip, h - 0.9, 2.4)
+            span = rounded_span(h0, tip, 18 - h, 18 + h, r, x, 1.2)
+            if span is not None and span[1] - span[0] > 0.8:
+                out.append(path("M%s %sV%s" % (n(x), n(span[0]), n(span[1])), stroke_width=0.5, stroke_opacity=0.6))
+        out += rounded_grille(18 - h, h0, 2 * h, tip - h0, r)
         out.append(circle(cx, cy, min(h, ry) * 0.55, stroke_dasharray="1.5 1.2", stroke_width=0.9))
         out.append(circle(18, body_top + (h0 - body_top) * 0.45, 1.3, fill=INK))
         out.append(path("M%s %sV%s" % (n(18 - b + 1.5), n(body_top + 6), n(h0 - 3)), stroke=WHITE, stroke_opacity=0.5, stroke_width=0.8))

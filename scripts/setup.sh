@@ -13,6 +13,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # tests, and the independent readers of our WAV and zip files
     xvfb xauth jackd2 imagemagick libxml2-dev sndfile-programs sox unzip libssl-dev
+    # the locale sources from which the report tests make a decimal-comma locale
+    locales
     # the window: SVG on screen and the brand font
     librsvg2-dev fonts-dejavu-core
     # peers the benchmarks compare with (never linked into the application)

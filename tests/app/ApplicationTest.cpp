@@ -3,7 +3,7 @@
 
 #include "tests/Scratch.h"
 #include "tests/app/QuietSettings.h"
-#include "tests/app/VirtualDisplay.h"
+#include "tests/ui/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +79,7 @@ class Application : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (display_.name().empty())
+        if (!display_.running())
             GTEST_SKIP() << "Xvfb did not start";
         dir_ = testsupport::scratchFolder();
         ::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
@@ -104,7 +104,7 @@ protected:
         juce::JUCEApplicationBase::createInstance = nullptr;
     }
 
-    test::VirtualDisplay display_;
+    test::ui::VirtualDisplay display_;
     fs::path dir_;
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce_;
     std::unique_ptr<HalyardCaptureApplication> app_;

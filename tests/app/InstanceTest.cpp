@@ -7,7 +7,7 @@
 #include "tests/ChildProcess.h"
 #include "tests/Scratch.h"
 #include "tests/app/QuietSettings.h"
-#include "tests/app/VirtualDisplay.h"
+#include "tests/ui/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ class Instances : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (display_.name().empty())
+        if (!display_.running())
             GTEST_SKIP() << "Xvfb did not start";
         dir_ = fs::canonical(testsupport::scratchFolder());
         fs::create_directories(dir_ / "elsewhere" / "sub");
@@ -72,7 +72,7 @@ protected:
         return fd >= 0;
     }
 
-    test::VirtualDisplay display_;
+    test::ui::VirtualDisplay display_;
     fs::path dir_;
     fs::path socket_;
 };

@@ -1,11 +1,19 @@
 #include "audio/AudioEngine.h"
 
+#include "audio/Fft.h"
+
 #include "tests/audio/EngineHarness.h"
+#include "tests/audio/Signals.h"
 
 #include <gtest/gtest.h>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -141,20 +149,48 @@ std::vector<Fault> faults()
          }},
         {"BlockGrowsWithoutARestart",
          [] {
+             // The device sends blocks longer than the scratch block (and than
+             // the convolver's block) without a new start: every sample plays.
              Engine e;
-             Io io(1, 2, 2 * kBlock);
+             const int n = 4 * kBlock + 100;
+             Io io(1, 2, n);
              test::settleBypass(*e, io, kBlock);
-             const auto clip = ramp(1000);
+             const auto clip = ramp(3000);
              test::startClip(*e, clip);
-             io.run(*e, 2 * kBlock);
-             for (int j = 0; j < 2 * kBlock; ++j)
-                 ASSERT_EQ(io.outputs[1][static_cast<std::size_t>(j)], j < kBlock ? clip[static_cast<std::size_t>(j)] : 0.0f) << j;
-             EXPECT_EQ(e->source.position, kBlock);
-             // A capture is not held to the scratch block: it records the whole block.
-             test::beginCapture(*e, {0}, 2 * kBlock);
-             io.run(*e, 2 * kBlock);
+             io.run(*e, n);
+             for (int j = 0; j < n; ++j)
+                 ASSERT_EQ(io.outputs[1][static_cast<std::size_t>(j)], clip[static_cast<std::size_t>(j)]) << j;
+             EXPECT_EQ(e->source.position, n);
+
+             e->source.take();
+             e->recorder.samples.assign(static_cast<std::size_t>(2 * n), 0.0f);
+             e->recorder.start(1);
+             e->source.start(2);
+             const long t0 = io.run(*e, n);
+             EXPECT_EQ(e->recorder.recorded, n);
+             for (int j = 0; j < n; ++j) {
+                 ASSERT_EQ(io.outputs[0][static_cast<std::size_t>(j)], Io::value(0, t0 + j)) << j;
+                 ASSERT_EQ(e->recorder.samples[static_cast<std::size_t>(j)], Io::value(0, t0 + j)) << j;
+             }
+
+             test::beginCapture(*e, {0}, n);
+             io.run(*e, n);
              EXPECT_EQ(e.done, 1);
-             EXPECT_EQ(e->recordings[0][2 * kBlock - 1], Io::value(0, io.time - 1));
+             EXPECT_EQ(e->recordings[0][static_cast<std::size_t>(n - 1)], Io::value(0, io.time - 1));
+         }},
+        {"DeviceRestartsWhileATailRings",
+         [] {
+             // The restart drops the IR: nothing is left to ring, and the noise plays at once.
+             Engine e;
+             Io io(1, 2, kBlock);
+             test::settleIr(*e, io, kBlock, fixture::cabinetIr(24000, 3));
+             test::startClip(*e, ramp(100));
+             io.run(*e, kBlock);
+             ASSERT_EQ(e->source.word.load(), 0u);
+             e->audioDeviceAboutToStart(&e.device);
+             e->noiseOn.store(true);
+             io.run(*e, kBlock);
+             EXPECT_NE(io.outputs[0][0], io.outputs[0][1]) << "noise, not the silent rest of a tail";
          }},
         {"InputsMappedToAbsentChannels",
          [] {
@@ -323,6 +359,154 @@ TEST(AudioEngine, LiveInputFeedsTheOutputsAndTheRecorderUntilItIsFull)
     e->liveInputChannel.store(7);
     io.run(*e, kBlock);
     EXPECT_EQ(io.outputs[0][3], 0.0f);
+}
+
+// Largest difference from the reference, relative to the reference's peak.
+double relativeError(const std::vector<float>& got, const std::vector<double>& want)
+{
+    double e = 0.0, peak = 1e-30;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        const double w = i < want.size() ? want[i] : 0.0;
+        e = std::max(e, std::abs(static_cast<double>(got[i]) - w));
+        peak = std::max(peak, std::abs(w));
+    }
+    return e / peak;
+}
+
+std::vector<double> convolved(const std::vector<float>& x, const std::vector<float>& ir)
+{
+    return tq::convolve(std::vector<double>(x.begin(), x.end()), std::vector<double>(ir.begin(), ir.end()));
+}
+
+TEST(AudioEngine, AOneShotClipRingsOutAndTheNextAuditionStartsClean)
+{
+    Engine e;
+    Io io(1, 2, kBlock);
+    const auto ir = fixture::cabinetIr(24000, 3);
+    test::settleIr(*e, io, kBlock, ir);
+    const auto clip = fixture::noise(3000, 4);
+    const auto want = convolved(clip, ir);
+
+    // The whole convolution plays, its tail while the source slot is idle, then silence.
+    test::startClip(*e, clip);
+    std::vector<float> got;
+    while (got.size() < want.size() + 2 * kBlock) {
+        io.run(*e, kBlock);
+        got.insert(got.end(), io.outputs[0].begin(), io.outputs[0].begin() + kBlock);
+        if (got.size() == 4096) {
+            EXPECT_EQ(e->source.word.load(), 0u) << "the finished clip's slot is idle while its tail rings";
+        }
+    }
+    EXPECT_LT(relativeError(got, want), 2e-5);
+    for (std::size_t i = got.size() - kBlock; i < got.size(); ++i)
+        ASSERT_EQ(got[i], 0.0f) << i;
+
+    // A clip stopped early leaves its tail unplayed; the next audition, a
+    // silent clip, does not hear it.
+    test::startClip(*e, clip);
+    for (int b = 0; b < 4; ++b)
+        io.run(*e, kBlock);
+    e->source.stop();
+    io.run(*e, kBlock);
+    test::startClip(*e, std::vector<float>(3000, 0.0f));
+    for (int b = 0; b < 30000 / kBlock; ++b) {
+        io.run(*e, kBlock);
+        for (int j = 0; j < kBlock; ++j)
+            ASSERT_EQ(io.outputs[0][static_cast<std::size_t>(j)], 0.0f) << b << " " << j;
+    }
+}
+
+TEST(AudioEngine, NonFiniteSamplesPlayAsSilenceAtEveryEntry)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    Engine e;
+    Io io(1, 2, kBlock);
+    const auto ir = fixture::cabinetIr(2000, 5);
+    test::settleIr(*e, io, kBlock, ir);
+    // One block of the callback with every input sample at `in`.
+    std::vector<float> in(kBlock), out0(kBlock), out1(kBlock);
+    auto block = [&](float value) {
+        std::fill(in.begin(), in.end(), value);
+        const float* inputs[] = {in.data()};
+        float* outputs[] = {out0.data(), out1.data()};
+        e->audioDeviceIOCallbackWithContext(inputs, 1, outputs, 2, kBlock, {});
+    };
+
+    // The IR: refused, and the one in use stays.
+    for (float bad : {nan, inf, -inf}) {
+        auto poisoned = ir;
+        poisoned[700] = bad;
+        EXPECT_FALSE(tq::LiveConvolver::accepts(poisoned.data(), 2000));
+        EXPECT_FALSE(e->convolver.setIr(poisoned.data(), 2000));
+        EXPECT_EQ(e->convolver.state(), 0);
+    }
+
+    // A clip: its bad samples go through the IR as zeros.
+    auto clip = fixture::noise(3000, 6);
+    clip[10] = nan;
+    clip[300] = inf;
+    clip[301] = -inf;
+    auto clean = clip;
+    clean[10] = clean[300] = clean[301] = 0.0f;
+    test::startClip(*e, clip);
+    std::vector<float> got;
+    for (int b = 0; b < 6000 / kBlock; ++b) {
+        block(0.0f);
+        got.insert(got.end(), out0.begin(), out0.end());
+    }
+    EXPECT_LT(relativeError(got, convolved(clean, ir)), 2e-5);
+
+    // The live input and the recorder.
+    e->source.take();
+    e->recorder.samples.assign(4 * kBlock, 1.0f);
+    e->recorder.start(1);
+    e->source.start(2);
+    for (float bad : {nan, inf, -inf}) {
+        block(bad);
+        for (int j = 0; j < kBlock; ++j)
+            ASSERT_TRUE(std::isfinite(out0[static_cast<std::size_t>(j)])) << j;
+    }
+    for (int k = 0; k < 3 * kBlock; ++k)
+        ASSERT_EQ(e->recorder.samples[static_cast<std::size_t>(k)], 0.0f) << k;
+
+    // The second playback slot.
+    e->secondPlayback.samples.assign(kBlock, nan);
+    e->secondPlayback.samples[1] = -inf;
+    e->secondPlayback.length = kBlock;
+    e->secondPlayback.start(1);
+    block(0.0f);
+    for (int j = 0; j < kBlock; ++j)
+        ASSERT_EQ(out0[static_cast<std::size_t>(j)], 0.0f) << j;
+
+    // A clip played dry.
+    ASSERT_FALSE(e->convolver.prepare(0, 0, 0, 1));
+    clip[kBlock + 10] = nan;
+    test::startClip(*e, clip);
+    block(0.0f);
+    block(0.0f); // clip samples 256 .. 511
+    EXPECT_EQ(out1[10], 0.0f);
+    EXPECT_EQ(out1[300 - kBlock], 0.0f);
+    EXPECT_EQ(out1[301 - kBlock], 0.0f);
+    EXPECT_EQ(out1[302 - kBlock], clip[302]);
+}
+
+TEST(AudioEngine, TheCallbackRunsWithDenormalsFlushedToZero)
+{
+#if defined(__SSE__)
+    Engine e;
+    Io io(1, 2, kBlock);
+    unsigned inside = 0;
+    e->captureDone = [&inside] { inside = _mm_getcsr(); };
+    const unsigned before = _mm_getcsr();
+    test::beginCapture(*e, {0}, kBlock);
+    io.run(*e, kBlock);
+    constexpr unsigned flushToZero = 0x8000, denormalsAreZero = 0x0040;
+    EXPECT_EQ(inside & (flushToZero | denormalsAreZero), flushToZero | denormalsAreZero);
+    EXPECT_EQ(_mm_getcsr(), before) << "the caller's mode comes back";
+#else
+    GTEST_SKIP() << "no SSE control register";
+#endif
 }
 
 TEST(AudioEngine, ScopeCopyWaitsUntilTheTimerTookThePreviousOne)

@@ -103,19 +103,26 @@ inline void beginCapture(tarn::AudioEngine& engine, const std::vector<int>& map,
     armCapture(engine, map);
 }
 
-// Loads the unit IR and runs its fade-in through the live input, so that the
-// auditioned source then reaches the outputs unchanged.
-inline void settleBypass(tarn::AudioEngine& engine, Io& io, int block)
+// Loads an IR and runs its fade-in through the live input, then one block
+// without a source, so that the next audition starts from a clean delay line.
+inline void settleIr(tarn::AudioEngine& engine, Io& io, int block, const std::vector<float>& ir)
 {
-    const float one = 1.0f;
-    engine.convolver.setIr(&one, 1);
+    engine.convolver.setIr(ir.data(), static_cast<int>(ir.size()));
     engine.source.take();
     engine.source.start(2);
     const long keep = io.time;
     while (engine.convolver.state() != 0)
         io.run(engine, block);
     engine.source.take();
+    io.run(engine, block);
     io.time = keep;
+}
+
+// The same with the unit IR, so that the auditioned source then reaches the
+// outputs unchanged.
+inline void settleBypass(tarn::AudioEngine& engine, Io& io, int block)
+{
+    settleIr(engine, io, block, {1.0f});
 }
 
 // Copies a clip into the source slot and starts it, as the DI page does.

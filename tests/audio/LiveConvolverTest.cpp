@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numbers>
+#include <random>
 #include <vector>
 
 namespace {
@@ -112,7 +114,13 @@ TEST(LiveFft, GroupedLayoutHoldsTheSameBins)
         tq::Fft fft;
         ASSERT_TRUE(fft.prepare(n));
         const int half = n / 2, group = std::min(8, half);
-        auto place = [&](int k) { return static_cast<std::size_t>((k / group) * 2 * group + k % group); };
+        auto place = [&](int k) {
+            int r = 0; // k's bits reversed
+            for (int bit = 1, top = half / 2; bit < half; bit <<= 1, top >>= 1)
+                if (k & bit)
+                    r |= top;
+            return static_cast<std::size_t>((r / group) * 2 * group + r % group);
+        };
         const auto x = noise(static_cast<std::size_t>(n), 5u + static_cast<unsigned>(n));
         std::vector<float> packed(static_cast<std::size_t>(n)), grouped(packed.size());
         fft.forward(x.data(), packed.data());
@@ -264,7 +272,9 @@ TEST_P(LiveConvolverSteady, MatchesTheReferenceConvolution)
 std::vector<SteadyCase> steadyCases()
 {
     std::vector<SteadyCase> cases;
-    for (int ir : {1, 511, 512, 513, 24000, 524288, 524289})
+    // Besides the edges of the head, the end of the 512-tap partitions and the
+    // first of the 4096-tap ones.
+    for (int ir : {1, 511, 512, 513, 8192, 8193, 24000, 524288, 524289})
         for (int block : {32, 100, 512, 1000, 4096})
             cases.push_back({ir, block});
     return cases;
@@ -275,6 +285,55 @@ INSTANTIATE_TEST_SUITE_P(IrLengthsAndDeviceBlocks, LiveConvolverSteady, ::testin
                              return "ir" + std::to_string(info.param.irLength) + "_block" +
                                     std::to_string(info.param.deviceBlock);
                          });
+
+TEST(LiveConvolver, NonFiniteInputCountsAsSilenceAndANonFiniteIrIsRefused)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const auto ir = cabinetIr(24000, 7);
+    tq::LiveConvolver conv;
+    ASSERT_TRUE(conv.prepare(kBlock, kLongest, 1, 1));
+    ASSERT_TRUE(conv.setIr(ir.data(), 24000));
+
+    auto x = noise(60000, 8);
+    x[100] = nan;
+    x[5000] = inf;
+    x[5001] = -inf;
+    auto clean = x;
+    clean[100] = clean[5000] = clean[5001] = 0.0f;
+    const auto y = run(conv, x, 256);
+    for (float v : y)
+        ASSERT_TRUE(std::isfinite(v));
+    auto want = tq::convolve(toDouble(clean), toDouble(ir));
+    want.resize(x.size());
+    want[0] = 0.0; // the one-sample fade from silence
+    EXPECT_LT(relativeError(y, want), 2e-5);
+
+    for (float bad : {nan, inf, -inf}) {
+        auto poisoned = ir;
+        poisoned[12345] = bad;
+        EXPECT_FALSE(tq::LiveConvolver::accepts(poisoned.data(), 24000));
+        EXPECT_FALSE(conv.setIr(poisoned.data(), 24000));
+        EXPECT_EQ(conv.state(), 0);
+    }
+    EXPECT_TRUE(tq::LiveConvolver::accepts(ir.data(), 24000));
+}
+
+TEST(LiveConvolver, ClearForgetsTheInputSoFar)
+{
+    const auto ir = cabinetIr(100000, 9);
+    tq::LiveConvolver conv;
+    ASSERT_TRUE(conv.prepare(kBlock, kLongest, 1, 1));
+    ASSERT_TRUE(conv.setIr(ir.data(), 100000));
+    run(conv, noise(50000, 10), 100); // ends mid-block and mid-period of every level
+    conv.clear();
+
+    const auto x = noise(150000, 11);
+    const auto y = run(conv, x, 64);
+    auto want = tq::convolve(toDouble(x), toDouble(ir));
+    want.resize(x.size());
+    EXPECT_LT(relativeError(y, want), 2e-5);
+}
 
 // ---------------------------------------------------------------- crossfades
 
@@ -302,7 +361,8 @@ TEST_P(LiveConvolverFade, IsTheWeightedSumOfBothReferences)
     const auto [deviceBlock, blocksBefore, firstLength, secondLength] = GetParam();
     const auto first = cabinetIr(firstLength, 5);
     const auto second = cabinetIr(secondLength, 6);
-    const std::size_t total = static_cast<std::size_t>(blocksBefore * deviceBlock + 6000);
+    // Room for the longest wait before the fade (two periods of the largest partition).
+    const std::size_t total = static_cast<std::size_t>(blocksBefore * deviceBlock + 40000);
     auto x = noise(total, 9);
     const auto a = tq::convolve(toDouble(x), toDouble(first));
     const auto b = tq::convolve(toDouble(x), toDouble(second));
@@ -327,7 +387,7 @@ TEST_P(LiveConvolverFade, IsTheWeightedSumOfBothReferences)
             ASSERT_TRUE(conv.setIr(second.data(), secondLength));
             refusedDuringFade = refusedDuringFade && !conv.setIr(first.data(), firstLength);
         }
-        if (static_cast<long>(at) > change && static_cast<long>(at) < change + kFade)
+        if (static_cast<long>(at) > change && conv.state() != 0)
             refusedDuringFade = refusedDuringFade && conv.state() == 2 && !conv.setIr(first.data(), firstLength);
         const int n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(deviceBlock), total - at));
         std::copy_n(x.data() + at, n, y.data() + at);
@@ -338,14 +398,23 @@ TEST_P(LiveConvolverFade, IsTheWeightedSumOfBothReferences)
     EXPECT_EQ(conv.state(), 0);
     EXPECT_EQ(conv.activeSlot(), 0); // first IR went to slot 1, the second back to slot 0
 
+    // The fade starts at the change, or, when the new IR's longer partitions
+    // had to catch up first, at a block end at most two of their periods (of
+    // 4096 samples) later.
+    const long start = static_cast<long>(conv.fadeStart()) - kFade;
+    EXPECT_GE(start, change);
+    EXPECT_LE(start, change + 2 * 4096);
+    if (start > change) {
+        EXPECT_EQ((start + kFade) % kBlock, 0);
+    }
     std::vector<double> want(total);
     for (std::size_t i = 0; i < total; ++i) {
-        const double g = smoothstep(static_cast<long>(i) - change, kFade);
+        const double g = smoothstep(static_cast<long>(i) - start, kFade);
         want[i] = (1.0 - g) * a[i] + g * b[i];
     }
     EXPECT_LT(relativeError(y, want), 2e-5);
     // The fade's first sample is all the old IR, its last all the new one.
-    const auto c = static_cast<std::size_t>(change);
+    const auto c = static_cast<std::size_t>(start);
     EXPECT_NEAR(y[c], a[c], 1e-4);
     EXPECT_NEAR(y[c + kFade - 1], b[c + kFade - 1], 1e-4);
 }
@@ -356,11 +425,115 @@ INSTANTIATE_TEST_SUITE_P(
                       FadeCase{32, 31, 24000, 513},   // starts at 992, 32 samples before a block end
                       FadeCase{512, 2, 600, 24000},   // starts on a block boundary, ends on the next
                       FadeCase{1000, 1, 24000, 24000}, // inside one device block, across a block end
-                      FadeCase{4096, 1, 1, 5000}),
+                      FadeCase{4096, 1, 1, 10000},    // long, but only silence reached its long partitions: at once
+                      FadeCase{64, 200, 24000, 100000}, // early in a 4096-period: joins it, heard from its end
+                      FadeCase{64, 230, 24000, 100000}, // late in its period: waits for the next one
+                      FadeCase{256, 100, 100000, 700}), // from a long IR to a short one: at once
     [](const auto& info) {
         return "block" + std::to_string(info.param.deviceBlock) + "_at" +
                std::to_string(info.param.blocksBefore * info.param.deviceBlock);
     });
+
+// A change taken as soon as the last one ends, early in a period of the long
+// partitions that the former IR was still part of.
+TEST(LiveConvolver, BackToBackChangesOfLongIrsFollowTheReferences)
+{
+    const std::vector<std::vector<float>> irs = {cabinetIr(30000, 21), cabinetIr(30000, 22), cabinetIr(30000, 23)};
+    constexpr std::size_t total = 64 * 940;
+    const auto x = noise(total, 24);
+    std::vector<std::vector<double>> want;
+    for (const auto& ir : irs)
+        want.push_back(tq::convolve(toDouble(x), toDouble(ir)));
+
+    tq::LiveConvolver conv;
+    ASSERT_TRUE(conv.prepare(kBlock, kLongest, kFade, 1));
+    ASSERT_TRUE(conv.setIr(irs[0].data(), 30000));
+    constexpr int deviceBlock = 64;
+    std::vector<float> y(total);
+    std::vector<long> starts; // of the fades to irs[1] and irs[2]
+    std::size_t next = 1;
+    for (std::size_t at = 0; at < total; at += deviceBlock) {
+        if (at >= 20000 && next < irs.size() && conv.state() == 0 && conv.setIr(irs[next].data(), 30000))
+            ++next;
+        std::copy_n(x.data() + at, deviceBlock, y.data() + at);
+        float* p = y.data() + at;
+        conv.process(&p, &p, 1, deviceBlock);
+        if (starts.size() + 1 < next)
+            starts.push_back(static_cast<long>(conv.fadeStart()));
+    }
+    ASSERT_EQ(starts.size(), 2u);
+    ASSERT_LT(starts[1], static_cast<long>(total) - kFade);
+
+    std::vector<double> mixed(total);
+    for (std::size_t i = 0; i < total; ++i) {
+        const double g1 = smoothstep(static_cast<long>(i) - starts[0], kFade);
+        const double g2 = smoothstep(static_cast<long>(i) - starts[1], kFade);
+        mixed[i] = (1.0 - g1) * want[0][i] + g1 * ((1.0 - g2) * want[1][i] + g2 * want[2][i]);
+    }
+    // The first IR fades in from silence over the first kFade samples.
+    for (int i = 0; i < kFade; ++i)
+        mixed[static_cast<std::size_t>(i)] *= smoothstep(i, kFade);
+    EXPECT_LT(relativeError(y, mixed), 2e-5);
+}
+
+// Changes as often as they are taken and clears now and then, at every device
+// block size, against the references mixed by the fades the convolver reports
+// (a clear silences the input before it).
+TEST(LiveConvolver, RandomChangesAndClearsFollowTheReferences)
+{
+    std::mt19937 rng(5);
+    for (int block : {32, 64, 100, 256, 512, 1000, 4096}) {
+        constexpr std::size_t total = 60000;
+        const auto x = noise(total, 30u + static_cast<unsigned>(block));
+        std::vector<std::vector<float>> irs;
+        for (int length : {300, 8193, 30000})
+            irs.push_back(cabinetIr(length, static_cast<unsigned>(length + block)));
+
+        tq::LiveConvolver conv;
+        ASSERT_TRUE(conv.prepare(kBlock, kLongest, kFade, 1));
+        std::vector<std::pair<long, int>> fades; // start, IR
+        std::vector<long> clears = {0};
+        int pending = -1;
+        std::vector<float> y(total);
+        for (std::size_t at = 0; at < total; at += static_cast<std::size_t>(block)) {
+            const int n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(block), total - at));
+            const int k = static_cast<int>(rng() % irs.size());
+            if (rng() % 2 == 0 && conv.setIr(irs[static_cast<std::size_t>(k)].data(),
+                                             static_cast<int>(irs[static_cast<std::size_t>(k)].size())))
+                pending = k;
+            if (rng() % 30 == 0) {
+                conv.clear();
+                clears.push_back(static_cast<long>(at));
+            }
+            std::copy_n(x.data() + at, n, y.data() + at);
+            float* p = y.data() + at;
+            conv.process(&p, &p, 1, n);
+            if (pending >= 0 && conv.state() != 1) {
+                fades.emplace_back(static_cast<long>(conv.fadeStart()), pending);
+                pending = -1;
+            }
+        }
+        clears.push_back(static_cast<long>(total));
+
+        std::vector<std::vector<double>> through(irs.size(), std::vector<double>(total, 0.0));
+        for (std::size_t c = 0; c + 1 < clears.size(); ++c) {
+            const std::vector<double> part(x.begin() + clears[c], x.begin() + clears[c + 1]);
+            for (std::size_t k = 0; k < irs.size(); ++k) {
+                const auto out = tq::convolve(part, toDouble(irs[k]));
+                for (long t = clears[c]; t < clears[c + 1]; ++t)
+                    through[k][static_cast<std::size_t>(t)] = out[static_cast<std::size_t>(t - clears[c])];
+            }
+        }
+        std::vector<double> want(total, 0.0);
+        for (std::size_t t = 0; t < total; ++t)
+            for (const auto& [start, k] : fades) {
+                const double g = smoothstep(static_cast<long>(t) - start, kFade);
+                want[t] = (1.0 - g) * want[t] + g * through[static_cast<std::size_t>(k)][t];
+            }
+        EXPECT_GE(fades.size(), 3u) << block;
+        EXPECT_LT(relativeError(y, want), 2e-5) << block;
+    }
+}
 
 TEST(LiveConvolver, SecondChangeIsRefusedUntilTheFadeEnds)
 {

@@ -30,6 +30,16 @@ void expectClose(const std::vector<float>& a, const std::vector<float>& b, float
         ASSERT_NEAR(a[i], b[i], tolerance * scale) << what << " at " << i;
 }
 
+// i's bits in reverse order, for i < n (a power of two).
+std::size_t reversedBits(int i, int n)
+{
+    int r = 0;
+    for (int bit = 1, top = n / 2; bit < n; bit <<= 1, top >>= 1)
+        if (i & bit)
+            r |= top;
+    return static_cast<std::size_t>(r);
+}
+
 const tq::kernels::Set& fast = tq::kernels::best();
 const tq::kernels::Set& plain = tq::kernels::portable();
 
@@ -65,7 +75,8 @@ TEST(LiveKernels, SpectrumSumsAgree)
             const auto delay = noise(static_cast<std::size_t>(n * partitions), 6);
             const auto spectra = noise(static_cast<std::size_t>(n * std::max(count, 1)), 7);
             for (int newest : {0, 3, 6}) {
-                std::vector<float> a(static_cast<std::size_t>(n), 9.0f), b(a.size(), -9.0f);
+                // The sums add to what the accumulator holds, bins 0 and N/2 included.
+                auto a = noise(static_cast<std::size_t>(n), 10), b = a;
                 fast.accumulateSpectra(a.data(), delay.data(), spectra.data(), count, newest, partitions, n);
                 plain.accumulateSpectra(b.data(), delay.data(), spectra.data(), count, newest, partitions, n);
                 expectClose(a, b, 1e-5f, "accumulateSpectra");
@@ -95,6 +106,32 @@ TEST(LiveKernels, TransformStepsAgree)
         plain.fftStages(re2.data(), im2.data(), m, twRe.data(), twIm.data());
         expectClose(re1, re2, 1e-5f, "fftStages re");
         expectClose(im1, im2, 1e-5f, "fftStages im");
+        // The same stages one pass at a time.
+        auto re3 = noise(static_cast<std::size_t>(m), 8), im3 = noise(static_cast<std::size_t>(m), 9);
+        for (int p = 0; p < tq::kernels::fftPassCount(m); ++p)
+            (p % 2 ? plain : fast).fftPasses(re3.data(), im3.data(), m, twRe.data(), twIm.data(), p, p + 1);
+        expectClose(re3, re2, 1e-5f, "fftPasses re");
+        expectClose(im3, im2, 1e-5f, "fftPasses im");
+
+        // Decimation in frequency on the input in natural order gives the same
+        // transform, with its output in bit-reversed order.
+        auto re4 = noise(static_cast<std::size_t>(m), 8), im4 = noise(static_cast<std::size_t>(m), 9);
+        auto re5 = re4, im5 = im4;
+        fast.fftPassesReversing(re4.data(), im4.data(), m, twRe.data(), twIm.data(), 0, tq::kernels::fftPassCount(m));
+        plain.fftPassesReversing(re5.data(), im5.data(), m, twRe.data(), twIm.data(), 0, tq::kernels::fftPassCount(m));
+        expectClose(re4, re5, 1e-5f, "fftPassesReversing re");
+        expectClose(im4, im5, 1e-5f, "fftPassesReversing im");
+        const auto re0 = noise(static_cast<std::size_t>(m), 8), im0 = noise(static_cast<std::size_t>(m), 9);
+        std::vector<float> re6(re0.size()), im6(im0.size());
+        for (int i = 0; i < m; ++i) {
+            re6[reversedBits(i, m)] = re0[static_cast<std::size_t>(i)];
+            im6[reversedBits(i, m)] = im0[static_cast<std::size_t>(i)];
+        }
+        plain.fftStages(re6.data(), im6.data(), m, twRe.data(), twIm.data());
+        for (int i = 0; i < m; ++i) {
+            ASSERT_NEAR(re4[reversedBits(i, m)], re6[static_cast<std::size_t>(i)], 1e-4f) << m << " " << i;
+            ASSERT_NEAR(im4[reversedBits(i, m)], im6[static_cast<std::size_t>(i)], 1e-4f) << m << " " << i;
+        }
 
         std::vector<float> s1(static_cast<std::size_t>(2 * m)), s2(s1.size());
         fast.joinHalves(re1.data(), im1.data(), s1.data(), m, wRe.data(), wIm.data());

@@ -121,8 +121,11 @@ TEST(SlotProtocol, DataIsTouchedOnlyByItsHolder)
     engine->secondPlayback.samples.assign(kClipLength, 0.0f);
     engine->recorder.samples.assign(800, 0.0f);
     engine->audioDeviceAboutToStart(nullptr); // rate and block stay; the convolver is prepared
-    const float one = 1.0f;
-    ASSERT_TRUE(engine->convolver.setIr(&one, 1));
+    // A unit tap and then zeros, so that the patterns hold exactly while the
+    // long partitions run their steps.
+    std::vector<float> unit(20000, 0.0f);
+    unit[0] = 1.0f;
+    ASSERT_TRUE(engine->convolver.setIr(unit.data(), static_cast<int>(unit.size())));
     {
         // The first IR fades in from silence: let it finish before the patterns count.
         std::vector<float> in(512, 0.0f), out(512);
@@ -160,7 +163,7 @@ TEST(SlotProtocol, DataIsTouchedOnlyByItsHolder)
             counters.clips.fetch_add(1);
             break;
         }
-        case 1: // the live input, with the recorder armed
+        case 1: // the live input, with the recorder armed (and resized) as it runs
             if (!(engine->source.take() & tarn::AudioEngine::busyBit))
                 engine->source.start(2);
             if (!(engine->recorder.take() & tarn::AudioEngine::busyBit)) {
@@ -178,6 +181,7 @@ TEST(SlotProtocol, DataIsTouchedOnlyByItsHolder)
                     counters.records.fetch_add(1);
                 engine->recorder.position = 0;
                 engine->recorder.recorded = 0;
+                engine->recorder.samples.assign(400 + rng() % 800, 0.0f);
                 engine->recorder.start(1);
             }
             break;
@@ -198,8 +202,8 @@ TEST(SlotProtocol, DataIsTouchedOnlyByItsHolder)
         case 4:
             engine->secondPlayback.stop();
             break;
-        case 5: // a new live IR (the same unit IR, so the patterns hold through the fade)
-            if (engine->convolver.setIr(&one, 1))
+        case 5: // a new live IR (the same one, so the patterns hold through the fade)
+            if (engine->convolver.setIr(unit.data(), static_cast<int>(unit.size())))
                 counters.irChanges.fetch_add(1);
             break;
         case 6: // the capture: checked when done, restarted now and then

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -392,6 +393,76 @@ TEST(FigureGolden, packTake)
     card.unit = "in";
     expectGolden("pack-take.svg",
                  tp::takeFigure(scenetest::packTake(), scenetest::sceneColours(), tp::figureTitles(card)));
+}
+
+namespace {
+
+using Quad = std::array<tp::Point, 4>;
+
+// The rectangle a microphone's body covers in the side view.
+Quad bodyOf(const tp::MicPose& pose)
+{
+    const double dx = pose.back.x - pose.tip.x, dy = pose.back.y - pose.tip.y;
+    const double length = std::hypot(dx, dy);
+    const double nx = length > 0 ? -dy / length * pose.halfWidth : 0;
+    const double ny = length > 0 ? dx / length * pose.halfWidth : pose.halfWidth;
+    return {tp::Point{pose.tip.x + nx, pose.tip.y + ny}, tp::Point{pose.back.x + nx, pose.back.y + ny},
+            tp::Point{pose.back.x - nx, pose.back.y - ny}, tp::Point{pose.tip.x - nx, pose.tip.y - ny}};
+}
+
+// Two convex quadrilaterals overlap unless an edge of one separates them.
+bool overlap(const Quad& a, const Quad& b)
+{
+    for (const Quad* q : {&a, &b}) {
+        for (std::size_t i = 0; i < 4; ++i) {
+            const tp::Point p = (*q)[i], r = (*q)[(i + 1) % 4];
+            const double ax = -(r.y - p.y), ay = r.x - p.x;
+            double minA = INFINITY, maxA = -INFINITY, minB = INFINITY, maxB = -INFINITY;
+            for (const tp::Point c : a) {
+                minA = std::min(minA, c.x * ax + c.y * ay);
+                maxA = std::max(maxA, c.x * ax + c.y * ay);
+            }
+            for (const tp::Point c : b) {
+                minB = std::min(minB, c.x * ax + c.y * ay);
+                maxB = std::max(maxB, c.x * ax + c.y * ay);
+            }
+            if (maxA <= minB || maxB <= minA)
+                return false;
+        }
+    }
+    return true;
+}
+
+void expectBodiesApartAndInView(const tp::Scene& scene)
+{
+    const tp::FigureLayout box = tp::layout(scene, {});
+    std::vector<std::pair<int, Quad>> bodies;
+    for (int slot = 0; slot < 6; ++slot) {
+        const tp::MicEntry& mic = scene.mics[static_cast<std::size_t>(slot)];
+        if (!mic.on)
+            continue;
+        const tp::Point anchor = tp::slotPoint(scene, slot, box.roomPoint);
+        bodies.emplace_back(slot, bodyOf(tp::micPose(mic, slot, scene.speakerInches, anchor)));
+    }
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        for (const tp::Point c : bodies[i].second) {
+            EXPECT_GE(c.x + 158, box.x) << "slot " << bodies[i].first;
+            EXPECT_LE(c.x + 158, box.x + box.width) << "slot " << bodies[i].first;
+            EXPECT_GE(c.y, box.y) << "slot " << bodies[i].first;
+            EXPECT_LE(c.y, box.y + box.height) << "slot " << bodies[i].first;
+        }
+        for (std::size_t j = i + 1; j < bodies.size(); ++j)
+            EXPECT_FALSE(overlap(bodies[i].second, bodies[j].second))
+                << "slots " << bodies[i].first << " and " << bodies[j].first;
+    }
+}
+
+} // namespace
+
+TEST(FigureGolden, bodiesOfTheGoldenScenesKeepApartAndInsideTheViewBox)
+{
+    expectBodiesApartAndInView(scenetest::fullScene());
+    expectBodiesApartAndInView(tp::sceneOfTake(scenetest::packTake(), scenetest::sceneColours()));
 }
 
 TEST(FigureCheck, brokenFiguresAreCaught)

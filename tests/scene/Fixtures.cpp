@@ -77,7 +77,7 @@ tp::Scene fullScene()
     tp::Scene scene = baseScene();
     put(scene, 0, mic("Shure SM57", 42, 50, 0, 20));
     put(scene, 1, mic("Sennheiser MD421", 95, 240, 15, 20));
-    put(scene, 2, mic("Royer R-121", 25, 140, 0, 60));
+    put(scene, 2, mic("Royer R-121", 25, 140, 0, 300));
     put(scene, 3, mic("Neumann U87 Ai", 115, 320, 30, 45));
     put(scene, 4, mic("Neumann U87 Ai", 0, 0, 0, 1000));
     put(scene, 5, mic("Coles 4038", 0, 0, 0, 300));

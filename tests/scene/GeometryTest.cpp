@@ -150,7 +150,7 @@ TEST(Geometry, turnsOfTheIcons)
     };
     const Case cases[] = {
         {"sm57", 0, 0, -90, false},  {"sm57", 4, 0, -90, false},  {"sm57", 5, 0, 90, true},
-        {"u87", 1, 10, 180, true},   {"u87", 1, 180, 0, false},   {"u87", 4, 0, 180, true},
+        {"u87", 1, 10, 0, false},    {"u87", 1, 180, 180, true},  {"u87", 4, 0, 180, true},
         {"u87", 5, 0, 180, false}};
     for (const Case& c : cases) {
         tp::MicEntry mic = micWithLook(c.model);
@@ -167,6 +167,39 @@ TEST(Geometry, turnsOfTheIcons)
     EXPECT_EQ(pose.halfWidth, 7.47);
     EXPECT_EQ(tp::micLength(generic, 12), 83.7);
     EXPECT_TRUE(tp::micIcon(generic, 5, "#fff", 12, {628.1, 150}).starts_with("<g transform=\"translate(628.1 150) scale(-0.9 0.9)\""));
+}
+
+TEST(Geometry, sideAddressedMicrophonesHangAboveTheAxisAndStandBelowIt)
+{
+    // Whatever the model and aim, the front faces the grille and the body runs
+    // from the head away from the speaker's axis: up in the upper half, down in
+    // the lower half.
+    for (const tp::MicLook& look : tp::knownMics()) {
+        if (look.address != tp::Address::side)
+            continue;
+        for (const double angle : {0.0, 50.0, 90.0, 270.0, 320.0, 91.0, 140.0, 180.0, 269.0}) {
+            for (const double aim : {0.0, 30.0, 60.0}) {
+                tp::MicEntry mic;
+                mic.on = true;
+                mic.look = &look;
+                mic.radiusMm = 100;
+                mic.angleDeg = angle;
+                mic.aimDeg = aim;
+                mic.distanceMm = 30;
+                const tp::Point anchor = tp::sidePoint(mic, 12);
+                const tp::IconPose pose = tp::iconPose(mic, 2, 12, anchor);
+                const tp::MicPose body = tp::micPose(mic, 2, 12, anchor);
+                const tp::Point capsule = tp::mapIconPoint(pose, {look.capsuleX, look.capsuleY});
+                const tp::Point front = tp::mapIconPoint(pose, {look.capsuleX + look.aimLength, look.capsuleY});
+                SCOPED_TRACE(std::string(look.id) + " at " + std::to_string(angle) + " aimed " + std::to_string(aim));
+                EXPECT_GT(front.x, capsule.x);
+                if (tp::isUpperHalf(angle))
+                    EXPECT_LT(body.back.y, body.tip.y);
+                else
+                    EXPECT_GT(body.back.y, body.tip.y);
+            }
+        }
+    }
 }
 
 TEST(Geometry, scanRadii)

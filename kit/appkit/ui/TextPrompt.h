@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+namespace korvex::appkit {
+
+// Asks for one line of text in a box of its own (the title, an editor named "v"
+// holding the initial text, "OK" on Return and "Cancel" on Escape). Returns at
+// once; `done` runs later with the text trimmed of surrounding white space,
+// only when the answer was OK and the text is not empty.
+void textPrompt(const juce::String& title, const juce::String& initial, std::function<void(juce::String)> done);
+
+namespace detail {
+// The prompt's box, not yet shown.
+std::unique_ptr<juce::AlertWindow> promptBox(const juce::String& title, const juce::String& initial);
+} // namespace detail
+
+} // namespace korvex::appkit
