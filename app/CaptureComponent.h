@@ -185,6 +185,11 @@ public:
     // answer) and tells Seams::boxShown.
     void showBox(tarn::ui::OwnedAlert& slot, std::unique_ptr<juce::AlertWindow> box,
                  tarn::ui::OwnedAlert::Answer answer);
+    // Asks for one line of text in the slot (the kit's text prompt: an editor
+    // holding `initial`, "OK" on Return, "Cancel" on Escape); `done` gets the
+    // text trimmed, only for "OK" with a text that is not empty.
+    void showPrompt(tarn::ui::OwnedAlert& slot, const juce::String& title, const juce::String& initial,
+                    std::function<void(const juce::String&)> done);
     // Asks for files with the desktop's chooser, kept in the slot, or through
     // Seams::chooseFiles; `done` gets the chosen files (none when cancelled).
     void chooseFiles(std::unique_ptr<juce::FileChooser>& slot, const ChooserRequest& request,

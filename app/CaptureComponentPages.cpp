@@ -2,6 +2,8 @@
 
 #include "app/CaptureComponent.h"
 
+#include "kit/appkit/ui/ChromeTheme.h"
+
 void CaptureComponent::showPage(int index)
 {
     auto* page = index >= 0 && index < static_cast<int>(pages.pages.size())
@@ -79,7 +81,7 @@ void CaptureComponent::refreshPageGates()
 
 void CaptureComponent::paint(juce::Graphics& g)
 {
-    g.fillAll(juce::Colour(0xff0e1014));
+    g.fillAll(korvex::appkit::chrome::ChromeTheme {}.background);
 }
 
 void CaptureComponent::resized()

@@ -4,6 +4,7 @@
 #include "app/CaptureComponent.h"
 
 #include "app/Product.h"
+#include "kit/appkit/ui/TextPrompt.h"
 #include "kit/core/AppTexts.h"
 
 CaptureComponent::StatusHold::StatusHold(CaptureComponent& hub)
@@ -91,6 +92,21 @@ void CaptureComponent::showNotice(const juce::String& text)
             makeBox(juce::MessageBoxIconType::WarningIcon, tarn::productText(tarn::kProduct.name), text,
                     { tarn::tr("OK") }),
             {});
+}
+
+void CaptureComponent::showPrompt(tarn::ui::OwnedAlert& slot, const juce::String& title, const juce::String& initial,
+                                  std::function<void(const juce::String&)> done)
+{
+    auto box = korvex::appkit::detail::promptBox(title, initial);
+    juce::Component::SafePointer<juce::AlertWindow> prompt(box.get());
+    // The box still stands while its answer runs.
+    showBox(slot, std::move(box), [prompt, done = std::move(done)](int result) {
+        if (result != 1 || prompt == nullptr || !done)
+            return;
+        const auto text = prompt->getTextEditorContents("v").trim();
+        if (text.isNotEmpty())
+            done(text);
+    });
 }
 
 void CaptureComponent::chooseFiles(std::unique_ptr<juce::FileChooser>& slot, const ChooserRequest& request,

@@ -7,6 +7,7 @@
 
 #include "tests/app/HubFixture.h"
 #include "tests/audio/ScriptedDevices.h"
+#include "tests/ui/Window.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -473,6 +474,14 @@ TEST_F(HubTest, PageKeysSwitchToPagesThatCanBeReachedUnlessAnOverlayIsUp)
     EXPECT_EQ(hub.pages.shown, nullptr);
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(hub.nav.steps[0].current) << "with no page in view the chain marks its first step";
+
+    // On the screen a key goes to the page that has the focus and up to the hub.
+    test::ui::OnScreen window(hub);
+    hub.takes.assign(1, tarn::library::Take {});
+    hub.showPage(CaptureComponent::capturePage);
+    ASSERT_TRUE(hub.captureTab.hasKeyboardFocus(true) || hub.hasKeyboardFocus(true));
+    test::ui::press(hub, juce::KeyPress('4'));
+    EXPECT_EQ(hub.pageInView(), CaptureComponent::exportPage);
 }
 
 TEST_F(HubTest, TheDialogSlotHoldsOneBoxAndOnlyTheUserAnswersIt)
@@ -509,6 +518,36 @@ TEST_F(HubTest, TheDialogSlotHoldsOneBoxAndOnlyTheUserAnswersIt)
         EXPECT_EQ(switchAnswers, std::vector<int> { expected });
         EXPECT_TRUE(test::pumpUntil([&] { return boxes.back() == nullptr; }, 5000)) << "a dismissed box is deleted";
         switchAnswers.clear();
+    }
+}
+
+TEST_F(HubTest, APromptAnswersItsTrimmedTextOnlyForOk)
+{
+    auto& hub = makeHub();
+    struct Row {
+        const char* typed;
+        const char* button;
+        std::vector<juce::String> answers;
+    };
+    const Row rows[] = {
+        { "  Room 2 ", "OK", { "Room 2" } },
+        { "   ", "OK", {} },
+        { "Room 2", "Cancel", {} },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.typed) + " " + row.button);
+        std::vector<juce::String> answers;
+        hub.showPrompt(hub.dialogSlot, "Rename the session", "Untitled session",
+                       [&answers](const juce::String& text) { answers.push_back(text); });
+        auto* box = boxes.back().getComponent();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->getName(), "Rename the session");
+        ASSERT_NE(box->getTextEditor("v"), nullptr);
+        EXPECT_EQ(box->getTextEditorContents("v"), "Untitled session");
+        box->getTextEditor("v")->setText(row.typed);
+        test::hub::answer(*box, row.button);
+        test::pumpUntil([&] { return boxes.back() == nullptr; }, 5000);
+        EXPECT_EQ(answers, row.answers);
     }
 }
 
