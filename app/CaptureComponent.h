@@ -326,6 +326,8 @@ public:
 
     tarn::UpdateCheck update;
     tarn::DeviceRule deviceRule;
+    // The version badge, built on the update checker, belongs here: it is not
+    // in the program yet.
 
     CaptureTab captureTab;
     ReviewTab reviewTab;
