@@ -8,8 +8,6 @@
 #include "persist/PrivateFolder.h"
 #include "platform/Folders.h"
 
-#include <climits>
-
 namespace {
 
 const juce::String kVersionText = "v" FERROW_VERSION;
@@ -64,7 +62,7 @@ CaptureComponent::CaptureComponent(std::filesystem::path defaultLibrary, Seams s
         wireRigForm();
         loadCatalog();
 
-        // 9.
+        // 9. Meters from silence, the header, the Capture page's controls.
         for (auto& peak : engine.inputPeaks)
             peak.exchange(0.0f);
         addAndMakeVisible(header);
@@ -76,10 +74,10 @@ CaptureComponent::CaptureComponent(std::filesystem::path defaultLibrary, Seams s
         for (auto& clip : loadFactoryClips(&tarn::resources::factoryClip))
             factoryClips.push_back(std::move(clip));
 
-        // 11.
+        // 11. The playback slots: the DI source sized once, here.
         resetPlaybackSlots();
 
-        // 12.
+        // 12. The audio formats DI files are read with, and the user's DI clips.
         formats.registerBasicFormats();
         loadUserSamples();
         rebuildDiChoices({});
@@ -132,7 +130,7 @@ CaptureComponent::CaptureComponent(std::filesystem::path defaultLibrary, Seams s
         showPage(capturePage);
         refreshNotes();
 
-        // 21.
+        // 21. The first session; without a library only the fault dialog will show.
         if (library() != nullptr) {
             openFirstSession();
         } else {
@@ -195,7 +193,7 @@ void CaptureComponent::resetPlaybackSlots()
         std::size_t samples;
     };
     const Sizing slots[] = { { engine.secondPlayback, 0 },
-                             { engine.source, static_cast<std::size_t>(std::min(sourceCapacity, INT_MAX)) } };
+                             { engine.source, static_cast<std::size_t>(sourceCapacity) } };
     for (const auto& s : slots) {
         // Only while the audio thread does not hold the slot.
         if ((s.slot.take() & tarn::AudioEngine::busyBit) == 0) {
