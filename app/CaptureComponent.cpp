@@ -1,18 +1,15 @@
 #include "app/CaptureComponent.h"
 
 #include "app/AppData.h"
+#include "app/BadgeConfig.h"
 #include "app/Palette.h"
 #include "app/Resources.h"
+#include "app/Version.h"
+#include "kit/appkit/ui/Brand.h"
 #include "kit/core/AppTexts.h"
 #include "kit/core/Paths.h"
 #include "persist/PrivateFolder.h"
 #include "platform/Folders.h"
-
-namespace {
-
-const juce::String kVersionText = "v" FERROW_VERSION;
-
-} // namespace
 
 CaptureComponent::CaptureComponent(std::filesystem::path defaultLibrary)
     : CaptureComponent(std::move(defaultLibrary), Seams {})
@@ -22,8 +19,9 @@ CaptureComponent::CaptureComponent(std::filesystem::path defaultLibrary)
 CaptureComponent::CaptureComponent(std::filesystem::path defaultLibrary, Seams seamsIn)
     : seams(std::move(seamsIn))
     , libraries { std::move(defaultLibrary) }
-    , update(tarn::appdata::dataFolder(), kVersionText, seams.makeRequest)
+    , update(tarn::appdata::dataFolder(), tarn::kVersionText, seams.makeRequest)
     , deviceRule(deviceManager, update.settings)
+    , badge(update.checker, tarn::badgeConfig(tarn::buildVersions()), "Standalone")
 {
     // 1. The device rule and the setup panel's device controls.
     wireDeviceSetup();
@@ -46,10 +44,11 @@ CaptureComponent::CaptureComponent(std::filesystem::path defaultLibrary, Seams s
         loadInputs();
         wireCaptureTab();
 
-        // 6. The header. The version badge, hidden, joins here with the brand
-        // typeface once it exists; the header's version click opens its about
-        // overlay.
+        // 6. The header; the version badge joins hidden, with the brand
+        // typeface, and the header's version click opens its about overlay.
         wireHeader();
+        addChildComponent(badge);
+        badge.typeface = korvex::appkit::brandTypeface();
 
         // 7. The distance unit box, shown by the Session page.
         for (int i = 0; i < static_cast<int>(tarn::ui::distanceUnits.size()); ++i)
