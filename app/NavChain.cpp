@@ -1,6 +1,6 @@
 #include "app/NavChain.h"
 
-#include "kit/appkit/ui/Drawing.h"
+#include "app/Widgets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +34,7 @@ std::array<int, 4> NavChain::nameWidths() const
 {
     std::array<int, 4> widths {};
     for (std::size_t i = 0; i < names.size(); ++i)
-        widths[i] = static_cast<int>(std::ceil(korvex::appkit::textWidthOf(nameFont(), names[i])));
+        widths[i] = static_cast<int>(std::ceil(getTextWidth(nameFont(), names[i])));
     return widths;
 }
 

@@ -1,6 +1,6 @@
 #include "app/PrevNext.h"
 
-#include "kit/appkit/ui/Drawing.h"
+#include "app/Widgets.h"
 
 #include <algorithm>
 
@@ -27,7 +27,7 @@ void PrevNext::resized()
     area.removeFromLeft(std::min(16, area.getWidth()));
     area.removeFromRight(std::min(16, area.getWidth()));
     if (label.isVisible()) {
-        const int wanted = juce::roundToInt(korvex::appkit::textWidthOf(label.getFont(), label.getText())) + 4;
+        const int wanted = juce::roundToInt(getTextWidth(label.getFont(), label.getText())) + 4;
         label.setBounds(area.removeFromRight(std::min(wanted, area.getWidth())));
     }
 }

@@ -1,5 +1,6 @@
 #include "app/SetupPanel.h"
 
+#include "app/Widgets.h"
 #include "kit/core/AppTexts.h"
 
 #include <algorithm>
@@ -136,10 +137,7 @@ SetupPanel::SetupPanel()
     useThis.onClick = [this, call] { call(onUseCurrent); };
     askAgain.onClick = [this, call] { call(onAskAgain); };
     driverSettings.onClick = [this, call] { call(onDriverPanel); };
-    close.onClick = [this] {
-        if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
-            dialog->exitModalState(0);
-    };
+    close.onClick = [this] { closeEnclosingDialog(close, 0); };
     for (auto* b : { &test, &useThis, &askAgain, &driverSettings, &close })
         addChildComponent(*b);
 
