@@ -129,6 +129,15 @@ TEST_F(HubDeviceTest, AWantedDeviceThatFailsPutsItsReasonAboveTheNoteUntilTheWin
         EXPECT_TRUE(hub.deviceRule.lastError.isEmpty());
         EXPECT_EQ(hub.setupPanel.view().note, rateNote);
     }
+
+    // One window at a time; the hub takes an open one with it.
+    hub.header.onSetup();
+    hub.header.onSetup();
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
+    ASSERT_NE(setupWindow(hub), nullptr);
+    destroyHub();
+    test::pumpUntil(nullptr, 50);
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }
 
 TEST_F(HubDeviceTest, TheHeaderShowsTheChosenDeviceWithItsNameCutAfter26Characters)
