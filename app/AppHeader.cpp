@@ -54,6 +54,12 @@ juce::PopupMenu toPopupMenu(const std::vector<AppHeader::MenuEntry>& entries, ju
     return menu;
 }
 
+void fire(const std::function<void()>& callback)
+{
+    if (callback)
+        callback();
+}
+
 bool names(const AppHeader::SessionChoices& c, int i)
 {
     return i >= 0 && i < static_cast<int>(c.names.size());
@@ -157,10 +163,7 @@ AppHeader::AppHeader(korvex::appkit::UpdateChecker& checker)
     stamp.textColour = theme.dimText;
     stamp.hoverColour = theme.text;
     stamp.dotColour = theme.accent2;
-    stamp.onClick = [this] {
-        if (onVersionClicked)
-            onVersionClicked();
-    };
+    stamp.onClick = [this] { fire(onVersionClicked); };
     stampWidth_ = std::max(juce::roundToInt(stamp.textWidth(stamp.fullText())) + 15 + (stamp.isRelease() ? 13 : 0), 0);
     productHeader.setSlot(1, &stamp, stampWidth_);
 
@@ -180,10 +183,7 @@ AppHeader::AppHeader(korvex::appkit::UpdateChecker& checker)
     productHeader.setSlot(4, &gear, 30);
 
     device.setTheme(theme);
-    device.onClick = [this] {
-        if (onDeviceClicked)
-            onDeviceClicked();
-    };
+    device.onClick = [this] { fire(onDeviceClicked); };
 
     setDevice(tarn::tr("Choose audio device"), true);
     setSessions({});
@@ -268,10 +268,6 @@ std::vector<AppHeader::MenuEntry> AppHeader::gearMenuEntries(const std::vector<R
 
 void AppHeader::sessionMenuAnswered(int result)
 {
-    const auto fire = [](const std::function<void()>& f) {
-        if (f)
-            f();
-    };
     switch (result) {
     case newSession: fire(onNewSession); return;
     case renameSession: fire(onRenameSession); return;
@@ -287,10 +283,6 @@ void AppHeader::sessionMenuAnswered(int result)
 
 void AppHeader::gearMenuAnswered(int result)
 {
-    const auto fire = [](const std::function<void()>& f) {
-        if (f)
-            f();
-    };
     switch (result) {
     case setup: fire(onSetup); return;
     case exportLibrary: fire(onExportLibrary); return;
