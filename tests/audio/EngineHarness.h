@@ -103,11 +103,11 @@ inline void beginCapture(tarn::AudioEngine& engine, const std::vector<int>& map,
     armCapture(engine, map);
 }
 
-// Loads an IR and runs its fade-in through the live input, then one block
-// without a source, so that the next audition starts from a clean delay line.
-inline void settleIr(tarn::AudioEngine& engine, Io& io, int block, const std::vector<float>& ir)
+// Runs the fade to the IR just handed to the convolver through the live
+// input, then one block without a source, so that the next audition starts
+// from a clean delay line.
+inline void settleFade(tarn::AudioEngine& engine, Io& io, int block)
 {
-    engine.convolver.setIr(ir.data(), static_cast<int>(ir.size()));
     engine.source.take();
     engine.source.start(2);
     const long keep = io.time;
@@ -116,6 +116,13 @@ inline void settleIr(tarn::AudioEngine& engine, Io& io, int block, const std::ve
     engine.source.take();
     io.run(engine, block);
     io.time = keep;
+}
+
+// Loads an IR and settles its fade.
+inline void settleIr(tarn::AudioEngine& engine, Io& io, int block, const std::vector<float>& ir)
+{
+    engine.convolver.setIr(ir.data(), static_cast<int>(ir.size()));
+    settleFade(engine, io, block);
 }
 
 // The same with the unit IR, so that the auditioned source then reaches the
