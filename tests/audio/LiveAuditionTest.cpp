@@ -26,20 +26,6 @@ using test::Io;
 
 constexpr int kBlock = 256;
 
-struct Engine {
-    explicit Engine(double rate = 48000.0) : device(rate, kBlock), engine(std::make_unique<tarn::AudioEngine>())
-    {
-        engine->source.samples.assign(20000, 0.0f);
-        engine->audioDeviceAboutToStart(&device);
-    }
-
-    tarn::AudioEngine& operator*() { return *engine; }
-    tarn::AudioEngine* operator->() { return engine.get(); }
-
-    test::StubDevice device;
-    std::unique_ptr<tarn::AudioEngine> engine;
-};
-
 // Level match to unit energy, as the DI page does without a clip to match.
 float unitEnergy(const std::vector<float>& ir)
 {
@@ -56,36 +42,6 @@ std::vector<float> scaled(std::vector<float> ir, float by)
     return ir;
 }
 
-// The clip's whole convolution with the IR as the engine plays it.
-std::vector<float> played(tarn::AudioEngine& engine, Io& io, const std::vector<float>& clip, std::size_t length)
-{
-    test::startClip(engine, clip);
-    std::vector<float> got;
-    while (got.size() < length) {
-        io.run(engine, kBlock);
-        got.insert(got.end(), io.outputs[0].begin(), io.outputs[0].begin() + kBlock);
-    }
-    got.resize(length);
-    return got;
-}
-
-// Largest difference from the reference, relative to the reference's peak.
-double relativeError(const std::vector<float>& got, const std::vector<double>& want)
-{
-    double e = 0.0, peak = 1e-30;
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        const double w = i < want.size() ? want[i] : 0.0;
-        e = std::max(e, std::abs(static_cast<double>(got[i]) - w));
-        peak = std::max(peak, std::abs(w));
-    }
-    return e / peak;
-}
-
-std::vector<double> convolved(const std::vector<float>& x, const std::vector<float>& ir)
-{
-    return tq::convolve(std::vector<double>(x.begin(), x.end()), std::vector<double>(ir.begin(), ir.end()));
-}
-
 // A take of two channels whose mix is a cabinet of 2000 samples.
 struct Take {
     std::vector<std::vector<float>> irs{fixture::cabinetIr(1500, 1), fixture::cabinetIr(1200, 2)};
@@ -97,6 +53,51 @@ struct Take {
     {
         return {irs, rate, strips, [this] { return mix; }};
     }
+};
+
+// An engine started on a device of that rate, the take in view, and what the
+// main component keeps of the audition.
+struct Audition {
+    explicit Audition(double rate = 48000.0) : device(rate, kBlock)
+    {
+        engine->source.samples.assign(20000, 0.0f);
+        engine->audioDeviceAboutToStart(&device);
+    }
+
+    tarn::LiveIrLoad reload() { return live.reload(*engine, recorder, take.view(), level); }
+
+    // The clip's whole convolution with the IR as the engine plays it.
+    std::vector<float> played(const std::vector<float>& clip, std::size_t length)
+    {
+        test::startClip(*engine, clip);
+        std::vector<float> got;
+        while (got.size() < length) {
+            io.run(*engine, kBlock);
+            got.insert(got.end(), io.outputs[0].begin(), io.outputs[0].begin() + kBlock);
+        }
+        got.resize(length);
+        return got;
+    }
+
+    // The peak of one more block.
+    float loudest()
+    {
+        io.run(*engine, kBlock);
+        float peak = 0.0f;
+        for (int j = 0; j < kBlock; ++j)
+            peak = std::max(peak, std::abs(io.outputs[0][static_cast<std::size_t>(j)]));
+        return peak;
+    }
+
+    void tick(const std::function<void()>& reload) { tarn::auditionTick(*engine, recorder, live, reload); }
+
+    test::StubDevice device;
+    std::unique_ptr<tarn::AudioEngine> engine = std::make_unique<tarn::AudioEngine>();
+    Io io{1, 2, kBlock};
+    Take take;
+    tarn::SampleRecorder recorder{*engine};
+    tarn::LiveIr live;
+    tarn::AuditionLevel level{false, std::nullopt, unitEnergy};
 };
 
 struct PlayRow {
@@ -113,29 +114,26 @@ class LiveAuditionPlays : public ::testing::TestWithParam<PlayRow> {};
 TEST_P(LiveAuditionPlays, TheClipThroughTheIrForTheDeviceRate)
 {
     const PlayRow& row = GetParam();
-    Engine e(row.deviceRate);
-    Io io(1, 2, kBlock);
-    Take take;
-    take.rate = row.takeRate;
-    take.strips = row.strips;
-    tarn::SampleRecorder recorder(*e);
-    tarn::LiveIr live;
-    const tarn::AuditionLevel level{row.bypass, -6.0, unitEnergy};
+    Audition a(row.deviceRate);
+    a.take.rate = row.takeRate;
+    a.take.strips = row.strips;
+    a.level.bypass = row.bypass;
+    a.level.masterGainDb = -6.0;
 
-    ASSERT_EQ(live.reload(*e, recorder, take.view(), level), tarn::LiveIrLoad::loaded);
-    test::settleFade(*e, io, kBlock);
+    ASSERT_EQ(a.reload(), tarn::LiveIrLoad::loaded);
+    test::settleFade(*a.engine, a.io, kBlock);
     const auto clip = fixture::noise(3000, 4);
     if (row.bypass) {
         // Dry and unscaled: no master gain, no level match.
-        const auto got = played(*e, io, clip, clip.size());
+        const auto got = a.played(clip, clip.size());
         for (std::size_t i = 0; i < clip.size(); ++i)
             ASSERT_EQ(got[i], clip[i]) << i;
         return;
     }
-    const auto ir = row.expected(take);
+    const auto ir = row.expected(a.take);
     const auto heard = scaled(ir, unitEnergy(ir) * static_cast<float>(std::pow(10.0, -6.0 / 20.0)));
-    const auto want = convolved(clip, heard);
-    EXPECT_LT(relativeError(played(*e, io, clip, want.size()), want), 2e-5);
+    const auto want = test::convolved(clip, heard);
+    EXPECT_LT(test::relativeError(a.played(clip, want.size()), want), 2e-5);
 }
 
 std::vector<float> asFloats(const std::vector<double>& x)
@@ -165,25 +163,18 @@ class LiveAuditionSilence : public ::testing::TestWithParam<SilenceRow> {};
 // playing the mix before it, and never turns the output into NaN.
 TEST_P(LiveAuditionSilence, InPlaceOfTheLastIr)
 {
-    Engine e;
-    Io io(1, 2, kBlock);
-    Take take;
-    tarn::SampleRecorder recorder(*e);
-    tarn::LiveIr live;
-    tarn::AuditionLevel level{false, std::nullopt, unitEnergy};
+    Audition a;
     const auto clip = fixture::noise(3000, 5);
+    ASSERT_EQ(a.reload(), tarn::LiveIrLoad::loaded);
+    test::settleFade(*a.engine, a.io, kBlock);
+    ASSERT_GT(std::abs(a.played(clip, 4000)[100]), 0.0f);
+    a.engine->source.take();
+    a.io.run(*a.engine, kBlock);
 
-    ASSERT_EQ(live.reload(*e, recorder, take.view(), level), tarn::LiveIrLoad::loaded);
-    test::settleFade(*e, io, kBlock);
-    const auto before = played(*e, io, clip, 4000);
-    ASSERT_GT(std::abs(before[100]), 0.0f);
-    e->source.take();
-    io.run(*e, kBlock);
-
-    GetParam().spoil(take, level);
-    ASSERT_EQ(live.reload(*e, recorder, take.view(), level), tarn::LiveIrLoad::loaded);
-    test::settleFade(*e, io, kBlock);
-    const auto after = played(*e, io, clip, 6000);
+    GetParam().spoil(a.take, a.level);
+    ASSERT_EQ(a.reload(), tarn::LiveIrLoad::loaded);
+    test::settleFade(*a.engine, a.io, kBlock);
+    const auto after = a.played(clip, 6000);
     for (std::size_t i = 0; i < after.size(); ++i)
         ASSERT_EQ(after[i], 0.0f) << i;
 }
@@ -203,108 +194,88 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LiveAudition, TheLongestIrPlaysAndOneSampleMoreStopsTheAudition)
 {
-    Engine e;
-    Take take;
-    tarn::SampleRecorder recorder(*e);
-    tarn::LiveIr live;
-    const tarn::AuditionLevel level{false, std::nullopt, unitEnergy};
-    test::startClip(*e, fixture::noise(3000, 6));
-    recorder.pendingClip.assign(100, 0.5f);
-    recorder.clipPending = true;
-    recorder.pendingKind = 1;
+    Audition a;
+    test::startClip(*a.engine, fixture::noise(3000, 6));
+    a.recorder.pendingClip.assign(100, 0.5f);
+    a.recorder.clipPending = true;
+    a.recorder.pendingKind = 1;
 
-    take.mix.assign(tarn::liveIrLimit, 0.0f);
-    take.mix[0] = 1.0f;
-    EXPECT_EQ(live.reload(*e, recorder, take.view(), level), tarn::LiveIrLoad::loaded);
-    EXPECT_EQ(e->source.kind(), 1u);
-    EXPECT_TRUE(recorder.clipPending);
+    a.take.mix.assign(tarn::liveIrLimit, 0.0f);
+    a.take.mix[0] = 1.0f;
+    EXPECT_EQ(a.reload(), tarn::LiveIrLoad::loaded);
+    EXPECT_EQ(a.engine->source.kind(), 1u);
+    EXPECT_TRUE(a.recorder.clipPending);
 
-    take.mix.push_back(0.0f);
-    EXPECT_EQ(live.reload(*e, recorder, take.view(), level), tarn::LiveIrLoad::tooLong);
-    EXPECT_EQ(e->source.kind(), 0u) << "the source is stopped";
-    EXPECT_TRUE(recorder.pendingClip.empty());
-    EXPECT_FALSE(recorder.clipPending);
-    EXPECT_EQ(recorder.pendingKind, 0);
-    EXPECT_FALSE(recorder.auditioning());
+    a.take.mix.push_back(0.0f);
+    EXPECT_EQ(a.reload(), tarn::LiveIrLoad::tooLong);
+    EXPECT_EQ(a.engine->source.kind(), 0u) << "the source is stopped";
+    EXPECT_TRUE(a.recorder.pendingClip.empty());
+    EXPECT_FALSE(a.recorder.clipPending);
+    EXPECT_EQ(a.recorder.pendingKind, 0);
+    EXPECT_FALSE(a.recorder.auditioning());
 }
 
 TEST(LiveAudition, ASecondReloadWithinAChangeWaitsForTheTimer)
 {
-    Engine e;
-    Io io(1, 2, kBlock);
-    Take take;
-    tarn::SampleRecorder recorder(*e);
-    tarn::LiveIr live;
-    const tarn::AuditionLevel level{false, std::nullopt, [](const std::vector<float>&) { return 1.0f; }};
+    Audition a;
+    a.level.monitorGain = [](const std::vector<float>&) { return 1.0f; };
     int reloads = 0;
     const auto reload = [&] { ++reloads; };
-    tarn::auditionTick(*e, recorder, live, reload); // the device start before any audition asks for nothing
+    a.tick(reload); // the device start before any audition asks for nothing
 
-    take.mix = {0.5f};
-    ASSERT_EQ(live.reload(*e, recorder, take.view(), level), tarn::LiveIrLoad::loaded);
-    test::startClip(*e, fixture::noise(20000, 7));
-    io.run(*e, kBlock);
-    ASSERT_NE(e->convolver.state(), 0) << "the crossfade runs";
+    a.take.mix = {0.5f};
+    ASSERT_EQ(a.reload(), tarn::LiveIrLoad::loaded);
+    test::startClip(*a.engine, fixture::noise(20000, 7));
+    a.io.run(*a.engine, kBlock);
+    ASSERT_NE(a.engine->convolver.state(), 0) << "the crossfade runs";
 
-    take.mix = {0.0f, 1.0f}; // one sample late
-    EXPECT_EQ(live.reload(*e, recorder, take.view(), level), tarn::LiveIrLoad::pending);
-    EXPECT_EQ(live.pending(), take.mix);
-    tarn::auditionTick(*e, recorder, live, reload);
-    EXPECT_EQ(live.pending(), take.mix) << "still fading";
-    while (e->convolver.state() != 0)
-        io.run(*e, kBlock);
-    tarn::auditionTick(*e, recorder, live, reload);
-    EXPECT_TRUE(live.pending().empty());
+    a.take.mix = {0.0f, 1.0f}; // one sample late
+    EXPECT_EQ(a.reload(), tarn::LiveIrLoad::pending);
+    EXPECT_EQ(a.live.pending(), a.take.mix);
+    a.tick(reload);
+    EXPECT_EQ(a.live.pending(), a.take.mix) << "still fading";
+    while (a.engine->convolver.state() != 0)
+        a.io.run(*a.engine, kBlock);
+    a.tick(reload);
+    EXPECT_TRUE(a.live.pending().empty());
     EXPECT_EQ(reloads, 0);
 
-    test::settleFade(*e, io, kBlock);
+    test::settleFade(*a.engine, a.io, kBlock);
     const auto clip = fixture::noise(3000, 8);
-    const auto got = played(*e, io, clip, clip.size());
+    const auto got = a.played(clip, clip.size());
     for (std::size_t i = 1; i < clip.size(); ++i)
         ASSERT_EQ(got[i], clip[i - 1]) << i;
 }
 
 TEST(LiveAudition, AudibleAgainAfterASameRateRestart)
 {
-    Engine e;
-    Io io(1, 2, kBlock);
-    Take take;
-    tarn::SampleRecorder recorder(*e);
-    tarn::LiveIr live;
-    const tarn::AuditionLevel level{false, std::nullopt, unitEnergy};
+    Audition a;
     int reloads = 0;
     const auto reload = [&] {
         ++reloads;
-        live.reload(*e, recorder, take.view(), level);
-    };
-    const auto loudest = [&] {
-        io.run(*e, kBlock);
-        float peak = 0.0f;
-        for (int j = 0; j < kBlock; ++j)
-            peak = std::max(peak, std::abs(io.outputs[0][static_cast<std::size_t>(j)]));
-        return peak;
+        a.reload();
     };
 
     // Without an audition a restart asks for nothing.
-    e->audioDeviceAboutToStart(&e.device);
-    tarn::auditionTick(*e, recorder, live, reload);
+    a.engine->audioDeviceAboutToStart(&a.device);
+    a.tick(reload);
     EXPECT_EQ(reloads, 0);
 
     reload();
-    test::settleFade(*e, io, kBlock);
-    e->loop.store(true);
-    test::startClip(*e, fixture::noise(3000, 9));
-    ASSERT_GT(loudest(), 0.01f);
+    test::settleFade(*a.engine, a.io, kBlock);
+    a.engine->loop.store(true);
+    test::startClip(*a.engine, fixture::noise(3000, 9));
+    ASSERT_GT(a.loudest(), 0.01f);
 
-    e->audioDeviceAboutToStart(&e.device); // a JACK restart, or the same device picked again
-    EXPECT_EQ(loudest(), 0.0f) << "the start dropped the IR";
-    tarn::auditionTick(*e, recorder, live, reload);
+    a.engine->audioDeviceAboutToStart(&a.device); // a JACK restart, or the same device picked again
+    EXPECT_EQ(a.loudest(), 0.0f) << "the start dropped the IR";
+    a.tick(reload);
     EXPECT_EQ(reloads, 2);
     float peak = 0.0f;
     for (int b = 0; b < 20; ++b)
-        peak = std::max(peak, loudest());
+        peak = std::max(peak, a.loudest());
     EXPECT_GT(peak, 0.01f);
-    tarn::auditionTick(*e, recorder, live, reload);
+    a.tick(reload);
     EXPECT_EQ(reloads, 2) << "once per start";
 }
 
@@ -320,8 +291,9 @@ class SampleRecorderArm : public ::testing::TestWithParam<ArmRow> {};
 
 TEST_P(SampleRecorderArm, StartsOnlyWhenItMay)
 {
-    Engine e;
-    tarn::SampleRecorder recorder(*e);
+    Audition a;
+    auto& e = a.engine;
+    auto& recorder = a.recorder;
     e->recorder.samples.assign(100, 0.25f);
     e->recorder.position = e->recorder.recorded = 100;
     recorder.armRequested = true;
@@ -359,11 +331,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SampleRecorder, ArmsOnALaterTickOnceTheAudioThreadLetsGo)
 {
-    Engine e;
-    Io io(1, 2, kBlock);
-    tarn::SampleRecorder recorder(*e);
-    tarn::LiveIr live;
-    test::settleBypass(*e, io, kBlock);
+    Audition a;
+    auto& e = a.engine;
+    auto& recorder = a.recorder;
+    test::settleBypass(*e, a.io, kBlock);
     e->recorder.samples.assign(100, 0.25f);
     ASSERT_TRUE(e->recorder.start(1));
     std::uint32_t kind = 0;
@@ -371,20 +342,20 @@ TEST(SampleRecorder, ArmsOnALaterTickOnceTheAudioThreadLetsGo)
 
     recorder.armRequested = true;
     recorder.wantedLength = tarn::SampleRecorder::capacityAt(44100);
-    tarn::auditionTick(*e, recorder, live, nullptr);
+    a.tick(nullptr);
     EXPECT_EQ(e->recorder.samples.size(), 100u) << "the data stays the audio thread's";
     EXPECT_EQ(e->recorder.samples[5], 0.25f);
     EXPECT_TRUE(recorder.armRequested);
 
     e->recorder.release(tarn::AudioEngine::kindMask); // the block ends
-    tarn::auditionTick(*e, recorder, live, nullptr);
+    a.tick(nullptr);
     EXPECT_FALSE(recorder.armRequested);
     EXPECT_EQ(e->recorder.kind(), 1u);
     EXPECT_EQ(e->recorder.samples.size(), 2646000u);
 
     // It records the live input from there.
     e->source.start(2);
-    io.run(*e, kBlock);
+    a.io.run(*e, kBlock);
     EXPECT_EQ(e->recorder.recorded, kBlock);
 }
 
