@@ -157,7 +157,7 @@ struct ReadLimits
 {
     std::uint64_t maxBytes = PackModel::kOpenMaxBytes; // file size and total IR bytes
     std::uint64_t checkSteps = 300000;       // progress budget after the layout check
-    std::uint64_t openStepsPerObject = 8;    // per schema object while the copy opens
+    std::uint64_t openStepsPerObject = 16;   // per schema object while the copy opens
     std::uint64_t layoutStepsPerObject = 48; // per schema object for the layout checks
     std::uint64_t openTimeoutMs = 5000;
     const std::atomic<bool>* cancel = nullptr; // set means stop; may be null

@@ -1,9 +1,36 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <system_error>
 
 namespace korvex::platform {
+
+// An open descriptor, closed when its holder ends (keeping errno).
+class Descriptor
+{
+public:
+    Descriptor() noexcept = default;
+    explicit Descriptor(int fd) noexcept : fd_(fd) {}
+    Descriptor(Descriptor&& other) noexcept;
+    Descriptor& operator=(Descriptor&& other) noexcept;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor();
+
+    int get() const noexcept { return fd_; }
+    bool isOpen() const noexcept { return fd_ >= 0; }
+    // Closes it now; false (errno set) when the close reports an error, as a
+    // file system may for a write it could not make.
+    bool close() noexcept;
+
+private:
+    int fd_ = -1;
+};
+
+// Writes every byte, going on after a partial or interrupted write; false
+// (errno set, EIO for a write of nothing) when a write fails.
+bool writeAll(int fd, const void* data, std::size_t size) noexcept;
 
 // Flushes a file's data (or a folder's entries) to the device.
 std::error_code syncFile(const std::filesystem::path& file);

@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
 #include <unistd.h>
 
 using namespace korvex::platform;
@@ -111,4 +114,32 @@ TEST(Sync, FilesAndFolders)
     EXPECT_FALSE(syncFolder(dir));
     EXPECT_EQ(syncFolder(dir / "f").value(), ENOTDIR);
     EXPECT_EQ(syncFile(dir / "absent").value(), ENOENT);
+}
+
+TEST(WriteAll, WritesEveryByteThroughPartialWritesAndClosesItsDescriptor)
+{
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    // More than a pipe holds, so that writes come back partial.
+    const std::string bytes(std::size_t{1} << 20, 'x');
+    std::string got;
+    std::thread reader([&] {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+            got.append(buffer, static_cast<std::size_t>(n));
+    });
+    {
+        Descriptor out(fds[1]);
+        EXPECT_TRUE(writeAll(out.get(), bytes.data(), bytes.size()));
+    }
+    EXPECT_EQ(::fcntl(fds[1], F_GETFD), -1) << "closed when its holder ended";
+    reader.join();
+    ::close(fds[0]);
+    EXPECT_EQ(got, bytes);
+
+    Descriptor unopened;
+    EXPECT_TRUE(unopened.close());
+    errno = 0;
+    EXPECT_FALSE(writeAll(-1, "x", 1));
+    EXPECT_EQ(errno, EBADF);
 }

@@ -1,0 +1,61 @@
+#pragma once
+
+// A pack file as plain bytes, before SQLite ever sees it: opened without
+// blocking, its SQLite header checked against the pack profile, and copied
+// under a byte limit into the reader's private folder.
+
+#include "platform/Files.h"
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace tarn::pack::detail {
+
+inline constexpr std::size_t kHeaderBytes = 100;
+using Header = std::array<std::uint8_t, kHeaderBytes>;
+
+// The source file, open for reading: read-only, close-on-exec, never a
+// controlling terminal, and opened without blocking so that a FIFO or a
+// device cannot hang the reader; only a regular file is kept. Refuses with
+// code 1 when it cannot be opened or read, 3 when it is not a regular file or
+// holds fewer than 100 bytes.
+class SourceFile
+{
+public:
+    explicit SourceFile(const std::filesystem::path& path);
+    SourceFile(const SourceFile&) = delete;
+    SourceFile& operator=(const SourceFile&) = delete;
+
+    // Copies the whole file into `target`, which must not exist yet (made
+    // owner-only): the header read already, then the rest in 1 MiB blocks,
+    // checking `cancel` (code 10) and the running total against `maxBytes`
+    // (code 2) after each block read, so that a file growing while it is
+    // copied is stopped at the limit. Read and write failures refuse with
+    // code 1.
+    void copyTo(const std::filesystem::path& target, std::uint64_t maxBytes, const std::atomic<bool>* cancel);
+
+    const std::string& path() const noexcept { return path_; }
+    int descriptor() const noexcept { return file_.get(); }
+    std::uint64_t size() const noexcept { return size_; }
+    const Header& header() const noexcept { return header_; }
+    std::size_t headerBytes() const noexcept { return headerBytes_; }
+
+private:
+    std::string path_;
+    korvex::platform::Descriptor file_;
+    std::uint64_t size_ = 0;
+    Header header_{};
+    std::size_t headerBytes_ = 0;
+};
+
+// Checks the 100-byte header against the pack profile and returns its user
+// version: SQLite's magic (3), the application id (4 for a library, 3 for
+// anything but a pack), a user version above `maxFormat` (5), then page size,
+// rollback journal, schema format, auto-vacuum and UTF-8 (7).
+std::uint32_t requireHeader(const Header& header, int maxFormat);
+
+} // namespace tarn::pack::detail
