@@ -26,6 +26,14 @@ ModelPick modelNamed(std::span<const library::CatalogEntry<library::MicModelTag>
 
 } // namespace
 
+double sweepChoice(double id)
+{
+    for (const double seconds : {5.0, 10.0, 15.0, 20.0})
+        if (std::abs(id - seconds) < 1e-6)
+            return seconds;
+    return 0.0;
+}
+
 std::optional<PreparedCapture> prepareCapture(AudioEngine& engine, const CaptureRequest& request)
 {
     // The audio thread reads all of this while it captures.

@@ -35,6 +35,10 @@ inline constexpr int rearPlace = 5;
 // The longest interface name a take keeps, in code points.
 inline constexpr std::size_t interfaceNameLimit = 200;
 
+// The sweep length an item id of the Capture page's sweep box stands for: 5,
+// 10, 15 or 20 (seconds) within a millionth, else 0 (none).
+double sweepChoice(double id);
+
 // One microphone place of the Capture page, in millimetres and degrees.
 struct MicPlace
 {

@@ -55,6 +55,14 @@ bool SampleRecorder::auditioning() const noexcept
     return source->kind() != 0 || pendingKind != 0 || clipPending;
 }
 
+float unitEnergyGain(std::span<const float> ir) noexcept
+{
+    double e = 0.0;
+    for (const float v : ir)
+        e += static_cast<double>(v) * v;
+    return e > 0.0 ? static_cast<float>(1.0 / std::sqrt(e)) : 1.0f;
+}
+
 std::vector<float> playbackIr(const AuditionTake& take, double deviceRate)
 {
     if (take.channelIrs.empty())

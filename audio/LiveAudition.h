@@ -69,6 +69,10 @@ struct AuditionLevel {
     std::function<float(const std::vector<float>&)> monitorGain;
 };
 
+// The gain that scales the IR to unit energy (1 for a silent IR): the level
+// match of an audition without a DI clip to match.
+float unitEnergyGain(std::span<const float> ir) noexcept;
+
 // The IR for the device rate: nothing without channel IRs; the mix when the
 // strips match the channels, else the first channel; resampled from the
 // take's rate unless the two lie within 1 Hz. A device rate that is not

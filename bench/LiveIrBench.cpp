@@ -59,14 +59,6 @@ struct Mix {
     }
 };
 
-float unitEnergy(const std::vector<float>& ir)
-{
-    double e = 0.0;
-    for (const float v : ir)
-        e += static_cast<double>(v) * v;
-    return e > 0.0 ? static_cast<float>(1.0 / std::sqrt(e)) : 1.0f;
-}
-
 void reload(benchmark::State& state)
 {
     Mix mix;
@@ -79,7 +71,7 @@ void reload(benchmark::State& state)
     const tarn::AuditionTake take{mix.irs, kTakeRate, mix.strips.size(), [&mix] {
                                       return korvex::blend::blend(mix.irs, mix.strips, mix.master, kTakeRate, true);
                                   }};
-    const tarn::AuditionLevel level{false, -2.0, unitEnergy};
+    const tarn::AuditionLevel level{false, -2.0, tarn::unitEnergyGain};
     std::vector<float> silence(256, 0.0f);
     float* block = silence.data();
     for (auto _ : state) {

@@ -170,6 +170,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {0}, {0}, {true}, 20.0, 2.7, 48000.0, true}),
     [](const auto& info) { return info.param.what; });
 
+TEST(SweepChoice, TakesTheFourLengthsWithinAMillionth)
+{
+    const std::pair<double, double> rows[] = {
+        {5, 5}, {10.0000005, 10}, {14.9999995, 15}, {20, 20}, {10.0000011, 0}, {7, 0}, {0, 0}, {std::nan(""), 0},
+    };
+    for (const auto& [id, seconds] : rows)
+        EXPECT_EQ(tarn::capture::sweepChoice(id), seconds) << id;
+}
+
 TEST(PrepareCaptureGuard, ChangesNothingWhileTheEngineCaptures)
 {
     tarn::AudioEngine engine;

@@ -26,15 +26,6 @@ using test::Io;
 
 constexpr int kBlock = 256;
 
-// Level match to unit energy, as the DI page does without a clip to match.
-float unitEnergy(const std::vector<float>& ir)
-{
-    double e = 0.0;
-    for (const float v : ir)
-        e += static_cast<double>(v) * v;
-    return e > 0.0 ? static_cast<float>(1.0 / std::sqrt(e)) : 1.0f;
-}
-
 std::vector<float> scaled(std::vector<float> ir, float by)
 {
     for (float& v : ir)
@@ -97,7 +88,7 @@ struct Audition {
     Take take;
     tarn::SampleRecorder recorder{*engine};
     tarn::LiveIr live;
-    tarn::AuditionLevel level{false, std::nullopt, unitEnergy};
+    tarn::AuditionLevel level{false, std::nullopt, tarn::unitEnergyGain};
 };
 
 struct PlayRow {
@@ -131,7 +122,7 @@ TEST_P(LiveAuditionPlays, TheClipThroughTheIrForTheDeviceRate)
         return;
     }
     const auto ir = row.expected(a.take);
-    const auto heard = scaled(ir, unitEnergy(ir) * static_cast<float>(std::pow(10.0, -6.0 / 20.0)));
+    const auto heard = scaled(ir, tarn::unitEnergyGain(ir) * static_cast<float>(std::pow(10.0, -6.0 / 20.0)));
     const auto want = test::convolved(clip, heard);
     EXPECT_LT(test::relativeError(a.played(clip, want.size()), want), 2e-5);
 }
