@@ -66,11 +66,11 @@ void CaptureComponent::wireCaptureTab()
 {
 }
 
-// The header's menus, device line and version. The session callbacks
-// (onSessionChosen, onSessionMenuOpening, onNewSession, onRenameSession,
-// onDeleteSession) and the library ones (onExportLibrary,
-// onOpenAnotherLibrary, onDeletedSessions, recentLibraries, onOpenRecent) are
-// wired with the hub's session and library operations.
+// The header's menus, device line and version. Still unset: the session
+// callbacks (onSessionChosen, onSessionMenuOpening, onNewSession,
+// onRenameSession, onDeleteSession) and the library ones (onExportLibrary,
+// onOpenAnotherLibrary, onDeletedSessions, recentLibraries, onOpenRecent),
+// which wait for the hub's session and library operations.
 void CaptureComponent::wireHeader()
 {
     header.onOpenPack = [this] { openPackChooser(); };
