@@ -165,11 +165,8 @@ CaptureComponent::~CaptureComponent()
     for (auto* panel : { static_cast<juce::Component*>(&deletedPanel), static_cast<juce::Component*>(&setupPanel) })
         if (auto* dialog = panel->findParentComponentOfClass<juce::DialogWindow>())
             delete dialog;
-    if (packOpenJob != nullptr) {
-        packOpenJob->cancel.store(true);
-        if (packOpenJob->thread.joinable() && packOpenJob->thread.get_id() != std::this_thread::get_id())
-            packOpenJob->thread.join();
-    }
+    // A long job is asked to stop and joined while the library is still open.
+    job.stop();
     // The members go in reverse order: the pack maker (which cancels a build
     // first), ..., the settings (written), the library (closed), and last the
     // device manager (which closes the device).

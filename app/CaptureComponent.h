@@ -43,6 +43,7 @@
 #include "app/CaptureTab.h"
 #include "app/DeletedSessionsPanel.h"
 #include "app/DiClips.h"
+#include "app/Job.h"
 #include "app/ExportTab.h"
 #include "app/KnobLNF.h"
 #include "app/NavChain.h"
@@ -61,6 +62,7 @@
 #include "library/OpenLibrary.h"
 #include "library/Sessions.h"
 #include "library/Takes.h"
+#include "persist/PackOpen.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -101,6 +103,10 @@ public:
         // chosen files, none for a cancelled chooser. The answer reaches the
         // hub by a posted call, as a dialog's would.
         std::function<juce::Array<juce::File>(const ChooserRequest& request)> chooseFiles {};
+        // Called on the worker as a long job enters each of its phases
+        // ("open", "files", "zip"), with the run's words; it may hold the job
+        // there until the run is cancelled.
+        std::function<void(const char* phase, tarn::ui::JobRun& run)> jobPhase {};
     };
 
     // Held while several library steps run: their failures are collected and
@@ -115,13 +121,6 @@ public:
     private:
         CaptureComponent& hub_;
         bool wasHolding_;
-    };
-
-    // The record of a pack being opened: the thread that opens it and the
-    // flag that asks it to stop.
-    struct PackOpenJob {
-        std::atomic<bool> cancel { false };
-        std::thread thread;
     };
 
     // One microphone place of the Capture page, and a capture not stored yet
@@ -150,6 +149,17 @@ public:
     // Writes and opens the open session's pack report; a failure text, empty
     // on success.
     juce::String openPackReport();
+    // The message thread's end of an opening: the pack becomes a session of
+    // the library and opens on the Mix page, or the user reads why not.
+    void packOpened(tarn::packopen::Outcome outcome);
+    // The text with the note that packs were switched on, once; the note
+    // alone for an empty text.
+    juce::String withPacksNote(const juce::String& text);
+    // Re-reads the sessions and opens the one a pack became; false when it
+    // could not (it said why).
+    bool openImportedSession(tarn::library::Id<tarn::library::SessionTag> id);
+    // Shows the panel over the window for the job that starts.
+    void showJobPanel(const juce::String& title, const juce::String& file, bool measured);
 
     // --- library ---
 
@@ -429,9 +439,17 @@ public:
 
     std::vector<DiClip> factoryClips;
     std::vector<DiClip> userClips;
-    std::unique_ptr<PackOpenJob> packOpenJob;
+    // The one long job at a time (a pack being opened, files being exported,
+    // a bundle being made), and what it is.
+    tarn::ui::Job job;
+    enum class JobKind { none, opening, exporting, bundling } jobKind = JobKind::none;
 
     tarn::ui::PackOpenPanel packOpenPanel;
+    // Opening packs: the last "Open a pack" chooser, the last failure box,
+    // and the note, used once, that opening a pack switched packs on.
+    std::unique_ptr<juce::FileChooser> packChooser;
+    tarn::ui::OwnedAlert packFailureBox;
+    bool packsNote = false;
 
     bool fromPack = false; // the session in view came from a pack
     juce::AudioFormatManager formats;

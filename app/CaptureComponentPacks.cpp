@@ -1,34 +1,184 @@
-// Opening guitarist's packs.
+// Opening guitarist's packs: the chooser, a dropped file or the command line,
+// the opening on the job thread, and its end on the message thread.
 
 #include "app/CaptureComponent.h"
 
-#include <cstdio>
+#include "kit/core/AppTexts.h"
+#include "kit/core/Paths.h"
+#include "kit/core/Template.h"
+#include "library/AppStore.h"
+#include "model/PackReason.h"
+#include "platform/Folders.h"
 
-// Until packs are opened here, the file asked for is written to standard
-// output ("pack: <path>").
-void CaptureComponent::openPackFile(const juce::File& file)
+namespace {
+
+using tarn::packopen::kindOfName;
+
+bool packOrZip(const juce::String& name)
 {
-    const std::string line = "pack: " + file.getFullPathName().toStdString() + "\n";
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
+    const auto kind = kindOfName(name.toStdString());
+    return kind == tarn::packopen::kPackName || kind == tarn::packopen::kZipName;
 }
 
-// Until packs are opened here there is nothing to choose.
+} // namespace
+
 void CaptureComponent::openPackChooser()
 {
+    if (library() == nullptr || blockedByCapture())
+        return;
+    ChooserRequest request { tarn::tr("Open a pack"),
+                             juce::File::getSpecialLocation(juce::File::userDocumentsDirectory),
+                             "*.ferrowpack;*.zip",
+                             juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles };
+    chooseFiles(packChooser, request, [this](const juce::Array<juce::File>& files) {
+        if (!files.isEmpty())
+            later([this, file = files.getFirst()] { openPackFile(file); });
+    });
+}
+
+bool CaptureComponent::isInterestedInFileDrag(const juce::StringArray& files)
+{
+    return library() != nullptr && !job.running() && files.size() == 1 && packOrZip(files[0]);
+}
+
+void CaptureComponent::filesDropped(const juce::StringArray& files, int, int)
+{
+    if (files.size() == 1 && packOrZip(files[0]))
+        later([this, file = juce::File(files[0])] { openPackFile(file); });
+}
+
+void CaptureComponent::showJobPanel(const juce::String& title, const juce::String& file, bool measured)
+{
+    std::function<double()> fraction;
+    if (measured)
+        fraction = [this] { return job.progress(); };
+    packOpenPanel.begin(title, file, std::move(fraction));
+    packOpenPanel.setBounds(getLocalBounds());
+    packOpenPanel.setVisible(true);
+    packOpenPanel.toFront(true);
+    if (isShowing())
+        packOpenPanel.grabKeyboardFocus();
+}
+
+void CaptureComponent::openPackFile(const juce::File& file)
+{
+    if (library() == nullptr || blockedByCapture())
+        return;
+    if (job.running()) {
+        showNotice(jobKind == JobKind::opening
+                       ? tarn::tr("A pack is being opened: wait for it, then open the next one.")
+                       : tarn::tr("The export is still running: wait for it, then open the pack."));
+        return;
+    }
+    if (!features.packs) {
+        setPacksEnabled(true);
+        packsNote = true;
+    }
+    showJobPanel(tarn::tr("Opening the pack"), file.getFileName(), false);
+
+    const std::filesystem::path path = file.getFullPathName().toStdString();
+    auto phase = seams.jobPhase;
+    jobKind = JobKind::opening;
+    job.start<tarn::packopen::Outcome>(
+        [path, phase](tarn::ui::JobRun& run) {
+            if (phase)
+                phase("open", run);
+            tarn::pack::ReadLimits limits;
+            limits.cancel = &run.cancel;
+            limits.log = tarn::logLine;
+            std::filesystem::path temporary;
+            try {
+                temporary = korvex::platform::temporaryBase();
+            } catch (...) {
+                // The opener refuses in words when it finds no folder to work in.
+            }
+            return tarn::packopen::open(path, temporary, limits);
+        },
+        [this](tarn::packopen::Outcome outcome) {
+            jobKind = JobKind::none;
+            packOpened(std::move(outcome));
+        });
+}
+
+juce::String CaptureComponent::withPacksNote(const juce::String& text)
+{
+    if (!packsNote)
+        return text;
+    packsNote = false;
+    const auto note = tarn::tr("Guitarist's packs are on now (Setup): Make pack... is on the Export page.");
+    return text.isEmpty() ? note : text + " " + note;
+}
+
+void CaptureComponent::packOpened(tarn::packopen::Outcome outcome)
+{
+    packOpenPanel.end();
+    const auto fileName = juce::String::fromUTF8(outcome.fileName.c_str());
+    const auto failureBox = [this, &fileName](const juce::String& reason) {
+        showBox(packFailureBox,
+                makeBox(juce::MessageBoxIconType::WarningIcon, tarn::tr("The pack was not opened"),
+                        reason + ".\n\n" + fileName, { tarn::tr("OK") }),
+                {});
+    };
+    const auto noteAlone = [this] {
+        if (const auto note = withPacksNote({}); note.isNotEmpty())
+            showStatus(note);
+    };
+
+    if (!outcome.contents) {
+        if (outcome.refused.code == tarn::pack::detail::kCancelled) {
+            showStatus(withPacksNote(tarn::tr("The pack was not opened: the opening was cancelled.")));
+            return;
+        }
+        noteAlone();
+        tarn::logLine("pack: " + outcome.fileName + " not opened: " + outcome.refused.detail);
+        failureBox(tarn::packopen::reasonText(outcome.kind, outcome.refused));
+        return;
+    }
+    if (library() == nullptr || blockedByCapture()) {
+        packsNote = false;
+        return;
+    }
+
+    const auto& opened = *outcome.contents;
+    auto imported =
+        holder.store->packs.importPack("The pack was not opened", opened.contents, opened.seal, outcome.fileName);
+    if (!imported) {
+        const auto& refusal = imported.refusal();
+        noteAlone();
+        tarn::logLine("pack: " + outcome.fileName + " not taken: " + refusal.message + " [" + refusal.detail + "]");
+        const bool broken = refusal.code == 2 || refusal.code == 3; // invalid, rule
+        failureBox(broken ? tarn::tr("the pack breaks one of the library's rules")
+                          : tarn::library::codeText(refusal.code));
+        return;
+    }
+    const auto [sessionId, openedBefore] = imported.value();
+    if (!openedBefore)
+        loadCatalog();
+    if (!openImportedSession(sessionId))
+        return;
+    showPage(mixPage);
+
+    const auto name = session ? juce::String::fromUTF8(session->name.c_str()) : juce::String();
+    juce::String text;
+    if (openedBefore && takes.size() < opened.contents.takes.size())
+        text = tarn::tr("This pack was opened before: its session \"{name}\" is open, without the takes deleted from "
+                        "it. To bring the pack in afresh, delete that session first.");
+    else if (openedBefore)
+        text = tarn::tr("This pack was opened before: its session \"{name}\" is open.");
+    else
+        text = tarn::tr("The pack is open as the session \"{name}\".");
+    reviewTab.statusLabel.setText(withPacksNote(korvex::core::fill(text, { { "name", name } })),
+                                  juce::dontSendNotification);
+}
+
+// Until the hub opens sessions, there is none to open.
+bool CaptureComponent::openImportedSession(tarn::library::Id<tarn::library::SessionTag>)
+{
+    return false;
 }
 
 // Until packs have reports there is none to open, and nothing fails.
 juce::String CaptureComponent::openPackReport()
 {
     return {};
-}
-
-bool CaptureComponent::isInterestedInFileDrag(const juce::StringArray&)
-{
-    return false;
-}
-
-void CaptureComponent::filesDropped(const juce::StringArray&, int, int)
-{
 }

@@ -133,7 +133,8 @@ void CaptureComponent::wireReadiness()
 {
 }
 
-// The pack-open panel's "Cancel".
+// The panel's "Cancel": the running job's flag, by an atomic exchange.
 void CaptureComponent::wirePackOpenPanel()
 {
+    packOpenPanel.onCancel = [this] { job.cancel(); };
 }

@@ -208,13 +208,16 @@ TEST_F(Application, AFirstStartHoldsTheInstanceAndOpensAHandedOffPackInItsWindow
         EXPECT_EQ(another.role(), tarn::SingleInstance::Role::second);
     }
 
-    Captured out(STDOUT_FILENO, dir_ / "stdout");
+    // The pack named reaches the hub, which tries to open it (it is not there).
+    Captured errors(STDERR_FILENO, dir_ / "stderr");
     app_->anotherInstanceStarted(tarn::HandOff { "/home/u/work", { "notes.txt", "sub/p.ferrowpack" } });
-    std::string line;
     pumpUntil([&] {
-        std::ifstream in(dir_ / "stdout");
+        std::ifstream in(dir_ / "stderr");
+        std::string line;
         std::getline(in, line);
         return !line.empty();
     });
-    EXPECT_EQ(out.text(), "pack: /home/u/work/sub/p.ferrowpack\n");
+    const auto text = errors.text();
+    EXPECT_EQ(text.rfind("pack: p.ferrowpack not opened: ", 0), 0u) << text;
+    EXPECT_NE(text.find("/home/u/work/sub/p.ferrowpack"), std::string::npos) << text;
 }

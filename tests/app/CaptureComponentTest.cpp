@@ -307,16 +307,17 @@ TEST_F(HubTest, TeardownStopsTheAudioBeforeAnythingGoesAndJoinsAPackOpeningBefor
         bool libraryStillHeld = false;
     } seen;
     const auto libraryFile = data / "library.db";
-    hub.packOpenJob = std::make_unique<CaptureComponent::PackOpenJob>();
-    auto* job = hub.packOpenJob.get();
-    job->thread = std::thread([job, &seen, &engineBlocks, libraryFile] {
-        while (!job->cancel.load())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        seen.blocksWhenCancelled = engineBlocks.load();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // some fifty device blocks
-        seen.blocksLater = engineBlocks.load();
-        seen.libraryStillHeld = !lockIsFree(libraryFile);
-    });
+    ASSERT_TRUE(hub.job.start<int>(
+        [&seen, &engineBlocks, libraryFile](tarn::ui::JobRun& run) {
+            while (!run.cancel.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            seen.blocksWhenCancelled = engineBlocks.load();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50)); // some fifty device blocks
+            seen.blocksLater = engineBlocks.load();
+            seen.libraryStillHeld = !lockIsFree(libraryFile);
+            return 0;
+        },
+        [](int) {}));
 
     destroyHub();
     EXPECT_GT(seen.blocksWhenCancelled, 10);

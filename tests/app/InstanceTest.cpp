@@ -61,6 +61,18 @@ protected:
 
     bool listening() { return fs::is_socket(socket_); }
 
+    // Whether the instance was asked to open that pack: it tried, and says in
+    // its log that it could not (none of these packs is there).
+    bool asked(const fs::path& pack)
+    {
+        return waitFor([&] {
+            std::ifstream in(dir_ / "log");
+            const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            return log.find("pack: " + pack.filename().native() + " not opened: cannot open " + pack.native())
+                != std::string::npos;
+        });
+    }
+
     // Whether an instance takes connections now (this one says nothing and
     // is dropped at once).
     bool accepting()
@@ -87,7 +99,7 @@ TEST_F(Instances, ALaterStartFromAnotherFolderHandsOverTheAbsolutePackPath)
 
     start(second, dir_ / "elsewhere", { "notes.txt", "sub/p.ferrowpack", "other.ferrowpack" });
     EXPECT_EQ(second.exitCode(30000), 0);
-    EXPECT_EQ(first.readLine(30000), "pack: " + (dir_ / "elsewhere" / "sub" / "p.ferrowpack").native());
+    EXPECT_TRUE(asked(dir_ / "elsewhere" / "sub" / "p.ferrowpack"));
     EXPECT_TRUE(first.running());
 }
 
@@ -104,7 +116,7 @@ TEST_F(Instances, TheSocketOfAKilledInstanceIsReplacedByTheNextOne)
     ASSERT_TRUE(waitFor([&] { return accepting(); }));
     start(later, dir_ / "elsewhere", { "p.ferrowpack" });
     EXPECT_EQ(later.exitCode(30000), 0);
-    EXPECT_EQ(next.readLine(30000), "pack: " + (dir_ / "elsewhere" / "p.ferrowpack").native());
+    EXPECT_TRUE(asked(dir_ / "elsewhere" / "p.ferrowpack"));
 }
 
 TEST_F(Instances, AClientThatSendsNothingDoesNotHoldUpTheNextStart)
@@ -121,7 +133,7 @@ TEST_F(Instances, AClientThatSendsNothingDoesNotHoldUpTheNextStart)
 
     start(second, dir_, { "/packs/p.ferrowpack" });
     EXPECT_EQ(second.exitCode(30000), 0);
-    EXPECT_EQ(first.readLine(30000), "pack: /packs/p.ferrowpack");
+    EXPECT_TRUE(asked("/packs/p.ferrowpack"));
     pollfd p { silent, POLLIN, 0 };
     EXPECT_EQ(::poll(&p, 1, 0), 0) << "the silent client is still waited for: it was not served first";
     ::close(silent);
@@ -146,11 +158,11 @@ TEST_F(Instances, ALaterStartThatGetsNoAnswerSaysSoAndFails)
 TEST_F(Instances, ANamedDataFolderLetsSeveralRunSideBySide)
 {
     test::ChildProcess first, second;
-    const std::string data = (dir_ / "data").native();
-    start(first, dir_, { "a.ferrowpack" }, data);
-    EXPECT_EQ(first.readLine(30000), "pack: " + (dir_ / "a.ferrowpack").native());
-    start(second, dir_, { "b.ferrowpack" }, data);
-    EXPECT_EQ(second.readLine(30000), "pack: " + (dir_ / "b.ferrowpack").native()) << "it opened its own window";
+    // Each with a library of its own: one library is open in one program only.
+    start(first, dir_, { "a.ferrowpack" }, (dir_ / "data").native());
+    EXPECT_TRUE(asked(dir_ / "a.ferrowpack"));
+    start(second, dir_, { "b.ferrowpack" }, (dir_ / "data2").native());
+    EXPECT_TRUE(asked(dir_ / "b.ferrowpack")) << "it opened its own window";
     EXPECT_TRUE(first.running());
     EXPECT_FALSE(fs::exists(socket_.parent_path())) << "no instance lock is taken";
 }

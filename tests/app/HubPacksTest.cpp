@@ -1,0 +1,247 @@
+// Opening packs through the main component: the chooser, drags and drops, the
+// opening on its thread under the panel, cancel, the packs-on note, the
+// failure box, one opening at a time and a hub destroyed mid-opening.
+
+#include "tests/app/HubFixture.h"
+
+#include "kit/zip/ZipWriter.h"
+#include "persist/PackFile.h"
+#include "tests/model/PackFixture.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using test::hub::HubTest;
+using test::hub::messageOf;
+
+// Holds a job in a phase until the test lets it go or the job is cancelled.
+struct Gate {
+    std::atomic<bool> open { false };
+    std::atomic<int> entered { 0 };
+    std::atomic<bool> sawCancel { false };
+
+    std::function<void(const char*, tarn::ui::JobRun&)> seam()
+    {
+        return [this](const char*, tarn::ui::JobRun& run) {
+            ++entered;
+            while (!open && !run.cancel)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            sawCancel = run.cancel.load();
+        };
+    }
+};
+
+struct HubPacks : HubTest {
+    std::filesystem::path pack;
+
+    void SetUp() override
+    {
+        HubTest::SetUp();
+        pack = dir / "Blue Room.ferrowpack";
+        auto written = tarn::packexport::writePackFile(pack, packfixture::valid(), 268435456, {});
+        ASSERT_TRUE(written) << written.refused().message;
+    }
+
+    // A zip of those (name, file) entries.
+    std::filesystem::path zipOf(const std::string& name, const std::vector<std::pair<std::string, std::filesystem::path>>& files)
+    {
+        std::vector<korvex::zip::Entry> entries;
+        for (const auto& [entry, file] : files)
+            entries.push_back(korvex::zip::Entry::file(entry, file));
+        const auto target = dir / name;
+        EXPECT_EQ(korvex::zip::writeZip(target, std::move(entries), {}).failure, korvex::zip::Failure::none);
+        return target;
+    }
+
+    // Opens the file and waits for the outcome.
+    void openAndWait(CaptureComponent& hub, const std::filesystem::path& file)
+    {
+        hub.openPackFile(juce::File(file.string()));
+        ASSERT_TRUE(hub.job.running());
+        ASSERT_TRUE(test::pumpUntil([&] { return !hub.job.running(); }, 60000)) << "the opening ends";
+        test::pump();
+    }
+
+    std::size_t sessionCount(CaptureComponent& hub)
+    {
+        auto listed = hub.library()->listSessions("test");
+        return listed ? listed.value().size() : 0;
+    }
+};
+
+} // namespace
+
+TEST_F(HubPacks, EveryFailureEndsInTheBoxWithItsReasonAndTheFileName)
+{
+    auto& hub = makeHub();
+    const auto damaged = dir / "damaged.ferrowpack";
+    std::ofstream(damaged) << std::string(4096, 'x');
+    const auto twoPacks = zipOf("two.zip", { { "a/a.ferrowpack", pack }, { "b/b.ferrowpack", pack } });
+    const auto noPack = zipOf("none.zip", { { "readme.txt", damaged } });
+    struct Row {
+        std::filesystem::path file;
+        juce::String message;
+    };
+    const Row rows[] = {
+        { data / "library.db", "it is the library in use, not a pack.\n\nlibrary.db" },
+        { twoPacks, "the zip holds more than one pack: unzip it and open them one by one.\n\ntwo.zip" },
+        { noPack, "the zip holds no pack (a .ferrowpack file).\n\nnone.zip" },
+        { damaged, juce::String() }, // the reader's reason for a file that is no pack
+        { dir / "missing.ferrowpack", juce::String() },
+    };
+    const auto before = sessionCount(hub);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file.string());
+        const auto shown = boxes.size();
+        openAndWait(hub, row.file);
+        EXPECT_FALSE(hub.packOpenPanel.isVisible());
+        ASSERT_EQ(boxes.size(), shown + 1);
+        auto& box = boxes.back();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->getName(), "The pack was not opened");
+        EXPECT_EQ(test::hub::buttonsOf(*box), juce::StringArray { "OK" });
+        const auto message = messageOf(*box);
+        if (row.message.isNotEmpty())
+            EXPECT_EQ(message, row.message);
+        else
+            EXPECT_TRUE(message.endsWith(".\n\n" + juce::String(row.file.filename().string()))) << message;
+    }
+    EXPECT_EQ(sessionCount(hub), before) << "nothing reached the library";
+    // Only the last box stands: each replaced the one before.
+    int standing = 0;
+    for (const auto& box : boxes)
+        standing += box != nullptr ? 1 : 0;
+    EXPECT_EQ(standing, 1);
+}
+
+TEST_F(HubPacks, APackOrItsZipBecomesASessionOfTheLibrary)
+{
+    auto& hub = makeHub();
+    const auto zip = zipOf("Blue Room.zip", { { "__MACOSX/Blue Room/._Blue Room.ferrowpack", pack },
+                                             { "Blue Room/Blue Room.ferrowpack", pack } });
+    const auto before = sessionCount(hub);
+    openAndWait(hub, zip);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(sessionCount(hub), before + 1);
+    // The same pack again brings no second session.
+    openAndWait(hub, pack);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(sessionCount(hub), before + 1);
+}
+
+TEST_F(HubPacks, OneOpeningAtATimeUnderThePanelWhichCancelsIt)
+{
+    Gate gate;
+    auto& hub = makeHub({ .jobPhase = gate.seam() });
+    hub.setPacksEnabled(false);
+    hub.openPackFile(juce::File(pack.string()));
+    ASSERT_TRUE(test::pumpUntil([&] { return gate.entered == 1; }, 10000));
+
+    // The window stays live: a posted call runs, and the panel is up over it.
+    bool posted = false;
+    hub.later([&posted] { posted = true; });
+    EXPECT_TRUE(test::pumpUntil([&] { return posted; }, 10000));
+    EXPECT_TRUE(hub.packOpenPanel.isVisible());
+    EXPECT_EQ(hub.packOpenPanel.getBounds(), hub.getLocalBounds());
+    EXPECT_EQ(hub.packOpenPanel.title.getText(), "Opening the pack");
+    EXPECT_EQ(hub.packOpenPanel.fileLabel.getText(), "Blue Room.ferrowpack");
+    EXPECT_EQ(hub.packOpenPanel.progress, -1.0) << "the bar runs endlessly";
+    EXPECT_TRUE(hub.features.packs) << "opening a pack switches packs on";
+    EXPECT_FALSE(hub.isInterestedInFileDrag({ pack.string() })) << "no drag while a job runs";
+
+    // A second opening is told to wait; the first goes on.
+    hub.openPackFile(juce::File(pack.string()));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(messageOf(*boxes[0]), "A pack is being opened: wait for it, then open the next one.");
+    test::hub::answer(*boxes[0], "OK");
+    EXPECT_TRUE(hub.job.running());
+    EXPECT_EQ(gate.entered, 1);
+
+    hub.packOpenPanel.cancelButton.triggerClick();
+    ASSERT_TRUE(test::pumpUntil([&] { return !hub.job.running(); }, 60000));
+    EXPECT_TRUE(gate.sawCancel);
+    EXPECT_FALSE(hub.packOpenPanel.isVisible());
+    EXPECT_EQ(hub.statusText, "The pack was not opened: the opening was cancelled. Guitarist's packs are on now "
+                              "(Setup): Make pack... is on the Export page.");
+    EXPECT_EQ(boxes.size(), 1u) << "a cancel shows no box";
+
+    // The note comes once; the next opening starts its panel afresh.
+    gate.entered = 0;
+    hub.openPackFile(juce::File(pack.string()));
+    ASSERT_TRUE(test::pumpUntil([&] { return gate.entered == 1; }, 10000));
+    EXPECT_TRUE(hub.packOpenPanel.cancelButton.isEnabled());
+    EXPECT_EQ(hub.packOpenPanel.cancelButton.getButtonText(), "Cancel");
+    hub.packOpenPanel.cancelButton.triggerClick();
+    ASSERT_TRUE(test::pumpUntil([&] { return !hub.job.running(); }, 60000));
+    EXPECT_EQ(hub.statusText, "The pack was not opened: the opening was cancelled.");
+}
+
+TEST_F(HubPacks, AHubDestroyedMidOpeningStopsAndJoinsIt)
+{
+    Gate gate;
+    auto& hub = makeHub({ .jobPhase = gate.seam() });
+    hub.openPackFile(juce::File(pack.string()));
+    ASSERT_TRUE(test::pumpUntil([&] { return gate.entered == 1; }, 10000));
+    destroyHub();
+    EXPECT_TRUE(gate.sawCancel) << "the thread was asked to stop and joined before the hub went";
+    test::pumpUntil(nullptr, 50); // the opening's posted call finds no hub
+}
+
+TEST_F(HubPacks, DragsAndDropsTakeOnePackOrZip)
+{
+    auto& hub = makeHub();
+    struct Row {
+        juce::StringArray files;
+        bool wanted;
+    };
+    const Row rows[] = {
+        { { "/x/Blue.ferrowpack" }, true },
+        { { "/x/Blue.zip" }, true },
+        { { "/x/BLUE.FERROWPACK" }, true },
+        { { "/x/a.ferrowpack", "/x/b.ferrowpack" }, false },
+        { { "/x/notes.txt" }, false },
+        { { "/x/.ferrowpack" }, false },
+        { { "/x/.zip" }, false },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.files.joinIntoString(" "));
+        EXPECT_EQ(hub.isInterestedInFileDrag(row.files), row.wanted);
+        if (!row.wanted) {
+            hub.filesDropped(row.files, 10, 10);
+            test::pump();
+            EXPECT_FALSE(hub.job.running()) << "an unwanted drop is ignored";
+        }
+    }
+    // A wanted drop opens the file.
+    hub.filesDropped({ pack.string() }, 10, 10);
+    ASSERT_TRUE(test::pumpUntil([&] { return hub.job.running(); }, 10000));
+    ASSERT_TRUE(test::pumpUntil([&] { return !hub.job.running(); }, 60000));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(HubPacks, TheChooserAsksForAPackOrAZipAndOpensTheOneChosen)
+{
+    std::vector<CaptureComponent::ChooserRequest> asked;
+    juce::Array<juce::File> answer;
+    auto& hub = makeHub({ .chooseFiles = [&](const CaptureComponent::ChooserRequest& request) {
+        asked.push_back(request);
+        return answer;
+    } });
+    hub.openPackChooser(); // cancelled
+    test::pumpUntil(nullptr, 20);
+    EXPECT_FALSE(hub.job.running());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "Open a pack");
+    EXPECT_EQ(asked[0].patterns, "*.ferrowpack;*.zip");
+    EXPECT_EQ(asked[0].start, juce::File::getSpecialLocation(juce::File::userDocumentsDirectory));
+    EXPECT_EQ(asked[0].flags, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles);
+
+    answer.add(juce::File(pack.string()));
+    hub.openPackChooser();
+    ASSERT_TRUE(test::pumpUntil([&] { return hub.job.running(); }, 10000));
+    ASSERT_TRUE(test::pumpUntil([&] { return !hub.job.running(); }, 60000));
+    EXPECT_TRUE(boxes.empty());
+}
