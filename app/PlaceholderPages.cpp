@@ -1,5 +1,4 @@
 #include "app/CaptureTab.h"
-#include "app/ExportTab.h"
 #include "app/Palette.h"
 #include "app/ReviewTab.h"
 #include "app/SessionTab.h"
@@ -77,22 +76,7 @@ void ReviewTab::paint(juce::Graphics& g)
     paintPageName(g, *this, "Mix");
 }
 
-void ExportTab::paint(juce::Graphics& g)
-{
-    paintPageName(g, *this, "Export");
-}
-
 void ReviewTab::resized()
-{
-    statusLabel.setBounds(statusArea(*this));
-}
-
-ExportTab::ExportTab()
-{
-    addStatus(*this, statusLabel);
-}
-
-void ExportTab::resized()
 {
     statusLabel.setBounds(statusArea(*this));
 }
