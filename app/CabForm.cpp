@@ -215,6 +215,7 @@ void putCodeWord(const std::vector<LookupRow>& rows, const std::optional<std::st
 
 CabForm::CabForm()
 {
+    setLookAndFeel(&look_);
     styleHead(title, tarn::tr("Cabinet, speaker & amp"));
     styleHead(cabinetHead, tarn::tr("CABINET"));
     styleHead(speakersHead, tarn::tr("SPEAKERS"));
@@ -275,6 +276,11 @@ CabForm::CabForm()
     cabList.onClick = [this] { manageList(cabinet, cabBox, cabList); };
     speakerList.onClick = [this] { manageList(speaker, speakerBox, speakerList); };
     ampList.onClick = [this] { manageList(amp, ampBox, ampList); };
+}
+
+CabForm::~CabForm()
+{
+    setLookAndFeel(nullptr);
 }
 
 void CabForm::fillBoxes()

@@ -75,6 +75,7 @@ public:
     enum MenuItem : int { addItem = 1, editItem = 2, deleteItem = 3 };
 
     CabForm();
+    ~CabForm() override;
 
     // New catalog lists; the choices survive as codes and ids.
     void setLists(Lists newLists);
@@ -149,10 +150,17 @@ public:
     Lists lists;
 
 private:
+    // The boxes' text a little smaller than the toolkit's own, so that the
+    // short boxes hold their words.
+    struct Look : juce::LookAndFeel_V4 {
+        juce::Font getComboBoxFont(juce::ComboBox&) override { return juce::Font(14.0f); }
+    };
+
     void fillBoxes();
     void ask(std::unique_ptr<juce::AlertWindow> box, tarn::ui::OwnedAlert::Answer answer);
 
     tarn::ui::OwnedAlert question_;
+    Look look_;
 };
 
 // The rig the picks state: a pick outside its list states nothing.
