@@ -14,11 +14,13 @@ namespace {
 // Holds the hub and removes its data folder once the hub has gone.
 class HubSnapshot : public juce::Component {
 public:
-    explicit HubSnapshot(std::filesystem::path folder)
+    HubSnapshot(std::filesystem::path folder, int page)
         : folder_(std::move(folder))
         , hub_(std::make_unique<CaptureComponent>(folder_ / "library.db"))
     {
         addAndMakeVisible(*hub_);
+        if (page >= 0)
+            hub_->showPage(page);
     }
     ~HubSnapshot() override
     {
@@ -33,7 +35,8 @@ private:
     std::unique_ptr<CaptureComponent> hub_;
 };
 
-std::unique_ptr<juce::Component> hub()
+// The hub over a new library, on that page (-1: the one it shows first).
+std::unique_ptr<juce::Component> hubOn(int page)
 {
     char name[] = "/tmp/ferrow-snapshot-XXXXXX";
     if (::mkdtemp(name) == nullptr)
@@ -41,13 +44,25 @@ std::unique_ptr<juce::Component> hub()
     const std::filesystem::path folder = name;
     test::writeQuietSettings(folder);
     ::setenv("FERROW_DATA_DIR", folder.c_str(), 1);
-    return std::make_unique<HubSnapshot>(folder);
+    return std::make_unique<HubSnapshot>(folder, page);
+}
+
+std::unique_ptr<juce::Component> hub()
+{
+    return hubOn(-1);
+}
+
+std::unique_ptr<juce::Component> sessionPage()
+{
+    return hubOn(CaptureComponent::sessionPage);
 }
 
 const test::ui::AddSnapshots added {
     { "app/hub", 1040, 760, hub },
     { "app/hub", 1280, 880, hub },
     { "app/hub", 1920, 1080, hub },
+    { "app/session-page", 1040, 760, sessionPage },
+    { "app/session-page", 1280, 880, sessionPage },
 };
 
 } // namespace
