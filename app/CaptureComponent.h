@@ -31,6 +31,8 @@
 //   CaptureComponentAudition.cpp  the live audition's IR, the timer's
 //                                 audition retries
 //   CaptureComponentQuit.cpp      quitting without losing a capture
+//   CaptureComponentExportRuns.cpp  the Export page's runs: IR files into
+//                                 an empty folder, the session bundle
 //
 // Tests build the hub in-process with FERROW_DATA_DIR on a scratch folder
 // (the settings file lives there) and give the constructor a library path and
@@ -43,8 +45,8 @@
 #include "app/CaptureTab.h"
 #include "app/DeletedSessionsPanel.h"
 #include "app/DiClips.h"
-#include "app/Job.h"
 #include "app/ExportTab.h"
+#include "app/Job.h"
 #include "app/KnobLNF.h"
 #include "app/NavChain.h"
 #include "app/OwnedAlert.h"
@@ -59,6 +61,7 @@
 #include "audio/DeviceRule.h"
 #include "audio/LiveAudition.h"
 #include "export/ReportRows.h"
+#include "export/TakeExport.h"
 #include "export/Verdict.h"
 #include "kit/appkit/ui/VersionBadge.h"
 #include "library/OpenLibrary.h"
@@ -341,6 +344,24 @@ public:
     // The distance-unit choice reads "in".
     bool usesInches() const;
 
+    // --- the Export page's runs (on the job thread, under the panel) ---
+
+    // The folder chooser of "Export to folder..."; a chosen folder is exported to.
+    void chooseExportFolder(const juce::File& start);
+    // The take in view into the folder, which must be empty.
+    void exportIrFiles(const juce::File& folder);
+    // The status text and the question for a folder holding n items.
+    void refuseFullFolder(const juce::File& folder, int n);
+    // The session's reports and the take in view's files in a zip on the desktop.
+    void exportBundle();
+    // The rig form's words for the current rig, with the Export page's author
+    // and the distance unit.
+    tarn::SessionMeta exportMeta();
+    // What writing the take in view needs, read through the library with the
+    // page's choices: null with no take in view; none after a refusal, which
+    // was reported ("The take could not be opened").
+    std::optional<std::shared_ptr<tarn::takeexport::Prepared>> prepareTakeInView();
+
     // --- the audio device, the Setup window and the header ---
 
     // The open device, or null.
@@ -501,6 +522,8 @@ public:
     std::unique_ptr<juce::FileChooser> packChooser;
     tarn::ui::OwnedAlert packFailureBox;
     bool packsNote = false;
+    // The last "Export to folder..." chooser.
+    std::unique_ptr<juce::FileChooser> exportChooser;
 
     bool fromPack = false; // the session in view came from a pack
     juce::AudioFormatManager formats;
@@ -531,6 +554,9 @@ private:
     void wirePackOpenPanel();
 
     void readFeatureSwitches();
+    // An export job starts (the page's actions wait) or has ended.
+    void startExportJob(JobKind kind);
+    void endExportJob();
     void resetPlaybackSlots();
     // The 20 Hz timer's audition duties: the IR again after a device start
     // during an audition, the pending IR, the DI recorder's arming.

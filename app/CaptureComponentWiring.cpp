@@ -138,6 +138,20 @@ void CaptureComponent::wireExportPage()
     page.gateList.onUseCurrentRig = [this](tarn::library::Id<tarn::library::TakeTag> take) {
         useSessionRigForTake(take);
     };
+
+    // Blocked actions only refresh the rows that say why.
+    page.filesButton.onClick = [this] {
+        if (exportBlocker(0) != 0)
+            refreshExportChoices();
+        else
+            chooseExportFolder(juce::File::getSpecialLocation(juce::File::userDesktopDirectory));
+    };
+    page.bundleButton.onClick = [this] {
+        if (exportBlocker(1) != 0)
+            refreshExportChoices();
+        else
+            exportBundle();
+    };
 }
 
 // A click on a step of the navigation chain.

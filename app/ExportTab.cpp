@@ -143,6 +143,14 @@ tarn::exportplan::Selection ExportTab::selection() const
     return s;
 }
 
+void ExportTab::showInExplorer(const juce::File& target)
+{
+    lastTarget = target;
+    revealButton.setButtonText(tarn::tr("Show in Explorer"));
+    revealButton.setVisible(true);
+    resized();
+}
+
 void ExportTab::reveal()
 {
     if (lastTarget == juce::File())

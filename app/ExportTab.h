@@ -35,6 +35,10 @@ public:
     // The eleven ticks: lengths, rates, per-mic, blend, raw.
     tarn::exportplan::Selection selection() const;
 
+    // Keeps the folder or file for the reveal button, labels it "Show in
+    // Explorer", shows it and lays the page out again.
+    void showInExplorer(const juce::File& target);
+
     // The height the status line needs for its text at that width.
     int statusHeight(int labelWidth) const;
 
