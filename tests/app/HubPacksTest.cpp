@@ -216,9 +216,9 @@ TEST_F(HubPacks, DragsAndDropsTakeOnePackOrZip)
         }
     }
     // A wanted drop opens the file.
+    const auto before = sessionCount(hub);
     hub.filesDropped({ pack.string() }, 10, 10);
-    ASSERT_TRUE(test::pumpUntil([&] { return hub.job.running(); }, 10000));
-    ASSERT_TRUE(test::pumpUntil([&] { return !hub.job.running(); }, 60000));
+    ASSERT_TRUE(test::pumpUntil([&] { return sessionCount(hub) == before + 1; }, 60000));
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -240,8 +240,8 @@ TEST_F(HubPacks, TheChooserAsksForAPackOrAZipAndOpensTheOneChosen)
     EXPECT_EQ(asked[0].flags, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles);
 
     answer.add(juce::File(pack.string()));
+    const auto before = sessionCount(hub);
     hub.openPackChooser();
-    ASSERT_TRUE(test::pumpUntil([&] { return hub.job.running(); }, 10000));
-    ASSERT_TRUE(test::pumpUntil([&] { return !hub.job.running(); }, 60000));
+    ASSERT_TRUE(test::pumpUntil([&] { return sessionCount(hub) == before + 1; }, 60000));
     EXPECT_TRUE(boxes.empty());
 }

@@ -1,0 +1,386 @@
+// The Export page's runs through the main component: IR files into an empty
+// folder and the session bundle on the desktop, on the job thread under the
+// panel, with their exact status texts, the refusals, a file that appears
+// mid-run and Cancel.
+
+#include "tests/app/ExportHubFixture.h"
+
+#include "platform/Folders.h"
+#include "tests/Readers.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using test::hub::messageOf;
+using testsupport::quoted;
+
+// Holds a job in one phase until it is cancelled or let go.
+struct Hold {
+    std::string phase;
+    std::atomic<bool> go { false };
+    std::atomic<bool> held { false };
+    std::function<void(tarn::ui::JobRun&)> onHold;
+
+    std::function<void(const char*, tarn::ui::JobRun&)> seam()
+    {
+        return [this](const char* p, tarn::ui::JobRun& run) {
+            if (p != phase)
+                return;
+            if (onHold)
+                onHold(run);
+            held = true;
+            while (!go && !run.cancel)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+    }
+};
+
+class ExportRuns : public test::hub::ExportHubTest {
+protected:
+    void SetUp() override
+    {
+        ExportHubTest::SetUp();
+        home = dir / "home";
+        fs::create_directories(home / "Desktop");
+        fs::create_directories(home / "tmp");
+        oldHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("TMPDIR", (home / "tmp").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        ExportHubTest::TearDown();
+        ::setenv("HOME", oldHome.c_str(), 1);
+        ::unsetenv("TMPDIR");
+    }
+
+    // A hub whose choosers answer `folder` and whose jobs pass `hold`.
+    void remake(Hold* hold = nullptr)
+    {
+        destroyHub();
+        CaptureComponent::Seams seams;
+        seams.chooseFiles = [this](const CaptureComponent::ChooserRequest& request) {
+            asked.push_back(request);
+            juce::Array<juce::File> files;
+            if (!answer.empty())
+                files.add(juce::File(answer.string()));
+            return files;
+        };
+        if (hold != nullptr)
+            seams.jobPhase = hold->seam();
+        hub = &makeHub(seams);
+        library = hub->library();
+        hub->session = library->listSessions("l").value().front();
+        hub->exportTab.authorEditor.setText("Ada Lovelace", false);
+    }
+
+    // Two microphones at 48 kHz and 1024 samples, each and their mix.
+    void tick()
+    {
+        auto& page = hub->exportTab;
+        for (auto& b : page.lengths)
+            b.setToggleState(false, juce::dontSendNotification);
+        for (auto& b : page.rates)
+            b.setToggleState(false, juce::dontSendNotification);
+        page.lengths[0].setToggleState(true, juce::dontSendNotification);
+        page.rates[1].setToggleState(true, juce::dontSendNotification);
+        page.perMic.setToggleState(true, juce::dontSendNotification);
+        page.blend.setToggleState(true, juce::dontSendNotification);
+        page.raw.setToggleState(false, juce::dontSendNotification);
+    }
+
+    // A ready session: a complete rig in the form and `takes` captured
+    // takes of two microphones, the first in view; the page in view.
+    void ready(int count = 1)
+    {
+        const auto v30 = cab("V30 (2x12)");
+        formShows(completeRig(v30));
+        for (int i = 0; i < count; ++i)
+            capture(2, completeRig(v30));
+        takesInView(0);
+        hub->showPage(CaptureComponent::exportPage);
+        tick();
+    }
+
+    void waitForTheJob()
+    {
+        ASSERT_TRUE(test::pumpUntil([&] { return !hub->job.running(); }, 60000));
+        test::pump();
+    }
+
+    juce::String status() const { return hub->exportTab.statusLabel.getText(); }
+
+    static std::vector<std::string> leftInTemp()
+    {
+        const auto base = korvex::platform::temporaryBase();
+        return fs::exists(base) ? testsupport::listing(base) : std::vector<std::string> {};
+    }
+
+    fs::path home;
+    std::string oldHome;
+    fs::path answer;
+    std::vector<CaptureComponent::ChooserRequest> asked;
+};
+
+} // namespace
+
+TEST_F(ExportRuns, IrFilesFollowThePlanIntoAnEmptyFolderAndAFullOneIsRefused)
+{
+    remake();
+    ready();
+    const auto out = home / "out";
+    fs::create_directories(out);
+    std::ofstream(out / ".hidden") << "x";
+    answer = out;
+    const auto plan = hub->prepareTakeInView();
+    ASSERT_TRUE(plan && *plan);
+    std::vector<std::string> planned;
+    for (const auto& f : (*plan)->files)
+        planned.push_back(f.path);
+    ASSERT_EQ(planned.size(), 3u);
+
+    hub->exportTab.filesButton.triggerClick();
+    ASSERT_TRUE(test::pumpUntil([&] { return !asked.empty(); }, 10000));
+    EXPECT_EQ(asked[0].title, "Export deliverables into an empty folder");
+    EXPECT_EQ(asked[0].start, juce::File((home / "Desktop").string()));
+    EXPECT_EQ(asked[0].flags, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories);
+    ASSERT_TRUE(test::pumpUntil([&] { return status().endsWith(juce::String(out.string())); }, 60000)) << status();
+    waitForTheJob();
+
+    EXPECT_EQ(status(), "3 files exported to " + juce::String(out.string()));
+    std::vector<std::string> wavs;
+    for (const auto& name : testsupport::listing(out))
+        if (name.ends_with(".wav")) {
+            wavs.push_back(name);
+            EXPECT_TRUE(testsupport::wavReads(out / name, { 1024, 48000, 1 })) << name;
+        }
+    std::sort(planned.begin(), planned.end());
+    EXPECT_EQ(wavs, planned) << "the tree is the plan";
+    EXPECT_TRUE(hub->exportTab.revealButton.isVisible());
+    EXPECT_EQ(hub->exportTab.revealButton.getButtonText(), "Show in Explorer");
+    EXPECT_EQ(hub->exportTab.lastTarget, juce::File(out.string()));
+    EXPECT_TRUE(hub->exportTab.filesButton.isEnabled());
+
+    // Again into the same folder: it now holds "48kHz".
+    hub->exportIrFiles(juce::File(out.string()));
+    EXPECT_FALSE(hub->job.running());
+    EXPECT_FALSE(hub->exportTab.revealButton.isVisible());
+    EXPECT_EQ(status(), "Nothing was exported: the folder was not empty.");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]->getName(), "This folder is not empty");
+    EXPECT_EQ(messageOf(*boxes[0]),
+              juce::String(out.string()) + " already holds 1 item(s). Export writes only into an EMPTY folder, so "
+                                           "nothing gets mixed up or overwritten. Pick an empty folder, or make a new "
+                                           "one in the folder picker.");
+    EXPECT_EQ(test::hub::buttonsOf(*boxes[0]), (juce::StringArray { "Choose another folder...", "Cancel" }));
+    answer.clear();
+    test::hub::answer(*boxes[0], "Choose another folder...");
+    ASSERT_TRUE(test::pumpUntil([&] { return asked.size() == 2; }, 10000));
+    EXPECT_EQ(asked[1].start, juce::File(out.string())) << "the chooser opens where it was refused";
+}
+
+TEST_F(ExportRuns, WhatStopsAnExportBeforeItWritesSaysWhy)
+{
+    remake();
+    ready();
+    const auto out = home / "out";
+    fs::create_directories(out);
+
+    // Nothing ticked.
+    for (auto* b : { &hub->exportTab.perMic, &hub->exportTab.blend })
+        b->setToggleState(false, juce::dontSendNotification);
+    hub->exportIrFiles(juce::File(out.string()));
+    EXPECT_EQ(status(), "Nothing exported - check the boxes (and capture first).");
+    tick();
+
+    // No take in view.
+    hub->selectedTake = -1;
+    hub->exportIrFiles(juce::File(out.string()));
+    EXPECT_EQ(status(), "Nothing captured yet.");
+    hub->selectedTake = 0;
+
+    // The library refuses a read the take needs: its refusal is what the
+    // status says, and nothing is written.
+    hub->holder.store->state.connection.exec("ALTER TABLE mix_master RENAME TO mix_master_away");
+    hub->exportIrFiles(juce::File(out.string()));
+    EXPECT_FALSE(hub->job.running());
+    EXPECT_TRUE(status().startsWith("The take could not be opened: ")) << status();
+    EXPECT_FALSE(status().contains("Export incomplete"));
+    EXPECT_TRUE(testsupport::listing(out).empty());
+}
+
+TEST_F(ExportRuns, AFileThatAppearsMidRunIsNotReplacedAndCountsAsFailed)
+{
+    Hold hold;
+    hold.phase = "files";
+    remake(&hold);
+    ready();
+    const auto out = home / "out";
+    fs::create_directories(out);
+    const auto plan = hub->prepareTakeInView();
+    ASSERT_TRUE(plan && *plan);
+    const auto theirs = out / (*plan)->files[1].path;
+    hold.onHold = [&](tarn::ui::JobRun&) {
+        fs::create_directories(theirs.parent_path());
+        std::ofstream(theirs) << "theirs";
+    };
+    hold.go = true;
+    hub->exportIrFiles(juce::File(out.string()));
+    waitForTheJob();
+    EXPECT_EQ(status(), "Export incomplete: 1 file(s) could not be made, 2 written to " + juce::String(out.string())
+                            + ". " + tarn::takeexport::failureText([&] {
+                                  tarn::DeliverableTally t;
+                                  t.failed = 1;
+                                  t.failedFiles = { (*plan)->files[1].path };
+                                  return t;
+                              }()));
+    EXPECT_EQ(testsupport::contentOf(theirs), "theirs");
+    EXPECT_FALSE(hub->exportTab.revealButton.isVisible()) << "only a run without failures offers the folder";
+}
+
+TEST_F(ExportRuns, TheWindowStaysLiveUnderThePanelAndCancelKeepsTheFilesWritten)
+{
+    Hold hold;
+    hold.phase = "files";
+    remake(&hold);
+    ready();
+    const auto out = home / "out";
+    fs::create_directories(out);
+    hold.onHold = [](tarn::ui::JobRun& run) { run.progress = 0.5; };
+    hub->exportIrFiles(juce::File(out.string()));
+    ASSERT_TRUE(test::pumpUntil([&] { return hold.held.load(); }, 10000));
+
+    bool posted = false;
+    hub->later([&posted] { posted = true; });
+    EXPECT_TRUE(test::pumpUntil([&] { return posted; }, 10000)) << "a posted call runs while the job is held";
+    EXPECT_TRUE(hub->packOpenPanel.isVisible());
+    EXPECT_EQ(hub->packOpenPanel.title.getText(), "Exporting the files");
+    EXPECT_EQ(hub->packOpenPanel.fileLabel.getText(), juce::String(out.string()));
+    EXPECT_TRUE(test::pumpUntil([&] { return hub->packOpenPanel.progress == 0.5; }, 10000))
+        << "the bar follows the job";
+    EXPECT_FALSE(hub->isInterestedInFileDrag({ "/x/a.ferrowpack" }));
+    EXPECT_FALSE(hub->exportTab.filesButton.isEnabled()) << "the actions wait while a job runs";
+
+    hub->packOpenPanel.cancelButton.triggerClick();
+    waitForTheJob();
+    EXPECT_FALSE(hub->packOpenPanel.isVisible());
+    EXPECT_EQ(status(), "Export cancelled: 0 file(s) written to " + juce::String(out.string()) + ".");
+    EXPECT_FALSE(hub->exportTab.revealButton.isVisible());
+}
+
+TEST_F(ExportRuns, TheBundleHoldsTheReportsThenTheTakesFilesAndNamesWhatWasLeftOut)
+{
+    remake();
+    const auto v30 = cab("V30 (2x12)");
+    formShows(completeRig(v30));
+    capture(2, completeRig(v30));
+    capture(2, std::nullopt, false);
+    auto partial = completeRig(v30);
+    partial.tweeter.reset();
+    capture(1, partial);
+    takesInView(0);
+    hub->showPage(CaptureComponent::exportPage);
+    tick();
+    const auto heldRows = hub->exportTab.gateList.rows();
+    ASSERT_EQ(heldRows.size(), 2u);
+
+    hub->exportTab.bundleButton.triggerClick();
+    ASSERT_TRUE(test::pumpUntil([&] { return status().startsWith("Session bundle saved"); }, 60000)) << status();
+    waitForTheJob();
+    EXPECT_EQ(hub->packOpenPanel.title.getText(), "Making the bundle");
+    const auto zip = home / "Desktop" / "Session_bundle.zip";
+    EXPECT_EQ(status(), "Session bundle saved (3 deliverables + the report): " + juce::String(zip.string())
+                            + "\nLeft out (2): " + heldRows[0].text + "; " + heldRows[1].text);
+    const auto entries = juce::StringArray::fromLines(testsupport::run("unzip -Z1 " + quoted(zip)).text);
+    ASSERT_GE(entries.size(), 5);
+    EXPECT_EQ(entries[0], "report.html");
+    EXPECT_EQ(entries[1], "report.md");
+    for (int i = 2; i < 5; ++i)
+        EXPECT_TRUE(entries[i].startsWith("deliverables/48kHz/1024/")) << entries[i];
+    const auto md = testsupport::run("unzip -p " + quoted(zip) + " report.md").text;
+    const auto html = testsupport::run("unzip -p " + quoted(zip) + " report.html").text;
+    EXPECT_NE(md.find("\r\n"), std::string::npos);
+    EXPECT_EQ(juce::String(md).replace("\r\n", "").containsChar('\n'), false) << "every line ends in CR LF";
+    EXPECT_FALSE(juce::String(html).containsAnyOf("\r\n")) << "the HTML report is one line";
+    EXPECT_EQ(hub->exportTab.lastTarget, juce::File(zip.string()));
+    EXPECT_EQ(leftInTemp(), std::vector<std::string> {});
+
+    // A second bundle takes the next name and leaves the first as it was.
+    const auto first = testsupport::contentOf(zip);
+    hub->exportBundle();
+    waitForTheJob();
+    EXPECT_TRUE(status().startsWith("Session bundle saved (3 deliverables + the report): "
+                                    + juce::String((home / "Desktop" / "Session_bundle (2).zip").string())))
+        << status();
+    EXPECT_EQ(testsupport::contentOf(zip), first);
+
+    // No take in view: the reports alone.
+    hub->selectedTake = -1;
+    hub->exportBundle();
+    waitForTheJob();
+    EXPECT_TRUE(status().startsWith("Session bundle saved (0 deliverables + the report): ")) << status();
+}
+
+TEST_F(ExportRuns, TheBundlesNameComesFromTheSessionsAndAMissingDesktopIsNotMade)
+{
+    remake();
+    ready();
+    const auto cjk = juce::String::repeatedString(juce::String::fromUTF8("\xe9\x9f\xb3"), 200);
+    struct Row {
+        juce::String session;
+        juce::String file;
+    };
+    const Row rows[] = {
+        { "a/b", "ab_bundle.zip" },
+        { ".x", "x_bundle.zip" },
+        { cjk, juce::String::repeatedString(juce::String::fromUTF8("\xe9\x9f\xb3"), 79) + "_bundle.zip" },
+    };
+    for (const auto& row : rows) {
+        hub->session->name = row.session.toStdString();
+        hub->exportBundle();
+        waitForTheJob();
+        const auto zip = home / "Desktop" / row.file.toStdString();
+        EXPECT_EQ(status(), "Session bundle saved (3 deliverables + the report): " + juce::String(zip.string()));
+        EXPECT_TRUE(fs::is_regular_file(zip)) << zip;
+    }
+
+    fs::remove_all(home / "Desktop");
+    hub->session->name = "Blue";
+    hub->exportBundle();
+    EXPECT_FALSE(hub->job.running());
+    EXPECT_EQ(status(), "The bundle was not made: " + juce::String((home / "Desktop" / "Blue_bundle.zip").string())
+                            + " could not be written.");
+    EXPECT_FALSE(fs::exists(home / "Desktop")) << "no desktop is made";
+}
+
+TEST_F(ExportRuns, ACancelledBundleLeavesNoZipAndNoTemporaryFolder)
+{
+    for (const std::string phase : { "files", "zip" }) {
+        SCOPED_TRACE(phase);
+        Hold hold;
+        hold.phase = phase;
+        remake(&hold);
+        if (phase == "files")
+            ready();
+        else {
+            takesInView(0);
+            hub->showPage(CaptureComponent::exportPage);
+            tick();
+        }
+        hub->exportBundle();
+        ASSERT_TRUE(test::pumpUntil([&] { return hold.held.load(); }, 10000));
+        hub->packOpenPanel.cancelButton.triggerClick();
+        waitForTheJob();
+        EXPECT_EQ(status(), "The bundle was not made: it was cancelled.");
+        EXPECT_TRUE(testsupport::listing(home / "Desktop").empty());
+        EXPECT_EQ(leftInTemp(), std::vector<std::string> {});
+    }
+}
