@@ -167,6 +167,7 @@ void CaptureComponent::wireNavigation()
 // The Session page and the deleted-sessions panel.
 void CaptureComponent::wireSessionPage()
 {
+    sessionTab.openPackButton.onClick = [this] { openPackChooser(); };
 }
 
 // The previous/next arrows of the four pages.

@@ -230,7 +230,7 @@ TEST_F(HubPacks, TheChooserAsksForAPackOrAZipAndOpensTheOneChosen)
         asked.push_back(request);
         return answer;
     } });
-    hub.openPackChooser(); // cancelled
+    hub.header.onOpenPack(); // cancelled
     test::pumpUntil(nullptr, 20);
     EXPECT_FALSE(hub.job.running());
     ASSERT_EQ(asked.size(), 1u);
@@ -239,9 +239,11 @@ TEST_F(HubPacks, TheChooserAsksForAPackOrAZipAndOpensTheOneChosen)
     EXPECT_EQ(asked[0].start, juce::File::getSpecialLocation(juce::File::userDocumentsDirectory));
     EXPECT_EQ(asked[0].flags, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles);
 
+    // The Session page's "Open pack..." asks too.
     answer.add(juce::File(pack.string()));
     const auto before = sessionCount(hub);
-    hub.openPackChooser();
+    hub.sessionTab.openPackButton.triggerClick();
     ASSERT_TRUE(test::pumpUntil([&] { return sessionCount(hub) == before + 1; }, 60000));
     EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(asked.size(), 2u);
 }
