@@ -97,6 +97,8 @@ void CaptureComponent::endExportJob()
 
 void CaptureComponent::exportIrFiles(const juce::File& folder)
 {
+    if (job.running())
+        return;
     exportTab.revealButton.setVisible(false);
     exportTab.resized();
     if (const int n = tarn::exportplan::countItems(folder); n > 0) {
@@ -106,8 +108,6 @@ void CaptureComponent::exportIrFiles(const juce::File& folder)
     const auto status = [this](const juce::String& text) {
         exportTab.statusLabel.setText(text, juce::dontSendNotification);
     };
-    if (job.running())
-        return;
     if (selectedTake < 0 || static_cast<std::size_t>(selectedTake) >= takes.size()) {
         status(tarn::tr("Nothing captured yet."));
         return;

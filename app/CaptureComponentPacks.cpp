@@ -171,7 +171,8 @@ void CaptureComponent::packOpened(tarn::packopen::Outcome outcome)
                                   juce::dontSendNotification);
 }
 
-// Until the hub opens sessions, there is none to open.
+// Until the hub opens sessions, there is none to open. Then: read the
+// sessions again and open that one.
 bool CaptureComponent::openImportedSession(tarn::library::Id<tarn::library::SessionTag>)
 {
     return false;

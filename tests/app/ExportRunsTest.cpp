@@ -118,6 +118,12 @@ protected:
 
     juce::String status() const { return hub->exportTab.statusLabel.getText(); }
 
+    fs::path emptyFolder() const
+    {
+        fs::create_directories(home / "out");
+        return home / "out";
+    }
+
     static std::vector<std::string> leftInTemp()
     {
         const auto base = korvex::platform::temporaryBase();
@@ -136,8 +142,7 @@ TEST_F(ExportRuns, IrFilesFollowThePlanIntoAnEmptyFolderAndAFullOneIsRefused)
 {
     remake();
     ready();
-    const auto out = home / "out";
-    fs::create_directories(out);
+    const auto out = emptyFolder();
     std::ofstream(out / ".hidden") << "x";
     answer = out;
     const auto plan = hub->prepareTakeInView();
@@ -191,8 +196,7 @@ TEST_F(ExportRuns, WhatStopsAnExportBeforeItWritesSaysWhy)
 {
     remake();
     ready();
-    const auto out = home / "out";
-    fs::create_directories(out);
+    const auto out = emptyFolder();
 
     // Nothing ticked.
     for (auto* b : { &hub->exportTab.perMic, &hub->exportTab.blend })
@@ -223,8 +227,7 @@ TEST_F(ExportRuns, AFileThatAppearsMidRunIsNotReplacedAndCountsAsFailed)
     hold.phase = "files";
     remake(&hold);
     ready();
-    const auto out = home / "out";
-    fs::create_directories(out);
+    const auto out = emptyFolder();
     const auto plan = hub->prepareTakeInView();
     ASSERT_TRUE(plan && *plan);
     const auto theirs = out / (*plan)->files[1].path;
@@ -246,14 +249,13 @@ TEST_F(ExportRuns, AFileThatAppearsMidRunIsNotReplacedAndCountsAsFailed)
     EXPECT_FALSE(hub->exportTab.revealButton.isVisible()) << "only a run without failures offers the folder";
 }
 
-TEST_F(ExportRuns, TheWindowStaysLiveUnderThePanelAndCancelKeepsTheFilesWritten)
+TEST_F(ExportRuns, TheWindowStaysLiveUnderThePanelAndCancelSaysWhatWasWritten)
 {
     Hold hold;
     hold.phase = "files";
     remake(&hold);
     ready();
-    const auto out = home / "out";
-    fs::create_directories(out);
+    const auto out = emptyFolder();
     hold.onHold = [](tarn::ui::JobRun& run) { run.progress = 0.5; };
     hub->exportIrFiles(juce::File(out.string()));
     ASSERT_TRUE(test::pumpUntil([&] { return hold.held.load(); }, 10000));
