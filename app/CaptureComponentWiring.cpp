@@ -129,7 +129,7 @@ void CaptureComponent::wireExportPage()
     page.cabEditor.onReturnKey = [this] { saveExportCab(); };
     page.cabEditor.onFocusLost = [this] { saveExportCab(); };
 
-    // The constructor loads the code editor next.
+    // The page's own texts stay; the actions get the page's violet.
     for (auto* button : { &page.filesButton, &page.bundleButton, &page.packButton }) {
         button->setColour(juce::TextButton::buttonColourId, juce::Colour(0xff9778ff).darker(0.2f));
         button->setColour(juce::TextButton::textColourOffId, juce::Colours::white);

@@ -1,60 +1,12 @@
 // The main component in ui_snapshots, over a new library in a data folder of
 // its own.
 
-#include "app/CaptureComponent.h"
-
-#include "tests/app/QuietSettings.h"
+#include "tests/app/HubSnapshot.h"
 #include "tests/ui/Snapshots.h"
-
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
 
 namespace {
 
-// Holds the hub and removes its data folder once the hub has gone.
-class HubSnapshot : public juce::Component {
-public:
-    HubSnapshot(std::filesystem::path folder, int page, std::function<void(CaptureComponent&)> then)
-        : folder_(std::move(folder))
-        , hub_(std::make_unique<CaptureComponent>(folder_ / "library.db"))
-        , then_(std::move(then))
-    {
-        addAndMakeVisible(*hub_);
-        if (page >= 0)
-            hub_->showPage(page);
-    }
-    ~HubSnapshot() override
-    {
-        hub_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    void resized() override
-    {
-        hub_->setBounds(getLocalBounds());
-        if (then_)
-            then_(*hub_);
-    }
-
-private:
-    std::filesystem::path folder_;
-    std::unique_ptr<CaptureComponent> hub_;
-    std::function<void(CaptureComponent&)> then_;
-};
-
-// The hub over a new library, on that page (-1: the one it shows first),
-// then `then` once it has its size.
-std::unique_ptr<juce::Component> hubOn(int page, std::function<void(CaptureComponent&)> then = {})
-{
-    char name[] = "/tmp/ferrow-snapshot-XXXXXX";
-    if (::mkdtemp(name) == nullptr)
-        return nullptr;
-    const std::filesystem::path folder = name;
-    test::writeQuietSettings(folder);
-    ::setenv("FERROW_DATA_DIR", folder.c_str(), 1);
-    return std::make_unique<HubSnapshot>(folder, page, std::move(then));
-}
+using test::ui::hubOn;
 
 std::unique_ptr<juce::Component> hub()
 {
