@@ -4,6 +4,10 @@
 
 #include "app/CaptureRecords.h"
 
+#include "export/TakeExport.h"
+#include "export/Wav.h"
+#include "tests/Readers.h"
+#include "tests/Scratch.h"
 #include "tests/audio/JackCabinet.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +56,24 @@ TEST_F(CaptureOnJack, APreparedCaptureRecordsTheCabinetOnItsPlaces)
     ASSERT_EQ(pending->channels.size(), 3u);
     EXPECT_EQ(pending->channels[2].input, 6);
     EXPECT_EQ(pending->channels[2].slot, "grille_c");
+
+    // Its first IR leaves as a 48 kHz file of 4096 samples holding what was
+    // captured, cut with its short fade and no more.
+    const auto folder = testsupport::scratchFolder() / "export";
+    std::filesystem::create_directories(folder);
+    const std::vector<tarn::exportplan::Item> items { { "48kHz/4096/A.wav", 0, false, {}, 48000.0, 4096 } };
+    const auto tally = tarn::takeexport::writeFiles(
+        juce::File(folder.string()), items, pending->rate,
+        [&](int channel) -> const std::vector<float>& { return pending->irs[static_cast<std::size_t>(channel)]; }, {});
+    EXPECT_EQ(tally.written, 1);
+    const auto file = folder / items[0].path;
+    ASSERT_TRUE(testsupport::wavReads(file, { 4096, 48000, 1 }));
+    const auto samples = testsupport::soxSamples(file);
+    ASSERT_EQ(samples.size(), 4096u);
+    int differing = 0;
+    for (std::size_t i = 0; i + 64 < samples.size(); ++i)
+        differing += samples[i] != tarn::takeexport::pcmValue(pending->irs[0][i], 24) * 256 ? 1 : 0;
+    EXPECT_EQ(differing, 0) << "the file holds the cabinet as the capture measured it";
 }
 
 } // namespace
