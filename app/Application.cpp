@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/Arguments.h"
+#include "app/CaptureComponent.h"
 #include "app/Product.h"
 #include "kit/core/AppTexts.h"
 #include "kit/sql/SqliteApi.h"
@@ -101,14 +102,14 @@ void HalyardCaptureApplication::refuseDataFolder(tarn::appdata::Start reason)
 void HalyardCaptureApplication::openPackIn(const std::vector<std::string>& arguments,
                                            const std::string& workingDirectory)
 {
-    auto* content = window_ != nullptr ? dynamic_cast<PlaceholderContent*>(window_->getContentComponent()) : nullptr;
+    auto* content = window_ != nullptr ? window_->hub() : nullptr;
     const auto pack = tarn::packArgument(arguments);
     if (content == nullptr || !pack)
         return;
     const auto file = tarn::resolveArgument(*pack, workingDirectory);
     if (!file)
         return;
-    juce::Component::SafePointer<PlaceholderContent> target(content);
+    juce::Component::SafePointer<CaptureComponent> target(content);
     juce::MessageManager::callAsync([target, pack = *file] {
         if (auto* component = target.getComponent())
             component->openPackFile(pack);

@@ -1,20 +1,22 @@
 #include "app/MainWindow.h"
 
+#include "app/AppData.h"
+#include "app/CaptureComponent.h"
 #include "app/Product.h"
-
-#include <cstdio>
-#include <string>
+#include "kit/core/Paths.h"
 
 MainWindow::MainWindow()
     : juce::DocumentWindow(tarn::productText(tarn::kProduct.maker) + " " + tarn::productText(tarn::kProduct.name),
                            juce::Colour(0xff555555), juce::DocumentWindow::allButtons)
 {
     setUsingNativeTitleBar(true);
-    setContentOwned(new PlaceholderContent(), false);
+    const auto library = tarn::appdata::dataFolder().getChildFile("library.db");
+    setContentOwned(new CaptureComponent(korvex::core::pathFrom(library.getFullPathName())), false);
     setResizable(true, true);
     setResizeLimits(1040, 760, 4000, 3000);
     centreWithSize(1280, 880);
     setVisible(true);
+    hub()->openAudioDevice();
 }
 
 void MainWindow::closeButtonPressed()
@@ -22,9 +24,7 @@ void MainWindow::closeButtonPressed()
     juce::JUCEApplication::getInstance()->systemRequestedQuit();
 }
 
-void PlaceholderContent::openPackFile(const juce::File& pack)
+CaptureComponent* MainWindow::hub() const
 {
-    const std::string line = "pack: " + pack.getFullPathName().toStdString() + "\n";
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
+    return dynamic_cast<CaptureComponent*>(getContentComponent());
 }

@@ -1,6 +1,8 @@
 #include "app/Application.h"
+#include "app/CaptureComponent.h"
 
 #include "tests/Scratch.h"
+#include "tests/app/QuietSettings.h"
 #include "tests/ui/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +85,7 @@ protected:
         ::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (dir_ / "share").c_str(), 1);
         ::unsetenv("FERROW_DATA_DIR");
+        test::writeQuietSettings(dir_ / "share" / "Ferrow");
         // Run as the program runs: JUCE then installs its X error handlers,
         // which ignore the atoms that a display without a window manager lacks.
         juce::JUCEApplicationBase::createInstance = [] { return static_cast<juce::JUCEApplicationBase*>(nullptr); };
@@ -158,6 +161,11 @@ TEST_F(Application, AFirstStartHoldsTheInstanceAndOpensAHandedOffPackInItsWindow
     EXPECT_EQ(juce::Rectangle<int>(limits->getMinimumWidth(), limits->getMinimumHeight(), limits->getMaximumWidth(),
                                    limits->getMaximumHeight()),
               juce::Rectangle<int>(1040, 760, 4000, 3000));
+
+    auto* hub = window->hub();
+    ASSERT_NE(hub, nullptr);
+    EXPECT_NE(hub->library(), nullptr) << "the main component holds the data folder's library";
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "share" / "Ferrow" / "library.db"));
 
     {
         tarn::SingleInstance another([](const tarn::HandOff&) {});

@@ -6,6 +6,7 @@
 
 #include "tests/ChildProcess.h"
 #include "tests/Scratch.h"
+#include "tests/app/QuietSettings.h"
 #include "tests/ui/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,7 @@ protected:
         dir_ = fs::canonical(testsupport::scratchFolder());
         fs::create_directories(dir_ / "elsewhere" / "sub");
         socket_ = dir_ / "run" / "ferrow" / tarn::SingleInstance::kSocketName;
+        test::writeQuietSettings(dir_ / "share" / "Ferrow");
     }
 
     // Starts the program in `folder` with the user's folders in the scratch
@@ -48,8 +50,10 @@ protected:
                                         "XDG_RUNTIME_DIR=" + (dir_ / "run").native(),
                                         "XDG_DATA_HOME=" + (dir_ / "share").native(), "HOME=" + dir_.native(),
                                         "DISPLAY=" + display_.name() };
-        if (!dataDir.empty())
+        if (!dataDir.empty()) {
             argv.push_back("FERROW_DATA_DIR=" + dataDir);
+            test::writeQuietSettings(dataDir);
+        }
         argv.push_back(FERROW_APP_BINARY);
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         ASSERT_TRUE(child.start(argv, (dir_ / "log").native(), true));

@@ -1,0 +1,206 @@
+#include "app/CaptureComponent.h"
+
+#include "app/AppData.h"
+#include "app/Palette.h"
+#include "app/Resources.h"
+#include "kit/core/AppTexts.h"
+#include "kit/core/Paths.h"
+#include "persist/PrivateFolder.h"
+#include "platform/Folders.h"
+
+#include <climits>
+
+namespace {
+
+const juce::String kVersionText = "v" FERROW_VERSION;
+
+} // namespace
+
+CaptureComponent::CaptureComponent(std::filesystem::path defaultLibrary)
+    : CaptureComponent(std::move(defaultLibrary), Seams {})
+{
+}
+
+CaptureComponent::CaptureComponent(std::filesystem::path defaultLibrary, Seams seamsIn)
+    : seams(std::move(seamsIn))
+    , libraries { std::move(defaultLibrary) }
+    , update(tarn::appdata::dataFolder(), kVersionText, seams.makeRequest)
+    , deviceRule(deviceManager, update.settings)
+{
+    // 1. The device rule and the setup panel's device controls.
+    wireDeviceSetup();
+
+    // 2. The feature switches.
+    readFeatureSwitches();
+    wireFeatureSwitches();
+
+    // 3. The library: the remembered one, else the default.
+    openStartLibrary();
+    if (library() != nullptr)
+        rememberLibrary();
+    checkRecents();
+
+    {
+        // 4. From here on failures are collected and shown together at the end.
+        StatusHold hold(*this);
+
+        // 5. The places' inputs and the Capture page.
+        loadInputs();
+        wireCaptureTab();
+
+        // 6. The header. The version badge, hidden, joins here with the brand
+        // typeface once it exists; the header's version click opens its about
+        // overlay.
+        wireHeader();
+
+        // 7. The distance unit box, shown by the Session page.
+        for (int i = 0; i < static_cast<int>(tarn::ui::distanceUnits.size()); ++i)
+            distanceUnitBox.addItem(tarn::ui::distanceUnits[static_cast<std::size_t>(i)], i + 1);
+        distanceUnitBox.setSelectedId(1, juce::dontSendNotification);
+        wireDistanceUnit();
+        sessionTab.setUnitBox(&distanceUnitBox);
+
+        // 8. The rig form and the catalogs.
+        wireRigForm();
+        loadCatalog();
+
+        // 9.
+        for (auto& peak : engine.inputPeaks)
+            peak.exchange(0.0f);
+        addAndMakeVisible(header);
+        refreshModelCombos();
+        refreshNoiseButton();
+        refreshCaptureTab();
+
+        // 10. The factory DI clips, from the program's embedded files.
+        for (auto& clip : loadFactoryClips(&tarn::resources::factoryClip))
+            factoryClips.push_back(std::move(clip));
+
+        // 11.
+        resetPlaybackSlots();
+
+        // 12.
+        formats.registerBasicFormats();
+        loadUserSamples();
+        rebuildDiChoices({});
+
+        // 13 to 15. The Mix page, the Capture page's buttons, the Export page.
+        wireMixPage();
+        wireCaptureButtons();
+        wireExportPage();
+        showExportCode();
+
+        // 16. The page stack, in page order.
+        pages.add(sessionTab);
+        pages.add(captureTab);
+        pages.add(reviewTab);
+        pages.add(exportTab);
+        pages.onChange = [this] {
+            resized();
+            refreshPageGates();
+            layoutNav();
+            refreshExportChoices();
+        };
+        addAndMakeVisible(pages);
+
+        // 17. The navigation chain.
+        const char* const names[] = { "Session", "Capture", "Mix", "Export" };
+        const char* const tips[] = { "The Session page: its name, the cabinet and amp, a new session, a pack, IR files",
+                                     "The Capture page", "The Mixer", "The Export page" };
+        const char* const reasons[] = { nullptr, "Describe the cabinet on the Session page first",
+                                        "Capture a take first", "Capture a take first" };
+        for (std::size_t i = 0; i < 4; ++i) {
+            nav.names[i] = tarn::tr(names[i]);
+            nav.tooltips[i] = tarn::tr(tips[i]);
+            nav.reasons[i] = reasons[i] != nullptr ? tarn::tr(reasons[i]) : juce::String();
+        }
+        wireNavigation();
+
+        // 18. The Session page, the step bars, the deleted sessions.
+        wireSessionPage();
+        wireStepBars();
+
+        // 19. The readiness line's steps.
+        const char* const steps[] = { "Device (Setup)", "Rig described", "Mics configured", "Levels set" };
+        for (std::size_t i = 0; i < 4; ++i)
+            captureTab.readyLine.names[i] = tarn::tr(steps[i]);
+        wireReadiness();
+
+        // 20. The chain and the Capture page's check row sit in the header row.
+        addAndMakeVisible(nav);
+        addAndMakeVisible(captureTab.toolbarHolder);
+        showPage(capturePage);
+        refreshNotes();
+
+        // 21.
+        if (library() != nullptr) {
+            openFirstSession();
+        } else {
+            header.setVisible(false);
+            pages.setVisible(false);
+            nav.setVisible(false);
+        }
+
+        // 22. The pack-open panel stays hidden until a pack opens.
+        addChildComponent(packOpenPanel);
+        wirePackOpenPanel();
+        tarn::pack::sweepStaleFolders(korvex::platform::temporaryBase(), 3600, tarn::logLine);
+    }
+
+    // 23. The end of a sweep: the audio thread only raises a flag, which the
+    // timer turns into the asynchronous update.
+    engine.captureDone = [this] { captureFinished.store(true, std::memory_order_release); };
+    deviceManager.addAudioCallback(&engine);
+    applyOptionalFeatures();
+    startTimerHz(20);
+    setWantsKeyboardFocus(true);
+    grabKeyboardFocus();
+}
+
+CaptureComponent::~CaptureComponent()
+{
+    stopTimer();
+    cancelPendingUpdate();
+    // The audio thread no longer enters the engine once this returns.
+    deviceManager.removeAudioCallback(&engine);
+    // The dialog window does not own the panel.
+    if (auto* dialog = deletedPanel.findParentComponentOfClass<juce::DialogWindow>())
+        delete dialog;
+    if (packOpenJob != nullptr) {
+        packOpenJob->cancel.store(true);
+        if (packOpenJob->thread.joinable() && packOpenJob->thread.get_id() != std::this_thread::get_id())
+            packOpenJob->thread.join();
+    }
+    // The members go in reverse order: the pack maker (which cancels a build
+    // first), ..., the settings (written), the library (closed), and last the
+    // device manager (which closes the device).
+}
+
+void CaptureComponent::readFeatureSwitches()
+{
+    auto& settings = update.settings;
+    features.radiusScan = settings.getBoolValue("radiusScan", false);
+    features.irImport = settings.getBoolValue("irImport", false);
+    features.packs = settings.getBoolValue("packs", false);
+    setupPanel.radiusScan.setToggleState(features.radiusScan, juce::dontSendNotification);
+    setupPanel.irImport.setToggleState(features.irImport, juce::dontSendNotification);
+    setupPanel.packs.setToggleState(features.packs, juce::dontSendNotification);
+}
+
+void CaptureComponent::resetPlaybackSlots()
+{
+    pendingClip = {};
+    struct Sizing {
+        tarn::AudioEngine::Slot& slot;
+        std::size_t samples;
+    };
+    const Sizing slots[] = { { engine.secondPlayback, 0 },
+                             { engine.source, static_cast<std::size_t>(std::min(sourceCapacity, INT_MAX)) } };
+    for (const auto& s : slots) {
+        // Only while the audio thread does not hold the slot.
+        if ((s.slot.take() & tarn::AudioEngine::busyBit) == 0) {
+            s.slot.length = 0;
+            s.slot.samples.resize(s.samples);
+        }
+    }
+}

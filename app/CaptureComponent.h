@@ -1,0 +1,383 @@
+#pragma once
+
+// The main component: the window's one content component and the hub of the
+// whole program. It owns, for the whole run, the audio device manager, the
+// open library, the audio engine and the device rule, the settings with the
+// update checker, the four pages, the header and the navigation, the pack
+// panels, and the state of the session, takes, mixes and captures in view.
+// Pages and panels never reach the library or the engine: they raise
+// std::function callbacks that the constructor installs, and the hub acts.
+// Everything runs on the message thread; the audio thread enters only the
+// engine, and reaches the hub only through lock-free words.
+//
+// The definitions are split by concern, one file each:
+//   CaptureComponent.cpp          members, construction and teardown
+//   CaptureComponentStatus.cpp    status lines, held status, notices, the
+//                                 dialog slot, file choosers, deferred calls
+//   CaptureComponentPages.cpp     page switching, page keys, layout, page gates
+//   CaptureComponentLibrary.cpp   opening libraries
+//   CaptureComponentDevice.cpp    opening the audio device, the device notes
+//   CaptureComponentTimer.cpp     the 20 Hz tick
+//   CaptureComponentWiring.cpp    the callbacks of the pages and panels
+//   CaptureComponentSessions.cpp, CaptureComponentTakes.cpp,
+//   CaptureComponentCapture.cpp, CaptureComponentMixer.cpp,
+//   CaptureComponentDi.cpp, CaptureComponentExport.cpp,
+//   CaptureComponentHeader.cpp, CaptureComponentPacks.cpp
+//                                 what the sessions, takes and catalogs, the
+//                                 Capture page, the mixer, the DI audition,
+//                                 the Export page, the header and the packs
+//                                 need of the hub
+//
+// Tests build the hub in-process with FERROW_DATA_DIR on a scratch folder
+// (the settings file lives there) and give the constructor a library path and
+// Seams: every box the hub shows reaches Seams::boxShown, which may answer it;
+// every file chooser is answered by Seams::chooseFiles; the update check asks
+// Seams::makeRequest. The program passes none of them.
+
+#include "app/AppHeader.h"
+#include "app/CaptureTab.h"
+#include "app/DeletedSessionsPanel.h"
+#include "app/DiClips.h"
+#include "app/ExportTab.h"
+#include "app/KnobLNF.h"
+#include "app/NavChain.h"
+#include "app/OwnedAlert.h"
+#include "app/PackMaker.h"
+#include "app/PackOpenPanel.h"
+#include "app/Pages.h"
+#include "app/ReviewTab.h"
+#include "app/SessionTab.h"
+#include "app/SetupPanel.h"
+#include "app/UpdateCheck.h"
+#include "audio/AudioEngine.h"
+#include "audio/DeviceRule.h"
+#include "audio/Sweep.h"
+#include "library/OpenLibrary.h"
+#include "library/Sessions.h"
+#include "library/Takes.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+class CaptureComponent final : public juce::Component,
+                               public juce::FileDragAndDropTarget,
+                               public juce::Timer,
+                               public juce::AsyncUpdater {
+public:
+    // What a file chooser asks for (juce::FileChooser's arguments).
+    struct ChooserRequest {
+        juce::String title;
+        juce::File start;
+        juce::String patterns; // "*.ferrowlibrary;*.db"
+        int flags = 0;         // juce::FileBrowserComponent::FileChooserFlags
+    };
+
+    // The outside world, as a test puts it in place. Each one left empty is
+    // the real thing.
+    struct Seams {
+        // Makes the update checker's request instead of the network's.
+        korvex::appkit::UpdateChecker::MakeRequest makeRequest {};
+        // Called with every box the hub shows, as soon as it is up (modal,
+        // with its buttons). It may answer it then or later, as the user
+        // would: a button's triggerClick, the Escape key, or
+        // exitModalState(result) with a button's result.
+        std::function<void(juce::AlertWindow& box)> boxShown {};
+        // Answers every file chooser in place of the desktop's dialog: the
+        // chosen files, none for a cancelled chooser. The answer reaches the
+        // hub by a posted call, as a dialog's would.
+        std::function<juce::Array<juce::File>(const ChooserRequest& request)> chooseFiles {};
+    };
+
+    // Held while several library steps run: their failures are collected and
+    // shown together, once, when the outermost hold ends.
+    class StatusHold {
+    public:
+        explicit StatusHold(CaptureComponent& hub);
+        ~StatusHold();
+        StatusHold(const StatusHold&) = delete;
+        StatusHold& operator=(const StatusHold&) = delete;
+
+    private:
+        CaptureComponent& hub_;
+        bool wasHolding_;
+    };
+
+    // The record of a pack being opened: the thread that opens it and the
+    // flag that asks it to stop.
+    struct PackOpenJob {
+        std::atomic<bool> cancel { false };
+        std::thread thread;
+    };
+
+    // A capture not stored yet.
+    struct PendingCapture;
+
+    // The page indices; -1 is no page.
+    enum Page : int { sessionPage = 0, capturePage = 1, mixPage = 2, exportPage = 3 };
+
+    // Takes the default library's path ("library.db" in the data folder).
+    explicit CaptureComponent(std::filesystem::path defaultLibrary);
+    CaptureComponent(std::filesystem::path defaultLibrary, Seams seams);
+    ~CaptureComponent() override;
+
+    // --- called by the application ---
+
+    // After the window shows: with no library open the library fault dialog;
+    // otherwise the update check when it is due, and the device the device
+    // rule names, else the system's default device.
+    void openAudioDevice();
+    // Opens the file as a pack.
+    void openPackFile(const juce::File& file);
+
+    // --- library ---
+
+    // The open library, or null when none is open.
+    tarn::library::Library* library() const noexcept
+    {
+        return holder.store != nullptr ? &holder.store->library : nullptr;
+    }
+    // The remembered "library.path", else the default library.
+    void openStartLibrary();
+    // Opens the file in that mode. On success it replaces the library held
+    // (which closes); on refusal the refusal and the path become the last
+    // fault and the failed path, and the library held stays.
+    bool openLibrary(const std::filesystem::path& path, tarn::library::OpenKind kind);
+    // Remembers the open library in the settings.
+    void rememberLibrary();
+    // Checks the recent libraries in the background.
+    void checkRecents();
+    // The dialog shown when no library could be opened.
+    void showLibraryFault();
+
+    // --- status lines, notices, deferred calls ---
+
+    // "what: reason." on the status line of the page in view, or collected
+    // while status is held; the first refusal reported is kept.
+    void libraryFailed(const juce::String& what, const tarn::library::detail::Refusal& why);
+    // Ends holding and shows what was collected, all lines at once.
+    void releaseHeldStatus();
+    // The text on the status line of the page in view: the Capture page's
+    // through showResult (plain), else the Mix, Export or Session page's label
+    // (the Session page's also when no page is in view).
+    void showStatus(const juce::String& text);
+    // The Capture page's status line: the text and its level (0 plain, 1
+    // warning); the clip warning waiting moves to the shown one.
+    void showResult(const juce::String& text, int level);
+    // A warning box titled with the product's name and one "OK", in the
+    // dialog slot.
+    void showNotice(const juce::String& text);
+    // Runs the call later on the message thread, unless the hub is gone by then.
+    void later(std::function<void()> call);
+
+    // A box as the look makes them, tied to the hub: one button answers 0;
+    // two answer 1 and 0 (Return, Escape); three answer 1, 2 and 0 (Escape).
+    std::unique_ptr<juce::AlertWindow> makeBox(juce::MessageBoxIconType icon, const juce::String& title,
+                                               const juce::String& message, const juce::StringArray& buttons);
+    // Shows the box in the slot (closing the one there, which does not
+    // answer) and tells Seams::boxShown.
+    void showBox(tarn::ui::OwnedAlert& slot, std::unique_ptr<juce::AlertWindow> box,
+                 tarn::ui::OwnedAlert::Answer answer);
+    // Asks for one line of text in the slot (the kit's text prompt: an editor
+    // holding `initial`, "OK" on Return, "Cancel" on Escape); `done` gets the
+    // text trimmed, only for "OK" with a text that is not empty.
+    void showPrompt(tarn::ui::OwnedAlert& slot, const juce::String& title, const juce::String& initial,
+                    std::function<void(const juce::String&)> done);
+    // Asks for files with the desktop's chooser, kept in the slot, or through
+    // Seams::chooseFiles; `done` gets the chosen files (none when cancelled).
+    void chooseFiles(std::unique_ptr<juce::FileChooser>& slot, const ChooserRequest& request,
+                     std::function<void(const juce::Array<juce::File>&)> done);
+
+    // --- pages ---
+
+    // Shows that page; an index outside 0..3 shows none. The only way the
+    // page in view changes.
+    void showPage(int index);
+    int pageInView() const noexcept { return pages.index; }
+    struct Reach {
+        bool capture = false;      // the rig is described, or the session came from a pack
+        bool mixAndExport = false; // the session has a take
+    };
+    Reach reachablePages() const;
+    // The navigation chain's steps from the page in view and the reach.
+    void refreshPageGates();
+    // The header row: the navigation chain and, on the Capture page, its check row.
+    void layoutNav();
+
+    // --- the Capture page ---
+
+    // A capture counts as running while the engine's end-of-sweep flag waits
+    // for the timer or the update it triggers is pending.
+    bool captureEndPending() const noexcept
+    {
+        return captureFinished.load(std::memory_order_acquire) || isUpdatePending();
+    }
+    void loadInputs();
+    void wireCaptureTab();
+    void refreshModelCombos();
+    void refreshNoiseButton();
+    void refreshCaptureTab();
+    void refreshReadiness();
+
+    // --- sessions, takes and catalogs ---
+    void openFirstSession();
+    void loadCatalog();
+
+    // --- the Mix page, the DI audition and the Export page ---
+    void loadUserSamples();
+    void rebuildDiChoices(const juce::String& keep);
+    void applyOptionalFeatures();
+    void showExportCode();
+    void refreshExportChoices();
+
+    // --- the setup panel ---
+    void refreshNotes();
+
+    // --- component ---
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
+    void timerCallback() override;
+    void handleAsyncUpdate() override;
+
+    // ------------------------------------------------------------------
+    // Members, in the order they are built (and the reverse of the order
+    // they go). Small groups belong to the operations that use them.
+
+    Seams seams;
+
+    juce::AudioDeviceManager deviceManager;
+
+    // The open library (no store: none is open), and why the last start-up or
+    // fault-dialog open failed, with the path it failed on.
+    tarn::library::OpenLibrary holder;
+    tarn::library::detail::Refusal lastFault;
+    std::filesystem::path failedPath;
+
+    std::optional<tarn::library::Session> session;
+
+    // Held status: while holding, failures are collected one per line.
+    struct HeldStatus {
+        bool holding = false;
+        juce::String collected;
+        std::optional<tarn::library::detail::Refusal> firstRefusal;
+    } held;
+
+    struct Libraries {
+        std::filesystem::path defaultPath;
+    } libraries;
+
+    // The dialog slot: notices, the library fault dialog and the library
+    // switch questions.
+    tarn::ui::OwnedAlert dialogSlot;
+
+    std::vector<tarn::library::Session> sessions;
+    std::vector<tarn::library::DeletedSession> deletedSessions;
+
+    DeletedSessionsPanel deletedPanel;
+
+    // The session's takes (a take opens the Mix and Export pages), the take
+    // in view, and the captures not stored yet.
+    std::vector<tarn::library::Take> takes;
+    double speakerInches = 12.0;
+    int selectedTake = -1;
+    std::shared_ptr<PendingCapture> keptCapture;     // after a failed store: "Retry saving" / "Discard"
+    std::shared_ptr<PendingCapture> questionCapture; // waiting for the replace answer
+
+    // The Capture page's status line: its text and level (0 plain, 1
+    // warning), the clip warning waiting for the next line and the one shown.
+    juce::String statusText;
+    int statusLevel = 0;
+    juce::String clipWarning;
+    juce::String clipWarningShown;
+
+    juce::ComboBox distanceUnitBox;
+
+    // The feature switches of the Setup page.
+    struct Features {
+        bool radiusScan = false;
+        bool irImport = false;
+        bool packs = false;
+    } features;
+
+    tarn::ui::SetupPanel setupPanel;
+
+    tq::Sweep sweep;
+    tarn::AudioEngine engine;
+
+    // DI audition: a clip waiting for a busy source slot, and the source kind
+    // waiting to start.
+    struct PendingClip {
+        std::vector<float> samples;
+        bool pending = false;
+        std::uint32_t kind = 0;
+    } pendingClip;
+
+    KnobLNF knobLook;
+
+    tarn::UpdateCheck update;
+    tarn::DeviceRule deviceRule;
+    // The version badge, built on the update checker, belongs here: it is not
+    // in the program yet.
+
+    CaptureTab captureTab;
+    ReviewTab reviewTab;
+    SessionTab sessionTab;
+    ExportTab exportTab;
+
+    double mixRate = 48000.0;
+
+    tarn::ui::AppHeader header;
+    juce::TooltipWindow tooltips { this, 700 };
+    tarn::ui::Pages pages;
+    tarn::ui::NavChain nav;
+
+    std::vector<DiClip> factoryClips;
+    std::vector<DiClip> userClips;
+    std::unique_ptr<PackOpenJob> packOpenJob;
+
+    tarn::ui::PackOpenPanel packOpenPanel;
+
+    bool fromPack = false; // the session in view came from a pack
+    juce::AudioFormatManager formats;
+
+    tarn::ui::PackMaker packMaker;
+
+    // The end of a sweep, set by the audio thread (which must not post) and
+    // turned into the asynchronous update by the timer.
+    std::atomic<bool> captureFinished { false };
+
+    // The source slot holds up to 62 s at 96 kHz.
+    static constexpr int sourceCapacity = 5952000;
+
+private:
+    // The construction steps that install callbacks, one group each.
+    void wireDeviceSetup();
+    void wireFeatureSwitches();
+    void wireHeader();
+    void wireDistanceUnit();
+    void wireRigForm();
+    void wireMixPage();
+    void wireCaptureButtons();
+    void wireExportPage();
+    void wireNavigation();
+    void wireSessionPage();
+    void wireStepBars();
+    void wireReadiness();
+    void wirePackOpenPanel();
+
+    void readFeatureSwitches();
+    void resetPlaybackSlots();
+    // The first visible child that is neither the header, the pages, the
+    // chain, the check row nor the tooltip window: an overlay.
+    juce::Component* overlayInView() const;
+};

@@ -1,0 +1,33 @@
+// What the Capture page needs of the hub.
+
+#include "app/CaptureComponent.h"
+
+#include "app/Palette.h"
+
+// Each place's input from the settings.
+void CaptureComponent::loadInputs()
+{
+}
+
+void CaptureComponent::refreshModelCombos()
+{
+}
+
+void CaptureComponent::refreshNoiseButton()
+{
+}
+
+void CaptureComponent::refreshCaptureTab()
+{
+}
+
+// The readiness line and the status line under the Capture button.
+void CaptureComponent::refreshReadiness()
+{
+    captureTab.setStatus(statusText, statusLevel != 0 ? tarn::ui::palette::lightOrange : tarn::ui::palette::greyText);
+}
+
+// The end of a sweep, on the message thread.
+void CaptureComponent::handleAsyncUpdate()
+{
+}

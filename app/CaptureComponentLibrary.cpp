@@ -1,0 +1,47 @@
+// Opening libraries.
+
+#include "app/CaptureComponent.h"
+
+#include "kit/core/Paths.h"
+
+void CaptureComponent::openStartLibrary()
+{
+    const auto& defaultPath = libraries.defaultPath;
+    std::string defaultText;
+    try {
+        defaultText = korvex::core::utf8Path(defaultPath);
+    } catch (const std::system_error&) {
+        // A path that is not UTF-8 equals no remembered text.
+    }
+    auto& settings = update.settings;
+    const auto remembered = settings.containsKey("library.path") ? settings.getValue("library.path") : juce::String();
+    const std::string rememberedText = remembered.toStdString();
+    if (!rememberedText.empty() && rememberedText != defaultText)
+        openLibrary(korvex::core::pathFrom(rememberedText), tarn::library::OpenKind::rememberedFile);
+    else
+        openLibrary(defaultPath, tarn::library::OpenKind::defaultFile);
+}
+
+bool CaptureComponent::openLibrary(const std::filesystem::path& path, tarn::library::OpenKind kind)
+{
+    auto opened = tarn::library::openFile(path, kind, {});
+    if (!opened.ok()) {
+        lastFault = opened.refusal();
+        failedPath = path;
+        return false;
+    }
+    holder = std::move(opened).value();
+    return true;
+}
+
+void CaptureComponent::rememberLibrary()
+{
+}
+
+void CaptureComponent::checkRecents()
+{
+}
+
+void CaptureComponent::showLibraryFault()
+{
+}

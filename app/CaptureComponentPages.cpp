@@ -1,0 +1,94 @@
+// Page switching, the page keys, the hub's layout and the page gates.
+
+#include "app/CaptureComponent.h"
+
+#include "kit/appkit/ui/ChromeTheme.h"
+
+void CaptureComponent::showPage(int index)
+{
+    auto* page = index >= 0 && index < static_cast<int>(pages.pages.size())
+                     ? pages.pages[static_cast<std::size_t>(index)]
+                     : nullptr;
+    if (page == pages.shown)
+        return;
+    if (pages.shown != nullptr) {
+        pages.shown->setVisible(false);
+        pages.removeChildComponent(pages.shown);
+    }
+    pages.shown = page;
+    pages.index = page != nullptr ? index : -1;
+    if (page != nullptr) {
+        pages.addAndMakeVisible(page);
+        page->toFront(true);
+    }
+    pages.resized();
+    pages.repaint();
+    if (pages.onChange)
+        pages.onChange();
+}
+
+juce::Component* CaptureComponent::overlayInView() const
+{
+    for (auto* child : getChildren()) {
+        if (!child->isVisible() || child == &header || child == &pages || child == &nav
+            || child == &captureTab.toolbarHolder || child == &tooltips)
+            continue;
+        return child;
+    }
+    return nullptr;
+}
+
+bool CaptureComponent::keyPressed(const juce::KeyPress& key)
+{
+    const int code = key.getKeyCode();
+    const auto mods = key.getModifiers();
+    if (auto* overlay = overlayInView()) {
+        if (code == juce::KeyPress::escapeKey) {
+            overlay->keyPressed(key);
+            return true;
+        }
+        // Digits would switch the page under the overlay.
+        return code >= '0' && code <= '9' && !mods.isShiftDown() && !mods.isCtrlDown() && !mods.isAltDown();
+    }
+    if (code < '1' || code > '4' || mods.isCtrlDown() || !nav.isVisible())
+        return false;
+    const int page = code - '1';
+    const auto reach = reachablePages();
+    if (page == sessionPage || (page == capturePage && reach.capture) || (page >= mixPage && reach.mixAndExport))
+        showPage(page);
+    return true; // also for a page that cannot be reached
+}
+
+CaptureComponent::Reach CaptureComponent::reachablePages() const
+{
+    return { fromPack || tarn::library::isRigComplete(sessionTab.form.rig()), !takes.empty() };
+}
+
+void CaptureComponent::refreshPageGates()
+{
+    const auto reach = reachablePages();
+    const bool open[] = { true, reach.capture, reach.mixAndExport, reach.mixAndExport };
+    const int current = pages.index >= 0 ? pages.index : 0;
+    bool changed = false;
+    for (std::size_t i = 0; i < nav.steps.size(); ++i) {
+        const tarn::ui::NavChain::Step step { static_cast<int>(i) == current, open[i], static_cast<int>(i) };
+        changed = changed || !(nav.steps[i] == step);
+        nav.steps[i] = step;
+    }
+    if (changed)
+        nav.repaint();
+}
+
+void CaptureComponent::paint(juce::Graphics& g)
+{
+    g.fillAll(korvex::appkit::chrome::ChromeTheme {}.background);
+}
+
+void CaptureComponent::resized()
+{
+    auto area = getLocalBounds();
+    header.setBounds(area.removeFromTop(std::min(header.preferredHeight(), getHeight())));
+    pages.setBounds(area);
+    layoutNav();
+    packOpenPanel.setBounds(getLocalBounds());
+}

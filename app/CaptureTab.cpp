@@ -1,0 +1,26 @@
+#include "app/CaptureTab.h"
+
+#include "app/Palette.h"
+#include "app/Widgets.h"
+
+CaptureTab::CaptureTab()
+{
+    styleLabel(statusLabel, 14.5f, tarn::ui::palette::greyText);
+    addAndMakeVisible(readyLine);
+    addAndMakeVisible(statusLabel);
+}
+
+void CaptureTab::setStatus(const juce::String& text, juce::Colour colour)
+{
+    const bool lines = text.containsChar('\n');
+    statusLabel.setText(lines ? text.upToFirstOccurrenceOf("\n", false, false) : text, juce::dontSendNotification);
+    statusLabel.setColour(juce::Label::textColourId, colour);
+    statusLabel.setTooltip(lines ? text : juce::String());
+}
+
+void CaptureTab::resized()
+{
+    auto strip = getLocalBounds().removeFromBottom(44).reduced(28, 10);
+    readyLine.setBounds(strip.removeFromLeft(strip.getWidth() * 3 / 5));
+    statusLabel.setBounds(strip.withTrimmedLeft(20));
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/CaptureWidgets.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+// The Capture page. Everything on it is written by the main component, which
+// also places the page's check row (its small place buttons) in the header
+// row while the page is in view.
+class CaptureTab : public juce::Component {
+public:
+    // The check row: the page owns it, the main component shows and places it.
+    struct ToolbarHolder : juce::Component {
+        std::function<void()> onLayout;
+        void resized() override
+        {
+            if (onLayout)
+                onLayout();
+        }
+    };
+
+    CaptureTab();
+
+    // Shows the text up to its first line break in the status line, in the
+    // colour; a text of several lines becomes the line's tooltip as a whole.
+    void setStatus(const juce::String& text, juce::Colour colour);
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+
+    ReadyLine readyLine;
+    juce::Label statusLabel;
+    ToolbarHolder toolbarHolder;
+};

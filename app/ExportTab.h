@@ -1,0 +1,13 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The Export page: the export choices, the names preview and the actions.
+class ExportTab : public juce::Component {
+public:
+    ExportTab();
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+
+    juce::Label statusLabel;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The Mix page: the take's mixes, the mixer, the spectra and the DI audition.
+class ReviewTab : public juce::Component {
+public:
+    ReviewTab();
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+
+    juce::Label statusLabel;
+};

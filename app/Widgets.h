@@ -1,0 +1,26 @@
+#pragma once
+
+// Small helpers that every page uses for its controls.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Enabled: fully opaque, no tooltip. Disabled: at 0.45 opacity, with the
+// reason as its tooltip (none for an empty reason). The tooltip is set on
+// components that take one (juce::SettableTooltipClient).
+void enableWithReason(juce::Component& component, bool enabled, const juce::String& reason);
+
+// A small number editor: dark box, light centred 13 px text, at most six of
+// "0123456789.".
+void styleEditor(juce::TextEditor& editor);
+
+// The label's font (that height and style) and text colour, no border; the
+// label and its children let mouse clicks through.
+void styleLabel(juce::Label& label, float height, juce::Colour colour, int styleFlags = juce::Font::plain);
+
+// The width of the text laid out as one line in the font, white space
+// included, unrounded.
+float getTextWidth(const juce::Font& font, const juce::String& text);
+
+// Ends the modal state of the first dialog window around the component with
+// the result; nothing when there is none.
+void closeEnclosingDialog(juce::Component& component, int result = 0);
