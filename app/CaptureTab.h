@@ -32,5 +32,7 @@ public:
 
     ReadyLine readyLine;
     juce::Label statusLabel;
+    // The sweep length, item id its seconds: 5, 10, 15 or 20.
+    juce::ComboBox sweepBox;
     ToolbarHolder toolbarHolder;
 };
