@@ -277,6 +277,9 @@ public:
 
     // The recent libraries as the settings keep them.
     std::vector<std::string> readRecents() const;
+    // The gear menu's recent libraries: those the last check found, or all
+    // while the list changed since; then a new check starts.
+    std::vector<tarn::ui::AppHeader::RecentLibrary> recentForMenu();
     // The fault dialog's answer.
     void libraryFaultAnswer(int answer);
 
@@ -363,6 +366,10 @@ public:
     void leaveUnreachablePage();
     void updateSpectrum();
     void updateSpectrumLegend();
+    // DRAFT SHIM
+    bool blockedByCapture();
+    bool recordingSaving();
+    void stopAudition();
 
     // --- the Mix page, the DI audition and the Export page ---
     void loadUserSamples();
@@ -408,6 +415,9 @@ public:
 
     struct Libraries {
         std::filesystem::path defaultPath;
+    } libraries;
+
+    struct LibraryRoad {
         // The check of another library: one runs at a time; one request
         // waits meanwhile, the newest.
         bool checking = false;
@@ -420,7 +430,7 @@ public:
         std::vector<std::string> present;
         bool recentsChecking = false;
         bool recentsAgain = false;
-    } libraries;
+    } road;
 
     // The chooser shared by "Open another library" and "Export library", and
     // the library fault dialog's own.

@@ -3,6 +3,12 @@
 
 #include "app/CaptureComponent.h"
 
+// The Session page's notes editor stores the notes it holds and has not
+// stored yet; it comes with that page.
+void CaptureComponent::flushSessionNotes()
+{
+}
+
 // The Capture page turns read-only for a session from a pack.
 void CaptureComponent::setReadOnly(bool fromPackIn)
 {

@@ -16,13 +16,29 @@ void CaptureComponent::rememberLibrary()
         tarn::recents::remember(update.settings, holder.path, libraries.defaultPath);
 }
 
+std::vector<tarn::ui::AppHeader::RecentLibrary> CaptureComponent::recentForMenu()
+{
+    road.menuList = tarn::recents::offered(readRecents(), road.lastChecked, road.present);
+    std::string inUse;
+    if (library() != nullptr)
+        inUse = holder.path.native();
+    std::vector<tarn::ui::AppHeader::RecentLibrary> entries;
+    for (const auto& text : road.menuList) {
+        const std::filesystem::path path(text);
+        entries.push_back({ juce::String::fromUTF8(path.filename().c_str()),
+                            juce::String::fromUTF8(path.parent_path().c_str()), text == inUse });
+    }
+    checkRecents();
+    return entries;
+}
+
 void CaptureComponent::checkRecents()
 {
-    if (libraries.recentsChecking) {
-        libraries.recentsAgain = true;
+    if (road.recentsChecking) {
+        road.recentsAgain = true;
         return;
     }
-    libraries.recentsChecking = true;
+    road.recentsChecking = true;
     juce::Component::SafePointer<CaptureComponent> hub(this);
     juce::Thread::launch([hub, list = readRecents()] {
         auto found = tarn::recents::present(list);
@@ -35,9 +51,9 @@ void CaptureComponent::checkRecents()
 
 void CaptureComponent::recentsChecked(std::vector<std::string> list, std::vector<std::string> found)
 {
-    libraries.lastChecked = std::move(list);
-    libraries.present = std::move(found);
-    libraries.recentsChecking = false;
-    if (std::exchange(libraries.recentsAgain, false))
+    road.lastChecked = std::move(list);
+    road.present = std::move(found);
+    road.recentsChecking = false;
+    if (std::exchange(road.recentsAgain, false))
         checkRecents();
 }

@@ -307,7 +307,8 @@ void CaptureComponent::readDeletedSessions()
         return;
     }
     deletedSessions = std::move(read).value();
-    showDeletedRows();
+    // The Deleted sessions panel's rows and the Session page's button to it
+    // come with that page.
 }
 
 void CaptureComponent::readTakes(std::optional<tarn::library::Id<tarn::library::TakeTag>> wanted)
@@ -334,7 +335,7 @@ void CaptureComponent::readTakes(std::optional<tarn::library::Id<tarn::library::
 
 void CaptureComponent::refreshTakes()
 {
-    refreshTakeBox();
+    // The Mix page's take box comes with that page.
     refreshIrImport();
     refreshSession(false);
 }
@@ -348,7 +349,8 @@ void CaptureComponent::refreshSession(bool reread)
         rows.push_back({ row.id.value, row.name,
                          juce::Time(row.createdAt).formatted("%Y-%m-%d").toStdString() });
     header.setSessions(tarn::ui::toSessionChoices(rows, session ? session->id.value : -1));
-    showSessionOnPages();
+    // The Session page's title, notes and list, and the Capture page's last
+    // result, come with those pages.
 }
 
 std::optional<tarn::library::detail::Refusal> CaptureComponent::saveAuthor()

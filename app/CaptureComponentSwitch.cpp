@@ -95,9 +95,9 @@ void CaptureComponent::openAnotherLibrary()
 
 void CaptureComponent::openRecentLibrary(int index)
 {
-    if (index < 0 || index >= static_cast<int>(libraries.menuList.size()))
+    if (index < 0 || index >= static_cast<int>(road.menuList.size()))
         return;
-    const auto path = korvex::core::pathFrom(libraries.menuList[static_cast<std::size_t>(index)]);
+    const auto path = korvex::core::pathFrom(road.menuList[static_cast<std::size_t>(index)]);
     later([this, path] { askToSwitch(path); });
 }
 
@@ -105,11 +105,11 @@ void CaptureComponent::askToSwitch(const std::filesystem::path& path)
 {
     if (blockedForSwitch())
         return;
-    if (libraries.checking) {
-        libraries.waiting = path;
+    if (road.checking) {
+        road.waiting = path;
         return;
     }
-    libraries.checking = true;
+    road.checking = true;
     // The thread holds only its copies and reads only the other file.
     juce::Component::SafePointer<CaptureComponent> hub(this);
     juce::Thread::launch([hub, path] {
@@ -124,10 +124,10 @@ void CaptureComponent::askToSwitch(const std::filesystem::path& path)
 void CaptureComponent::switchChecked(const std::filesystem::path& path,
                                      const tarn::library::Result<std::filesystem::path>& result)
 {
-    libraries.checking = false;
-    if (libraries.waiting) {
+    road.checking = false;
+    if (road.waiting) {
         // A newer request came meanwhile: it is checked instead.
-        const auto next = *std::exchange(libraries.waiting, std::nullopt);
+        const auto next = *std::exchange(road.waiting, std::nullopt);
         askToSwitch(next);
         return;
     }
@@ -185,7 +185,7 @@ void CaptureComponent::useLibrary(const std::filesystem::path& path)
 {
     if (blockedForSwitch())
         return;
-    if (libraries.checking) {
+    if (road.checking) {
         showNotice(tarn::tr("Another library is still being checked: try again in a moment."));
         return;
     }
