@@ -13,6 +13,7 @@
 
 #include "platform/FileLock.h"
 #include "platform/Files.h"
+#include "platform/NamedLock.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -118,7 +120,8 @@ void removeLeftPartials(const std::filesystem::path& target)
             const auto identity = detail::identityAt(partial);
             if (!isRegularFile(partial) || !identity)
                 continue;
-            const korvex::platform::FileLock held(partial, {identity->volumeSerial, identity->fileIndex});
+            const korvex::platform::FileLock held(partial, {identity->volumeSerial, identity->fileIndex},
+                                                  detail::LibraryLock::fallbackName);
             if (!held.held() || lockedByAnother(held.descriptor()))
                 continue;
             if (isRegularFile(journal))
@@ -129,6 +132,25 @@ void removeLeftPartials(const std::filesystem::path& target)
             ::unlink(journal.c_str());
         }
     }
+}
+
+// Locks a new partial copy as a library is locked: an flock on it, or where
+// flock is not safe, the named lock of its identity, kept in byName. False
+// when another process has it: another export's clearing took it away. Where
+// neither lock can be kept, the copy is written unlocked.
+bool lockPartial(int fd, std::unique_ptr<korvex::platform::NamedLock>& byName)
+{
+    if (korvex::platform::flockIsLocal(fd))
+        return korvex::platform::lockExclusive(fd) != std::errc::resource_unavailable_try_again;
+    const auto identity = detail::identityOf(fd);
+    if (!identity)
+        return true;
+    byName = std::make_unique<korvex::platform::NamedLock>(detail::LibraryLock::nameOf(*identity));
+    if (byName->held())
+        return true;
+    const bool taken = byName->state() == korvex::platform::NamedLock::State::heldElsewhere;
+    byName.reset();
+    return !taken;
 }
 
 } // namespace
@@ -226,7 +248,11 @@ Result<Done> Library::exportTo(std::string_view what, const std::filesystem::pat
         removeLeftPartials(target);
 
         // The partial copy: a new file under the first free name, locked while
-        // it is written, so that no other export takes it for a leftover.
+        // it is written, so that no other export takes it for a leftover. The
+        // named lock that stands in for the flock where flock is not safe is
+        // let go as the export ends; a partial copy left then is the caller's
+        // to remove.
+        std::unique_ptr<korvex::platform::NamedLock> partialByName;
         for (unsigned long long n = 1; partial.fd < 0; ++n) {
             partialPath = partialName(target, n);
             int error = 0;
@@ -234,10 +260,10 @@ Result<Done> Library::exportTo(std::string_view what, const std::filesystem::pat
             if (partial.fd >= 0) {
                 // Taken away by another export's clearing before it was locked:
                 // that export removes it, and this one goes on to the next name.
-                // Where no lock can be kept (NFS), nothing clears it either.
-                if (korvex::platform::lockExclusive(partial.fd) == std::errc::resource_unavailable_try_again
-                    || !partial.isSameAs(partialPath)) {
+                // Where no lock can be kept, nothing clears it either.
+                if (!lockPartial(partial.fd, partialByName) || !partial.isSameAs(partialPath)) {
                     partial.release();
+                    partialByName.reset();
                     continue;
                 }
                 break;

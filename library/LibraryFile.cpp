@@ -179,6 +179,25 @@ std::pair<std::int32_t, std::string_view> faultOf(const std::error_code& error)
 
 } // namespace
 
+std::string LibraryLock::fallbackName(const korvex::platform::FileId& id)
+{
+    return nameOf({id.device, id.inode, true});
+}
+
+std::int32_t LibraryLock::stateOf(const korvex::platform::FileLock& lock) noexcept
+{
+    using korvex::platform::FileLock;
+    switch (lock.state()) {
+    case FileLock::State::held: return held;
+    case FileLock::State::heldElsewhere: return heldElsewhere;
+    case FileLock::State::cannotLock: return volumeCannotLock;
+    case FileLock::State::notThatFile: return replaced;
+    case FileLock::State::cannotOpen: return unreadable;
+    case FileLock::State::folderNotWritable: return folderNotWritable;
+    }
+    return volumeCannotLock;
+}
+
 LibraryLock::LibraryLock(const FileIdentity& identity_, const std::filesystem::path& path)
     : identity(identity_)
 {
@@ -189,17 +208,9 @@ LibraryLock::LibraryLock(const FileIdentity& identity_, const std::filesystem::p
         state = heldElsewhere; // another lock object of this process, and nothing opened
         return;
     }
-    lock = FileLock(path, {identity.volumeSerial, identity.fileIndex});
-    switch (lock.state()) {
-    case FileLock::State::held: state = held; break;
-    case FileLock::State::heldElsewhere: state = heldElsewhere; break;
-    case FileLock::State::cannotLock: state = volumeCannotLock; break;
-    case FileLock::State::notThatFile: state = replaced; break;
-    case FileLock::State::cannotOpen:
-        state = unreadable;
-        error = lock.error();
-        break;
-    }
+    lock = FileLock(path, {identity.volumeSerial, identity.fileIndex}, fallbackName);
+    state = stateOf(lock);
+    error = lock.error();
     if (state == held) {
         list.push_back(identity);
         listed = true;
@@ -235,10 +246,12 @@ std::string LibraryLock::nameOf(const FileIdentity& identity)
     return "Ferrow-library-" + hex(identity.volumeSerial) + "-" + hex(identity.fileIndex);
 }
 
-Refusal LibraryLock::refusal(const std::filesystem::path& path) const
+Refusal LibraryLock::refusal(const std::filesystem::path& path) const { return refusalFor(state, error, path); }
+
+Refusal LibraryLock::refusalFor(std::int32_t lockState, int errorNumber, const std::filesystem::path& path)
 {
     Refusal r;
-    switch (state) {
+    switch (lockState) {
     case held:
     case heldElsewhere:
         r.code = Refusal::openElsewhere;
@@ -265,7 +278,7 @@ Refusal LibraryLock::refusal(const std::filesystem::path& path) const
         r.detail = pathDetail(path);
         break;
     case unreadable: {
-        const std::error_code code(error, std::generic_category());
+        const std::error_code code(errorNumber, std::generic_category());
         const auto [refusalCode, reason] = faultOf(code);
         r.code = refusalCode;
         r.message = std::string(reason);

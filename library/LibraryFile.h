@@ -9,9 +9,10 @@
 // and closing any other descriptor on that file drops every POSIX lock the
 // process holds on it, SQLite's included (another process could then write at
 // the same time). So the identity of a file at a path comes from stat, never
-// from opening it; the library lock, an flock on the file itself, is taken
-// before any other descriptor of ours or any connection is opened on the file
-// and let go only after they are closed; a descriptor of our own on a library
+// from opening it; the library lock, an flock on the file itself (on NFS and
+// the like a named lock, see LibraryLock), is taken before any other
+// descriptor of ours or any connection is opened on the file and let go only
+// after they are closed; a descriptor of our own on a library
 // file is opened and closed only while this process holds that lock, and
 // closed only while our own connection to it is outside any transaction.
 
@@ -113,6 +114,14 @@ bool isOpenHere(const std::filesystem::path& path);
 // object of this process: these are refused from a process-wide list of the
 // files this process has locked, before anything is opened, so that taking
 // a lock never opens and closes a descriptor on a file this process holds.
+//
+// On NFS, SMB and the other volumes where flock is emulated with whole-file
+// byte-range locks on the server (which would fight SQLite's own), no flock
+// is taken: the lock is the named lock of nameOf in the per-user lock folder
+// instead, taken before the file is opened, with the descriptor opened and
+// closed under it as on any other volume. It keeps out only this user's
+// processes that meet the same lock folder: another user, or this user with
+// another XDG_RUNTIME_DIR or on another computer, is not kept out there.
 class LibraryLock
 {
 public:
@@ -120,7 +129,7 @@ public:
     {
         held = 0,
         heldElsewhere = 1,
-        folderNotWritable = 2, // kept for the refusal's table; a lock on the file itself needs no folder
+        folderNotWritable = 2, // the lock folder, where the named lock stands in, cannot be written
         volumeCannotLock = 3,
         replaced = 4,   // the path no longer names the file of that identity
         unreadable = 5, // the file could not be opened to lock it
@@ -135,13 +144,21 @@ public:
     LibraryLock& operator=(const LibraryLock&) = delete;
 
     // "Ferrow-library-" + volume + "-" + index, both lower-case hexadecimal:
-    // what the lock of that file is called.
+    // the name of the named lock that stands in where flock is not safe.
     static std::string nameOf(const FileIdentity& identity);
+    // nameOf for a FileLock's fallback, which is given the platform's identity.
+    static std::string fallbackName(const korvex::platform::FileId& id);
+
+    // The state a FileLock's state means.
+    static std::int32_t stateOf(const korvex::platform::FileLock& lock) noexcept;
 
     // The refusal the state means; the caller puts its phrase in front.
     Refusal refusal(const std::filesystem::path& path) const;
+    // The refusal of a state, with the errno behind unreadable.
+    static Refusal refusalFor(std::int32_t lockState, int errorNumber, const std::filesystem::path& path);
 
-    // The locked descriptor, read only, -1 when not held; it stays the lock's.
+    // The descriptor of the locked file, -1 when not held; it stays the
+    // lock's. Read only, but for a file made with its lock.
     int descriptor() const noexcept { return lock.descriptor(); }
 
     std::int32_t state = volumeCannotLock;
@@ -150,7 +167,7 @@ private:
     korvex::platform::FileLock lock;
     FileIdentity identity;
     bool listed = false; // in the process's list of locked files
-    int error = 0;       // errno for unreadable
+    int error = 0;       // the FileLock's errno, which unreadable's refusal names
 };
 
 // Whether the path names anything, a dangling link included; false when its

@@ -46,15 +46,15 @@ std::unique_ptr<LibraryLock> claim(const std::filesystem::path& making)
 {
     using korvex::platform::FileLock;
     for (int attempt = 0; attempt < 4; ++attempt) {
-        FileLock made = FileLock::create(making, 0644);
+        FileLock made = FileLock::create(making, 0644, LibraryLock::fallbackName);
         if (made.held()) {
             const auto identity = identityOf(made.descriptor());
             if (!identity || !identity->indexKnown)
                 refuse(Refusal::io, "the volume cannot tell its files apart", pathDetail(making), 4);
             return std::make_unique<LibraryLock>(std::move(made), *identity);
         }
-        if (made.state() == FileLock::State::cannotLock)
-            refuse(Refusal::io, "the lock cannot be taken there", pathDetail(making), 3);
+        if (made.state() == FileLock::State::cannotLock || made.state() == FileLock::State::folderNotWritable)
+            throw LibraryLock::refusalFor(LibraryLock::stateOf(made), made.error(), making);
         if (made.state() != FileLock::State::cannotOpen)
             continue; // another process took the new file away before it was locked
         if (made.error() != EEXIST)

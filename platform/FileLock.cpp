@@ -1,7 +1,9 @@
 #include "platform/FileLock.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,8 +14,6 @@
 namespace korvex::platform {
 
 namespace {
-
-constexpr long kNfsSuperMagic = 0x6969; // NFS_SUPER_MAGIC of <linux/magic.h>
 
 int openRetrying(const char* path, int flags, mode_t mode = 0)
 {
@@ -32,15 +32,33 @@ std::optional<FileId> regularFileId(int descriptor)
     return FileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
-} // namespace
-
-bool flockIsLocal(int descriptor) noexcept
+bool fileSystemLocksFlockHere(int descriptor) noexcept
 {
     struct statfs info {};
     if (::fstatfs(descriptor, &info) != 0)
         return true; // the lock itself then says what it can do
-    return static_cast<long>(info.f_type) != kNfsSuperMagic;
+    switch (static_cast<unsigned long>(info.f_type) & 0xffffffffUL) {
+    case NFS_SUPER_MAGIC:
+    case CIFS_SUPER_MAGIC:
+    case SMB2_SUPER_MAGIC:
+    case V9FS_MAGIC:
+    case AFS_FS_MAGIC:
+    case AFS_SUPER_MAGIC: return false;
+    default: return true;
+    }
 }
+
+std::atomic<FlockDecision> flockDecision{nullptr};
+
+} // namespace
+
+bool flockIsLocal(int descriptor) noexcept
+{
+    const FlockDecision decision = flockDecision.load();
+    return decision != nullptr ? decision(descriptor) : fileSystemLocksFlockHere(descriptor);
+}
+
+FlockDecision replaceFlockDecision(FlockDecision decision) noexcept { return flockDecision.exchange(decision); }
 
 std::error_code lockExclusive(int descriptor) noexcept
 {
@@ -55,7 +73,7 @@ std::error_code lockExclusive(int descriptor) noexcept
     return {errno, std::generic_category()};
 }
 
-FileLock::FileLock(const std::filesystem::path& path, const FileId& expected)
+FileLock::FileLock(const std::filesystem::path& path, const FileId& expected, FallbackName fallback)
 {
     const int pathFd = openRetrying(path.c_str(), O_PATH | O_CLOEXEC);
     if (pathFd < 0) {
@@ -69,10 +87,10 @@ FileLock::FileLock(const std::filesystem::path& path, const FileId& expected)
         state_ = State::notThatFile;
         return;
     }
-    if (!flockIsLocal(pathFd)) {
+    // Where flock is not safe, the named lock comes before the file is
+    // opened, so that nothing is opened while another holds it.
+    if (!flockIsLocal(pathFd) && !lockByName(fallback, *id)) {
         ::close(pathFd);
-        error_ = ENOLCK;
-        state_ = State::cannotLock;
         return;
     }
     // The very file the O_PATH descriptor names, opened for real; without
@@ -94,8 +112,13 @@ FileLock::FileLock(const std::filesystem::path& path, const FileId& expected)
     const int openError = errno;
     ::close(pathFd);
     if (fd_ < 0) {
+        release();
         error_ = openError;
         state_ = State::cannotOpen;
+        return;
+    }
+    if (named_) {
+        state_ = State::held;
         return;
     }
     if (const auto locked = lockExclusive(fd_)) {
@@ -107,7 +130,7 @@ FileLock::FileLock(const std::filesystem::path& path, const FileId& expected)
     state_ = State::held;
 }
 
-FileLock FileLock::create(const std::filesystem::path& path, mode_t mode)
+FileLock FileLock::create(const std::filesystem::path& path, mode_t mode, FallbackName fallback)
 {
     FileLock lock;
     lock.fd_ = openRetrying(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, mode);
@@ -116,7 +139,19 @@ FileLock FileLock::create(const std::filesystem::path& path, mode_t mode)
         lock.state_ = State::cannotOpen;
         return lock;
     }
-    if (const auto locked = lockExclusive(lock.fd_)) {
+    const auto id = regularFileId(lock.fd_);
+    if (!flockIsLocal(lock.fd_)) {
+        if (!id || !lock.lockByName(fallback, *id)) {
+            // Removed again, unless another process holds it by now: it is
+            // theirs then.
+            if (lock.state_ != State::heldElsewhere && id && fileIdAt(path) == id)
+                ::unlink(path.c_str());
+            if (!id)
+                lock.error_ = EIO;
+            lock.release();
+            return lock;
+        }
+    } else if (const auto locked = lockExclusive(lock.fd_)) {
         if (locked.value() == EWOULDBLOCK) {
             lock.state_ = State::heldElsewhere;
         } else {
@@ -130,7 +165,6 @@ FileLock FileLock::create(const std::filesystem::path& path, mode_t mode)
     // Another process may have locked and removed the new file before this
     // lock came; then the name is not this file's any more.
     struct stat there {};
-    const auto id = regularFileId(lock.fd_);
     if (::lstat(path.c_str(), &there) != 0 || !id || static_cast<std::uint64_t>(there.st_dev) != id->device
         || static_cast<std::uint64_t>(there.st_ino) != id->inode) {
         lock.release();
@@ -143,6 +177,7 @@ FileLock FileLock::create(const std::filesystem::path& path, mode_t mode)
 
 FileLock::FileLock(FileLock&& other) noexcept
     : fd_(std::exchange(other.fd_, -1))
+    , named_(std::move(other.named_))
     , state_(std::exchange(other.state_, State::cannotOpen))
     , error_(std::exchange(other.error_, 0))
 {
@@ -153,6 +188,7 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept
     if (this != &other) {
         release();
         fd_ = std::exchange(other.fd_, -1);
+        named_ = std::move(other.named_);
         state_ = std::exchange(other.state_, State::cannotOpen);
         error_ = std::exchange(other.error_, 0);
     }
@@ -161,12 +197,33 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept
 
 FileLock::~FileLock() { release(); }
 
+bool FileLock::lockByName(FallbackName fallback, const FileId& id)
+{
+    if (fallback == nullptr) {
+        error_ = ENOLCK;
+        state_ = State::cannotLock;
+        return false;
+    }
+    named_ = std::make_unique<NamedLock>(fallback(id));
+    switch (named_->state()) {
+    case NamedLock::State::held: return true;
+    case NamedLock::State::heldElsewhere: state_ = State::heldElsewhere; break;
+    case NamedLock::State::folderNotWritable: state_ = State::folderNotWritable; break;
+    case NamedLock::State::volumeCannotLock:
+        error_ = ENOLCK;
+        state_ = State::cannotLock;
+        break;
+    }
+    named_.reset();
+    return false;
+}
+
 void FileLock::release() noexcept
 {
-    if (fd_ < 0)
-        return;
-    ::close(fd_); // the last descriptor of its open file: the lock goes with it
+    if (fd_ >= 0)
+        ::close(fd_); // the last descriptor of its open file: an flock goes with it
     fd_ = -1;
+    named_.reset(); // a named lock only once the descriptor is closed
 }
 
 } // namespace korvex::platform

@@ -3,7 +3,10 @@
 #include "kit/core/Sha256.h"
 #include "library/LibraryCopy.h"
 #include "library/OpenLibrary.h"
+#include "platform/FileLock.h"
+#include "platform/NamedLock.h"
 #include "tests/FailingCalls.h"
+#include "tests/platform/FlockEmulated.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace tarn::library;
@@ -105,12 +109,17 @@ protected:
 };
 
 // A child that holds the file locked, as an export writing it does, until
-// it is finished.
-std::unique_ptr<Child> holdLocked(const std::filesystem::path& path)
+// it is finished: by flock, or by the named lock that stands in for it where
+// flock is emulated.
+std::unique_ptr<Child> holdLocked(const std::filesystem::path& path, bool byName = false)
 {
-    auto holder = std::make_unique<Child>([path](Child& self) {
+    auto holder = std::make_unique<Child>([path, byName](Child& self) {
         const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-        self.signal(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n');
+        std::optional<korvex::platform::NamedLock> named;
+        if (byName)
+            named.emplace(LibraryLock::nameOf(*detail::identityAt(path)));
+        const bool held = byName ? named->held() : fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        self.signal(held ? 'y' : 'n');
         self.wait();
         return 0;
     });
@@ -162,6 +171,55 @@ TEST_F(LibraryCopy, ATakenPartialNameIsSkippedAndLeftAlone)
     EXPECT_EQ(librarytest::bytesOf(dir / "copy.db.partial"), "left over");
     EXPECT_FALSE(std::filesystem::exists(dir / "copy.db.partial-2"));
     EXPECT_TRUE(transfer::check(target).ok());
+}
+
+// An export holds its partial copy while it writes it; the next one clears a
+// partial copy that nobody holds and leaves alone one that another export
+// holds. Where flock is emulated (NFS, SMB) the named lock of the partial
+// copy stands in for its flock, in both.
+TEST_F(LibraryCopy, APartialCopyIsHeldWhileItIsWrittenWhereverFlockIsEmulatedOrNot)
+{
+    const auto target = [&](bool emulated) { return dir / (emulated ? "emulated.db" : "local.db"); };
+    for (const bool emulated : {false, true}) {
+        librarytest::writeBytes(target(emulated).native() + ".partial", "held");
+        librarytest::writeBytes(target(emulated).native() + ".partial-2", "left");
+    }
+    // Two locals, ended in the reverse order of their start: the second
+    // holds ends of the first's pipes.
+    const auto byFlock = holdLocked(target(false).native() + ".partial");
+    const auto byName = holdLocked(target(true).native() + ".partial", true);
+    open();
+    struct Probe
+    {
+        std::filesystem::path partial;
+        std::optional<korvex::platform::FileLock::State> seen;
+    };
+    for (const bool emulated : {false, true}) {
+        std::optional<testsupport::FlockEmulated> seam;
+        if (emulated)
+            seam.emplace();
+        // What another export's clearing finds while this one writes its copy.
+        Probe probe{target(emulated).native() + ".partial-2", std::nullopt};
+        sqlite3_progress_handler(
+            library.store->state.connection.handle(), 1,
+            [](void* p) {
+                auto* probe = static_cast<Probe*>(p);
+                if (!probe->seen) {
+                    const auto id = korvex::platform::fileIdAt(probe->partial);
+                    probe->seen = id ? korvex::platform::FileLock(probe->partial, *id, LibraryLock::fallbackName).state()
+                                     : korvex::platform::FileLock::State::notThatFile;
+                }
+                return 0;
+            },
+            &probe);
+        const auto result = exportTo(target(emulated), 0);
+        sqlite3_progress_handler(library.store->state.connection.handle(), 0, nullptr, nullptr);
+        ASSERT_TRUE(result.ok()) << emulated << ": " << result.refusal().message;
+        EXPECT_EQ(probe.seen, korvex::platform::FileLock::State::heldElsewhere) << emulated;
+        EXPECT_EQ(librarytest::bytesOf(target(emulated).native() + ".partial"), "held") << emulated;
+        EXPECT_FALSE(std::filesystem::exists(target(emulated).native() + ".partial-2")) << emulated;
+        EXPECT_TRUE(transfer::check(target(emulated)).ok()) << emulated;
+    }
 }
 
 // An export killed on its way leaves its partial copy, and maybe the copy's

@@ -2,6 +2,7 @@
 
 #include "library/LibraryFile.h"
 #include "library/OpenLibrary.h"
+#include "tests/platform/FlockEmulated.h"
 
 #include <gtest/gtest.h>
 
@@ -148,24 +149,34 @@ TEST_F(LibraryFiles, OneLockPerFileWhateverItsName)
 }
 
 // The lock is the file's own: a lock folder that cannot be written changes
-// nothing. The refusal for such a folder (a state the lock keeps from its
-// earlier form) still names the folder.
+// nothing. Where flock is emulated (NFS, SMB) the named lock that stands in
+// needs that folder: then a library is neither opened nor made, and the
+// refusal names the folder.
 TEST_F(LibraryFiles, ALockNeedsNoFolderAndTheFolderRefusalNamesTheFolder)
 {
     librarytest::writeBytes(dir / "not-a-folder", "x");
     ::setenv("XDG_RUNTIME_DIR", (dir / "not-a-folder").c_str(), 1);
     librarytest::writeBytes(dir / "lib", "x");
-    LibraryLock lock(*detail::identityAt(dir / "lib"), dir / "lib");
-    EXPECT_EQ(lock.state, LibraryLock::held);
-    lock.state = LibraryLock::folderNotWritable;
+    const auto identity = *detail::identityAt(dir / "lib");
+    EXPECT_EQ(LibraryLock(identity, dir / "lib").state, LibraryLock::held);
+
+    const testsupport::FlockEmulated emulated;
+    const LibraryLock lock(identity, dir / "lib");
+    EXPECT_EQ(lock.state, LibraryLock::folderNotWritable);
     const Refusal r = lock.refusal(dir / "lib");
-    lock.state = LibraryLock::held;
     EXPECT_EQ(r.code, 7);
     EXPECT_EQ(r.message, "the lock folder cannot be written");
     EXPECT_EQ(r.place, 2);
     EXPECT_EQ(r.detail, (dir / "not-a-folder" / "ferrow").string());
     EXPECT_EQ(placeText(r, false).toStdString(),
               "the folder for the app's lock files cannot be written (" + r.detail + ")");
+
+    const auto made = openFile(dir / "new.db", OpenKind::defaultFile, [](const std::string&) {});
+    ASSERT_FALSE(made.ok());
+    EXPECT_EQ(made.refusal().message, "The library could not be opened: the lock folder cannot be written");
+    EXPECT_EQ(made.refusal().place, 2);
+    EXPECT_EQ(made.refusal().detail, r.detail);
+    EXPECT_EQ(librarytest::namesIn(dir), (std::vector<std::string>{"lib", "not-a-folder"})) << "nothing made";
 }
 
 TEST_F(LibraryFiles, FileFaultsByCondition)

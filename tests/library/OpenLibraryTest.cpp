@@ -1,9 +1,12 @@
 #include "TestFiles.h"
 
 #include "library/OpenLibrary.h"
+#include "tests/platform/FlockEmulated.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -310,6 +313,61 @@ TEST_F(OpenFile, ALibraryOpenElsewhereIsRefusedToEveryOtherProcess)
         ::setenv("XDG_DATA_HOME", keptDataHome.c_str(), 1);
     else
         ::unsetenv("XDG_DATA_HOME");
+}
+
+// On NFS, SMB and the like an flock on the library file would be a byte-range
+// lock on the server that fights SQLite's own, so the per-user named lock
+// stands in for it. The library opens there, made as the default library or
+// opened as it is, and keeps out every other process of this user that meets
+// the same lock folder, an export that would replace it included.
+TEST_F(OpenFile, WhereFlockIsEmulatedTheNamedLockKeepsOutThisUsersOtherProcesses)
+{
+    const testsupport::FlockEmulated emulated;
+    const auto quiet = [](const std::string&) {};
+    const auto outcome = [](const Result<OpenLibrary>& opened) {
+        return opened.ok() ? std::string("opened") : std::to_string(opened.refusal().code);
+    };
+    librarytest::newStore(dir / "mine.db");
+    for (const OpenKind kind : {OpenKind::defaultFile, OpenKind::rememberedFile}) {
+        const bool made = kind == OpenKind::defaultFile;
+        const auto path = dir / (made ? "made.db" : "given.db");
+        if (!made)
+            librarytest::newStore(path);
+        // Started before the holder, so that it holds no end of the holder's pipes.
+        Child contender([&](Child& self) {
+            self.wait();
+            const auto opened = openFile(path, OpenKind::rememberedFile, quiet);
+            return opened.ok() ? 0 : opened.refusal().code;
+        });
+        bool held = false;
+        auto holder = librarytest::holdOpen(path, held, kind);
+        ASSERT_TRUE(held) << made;
+
+        const auto bytes = librarytest::bytesOf(path);
+        EXPECT_TRUE(std::filesystem::exists(dir / "run" / "ferrow" / LibraryLock::nameOf(*detail::identityAt(path))));
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << made << ": the file itself is not flocked";
+        ::close(fd);
+        for (const OpenKind again : {OpenKind::anotherFile, OpenKind::rememberedFile, OpenKind::defaultFile})
+            EXPECT_EQ(outcome(openFile(path, again, quiet)), "9") << made;
+        {
+            auto mine = openFile(dir / "mine.db", OpenKind::rememberedFile, quiet);
+            ASSERT_TRUE(mine.ok()) << mine.refusal().message;
+            detail::HeldFile partial;
+            std::filesystem::path partialPath;
+            bool moved = false;
+            const auto exported =
+                mine.value().store->library.exportTo("The library was not exported", path, 1, partial, partialPath, moved);
+            ASSERT_FALSE(exported.ok()) << made;
+            EXPECT_EQ(exported.refusal().code, 9) << made;
+        }
+        EXPECT_TRUE(librarytest::bytesOf(path) == bytes) << made;
+
+        EXPECT_EQ(holder->finish(), 0);
+        auto opened = openFile(path, kind, sink());
+        ASSERT_TRUE(opened.ok()) << opened.refusal().message;
+        EXPECT_EQ(contender.finish(), 9) << made;
+    }
 }
 
 // A library file edited with another tool can carry objects that run on the

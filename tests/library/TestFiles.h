@@ -158,12 +158,14 @@ private:
 };
 
 // Another process that opens the library as the program opens the one it
-// remembers, and keeps it open until finished; `opened` says whether it could.
-// Start it before this process opens anything it will use.
-inline std::unique_ptr<Child> holdOpen(const std::filesystem::path& path, bool& opened)
+// remembers (or as the kind says), and keeps it open until finished; `opened`
+// says whether it could. Start it before this process opens anything it will
+// use.
+inline std::unique_ptr<Child> holdOpen(const std::filesystem::path& path, bool& opened,
+                                       tarn::library::OpenKind kind = tarn::library::OpenKind::rememberedFile)
 {
-    auto holder = std::make_unique<Child>([path](Child& self) {
-        auto library = tarn::library::openFile(path, tarn::library::OpenKind::rememberedFile, {});
+    auto holder = std::make_unique<Child>([path, kind](Child& self) {
+        auto library = tarn::library::openFile(path, kind, {});
         self.signal(library.ok() ? 'y' : 'n');
         self.wait();
         return 0;

@@ -1,10 +1,12 @@
 #include "platform/FileLock.h"
 
 #include "tests/kit/sql/TestSupport.h"
+#include "tests/platform/FlockEmulated.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,6 +51,21 @@ bool posixLockedElsewhere(const std::filesystem::path& path)
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 1;
 }
+
+// Whether another process can flock the file itself.
+bool flockFreeElsewhere(const std::filesystem::path& path)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        ::_exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
+std::string lockName(const FileId& id) { return "lock-" + std::to_string(id.inode); }
 
 } // namespace
 
@@ -114,4 +131,49 @@ TEST(FileLock, AFileThatMayNotBeReadCannotBeOpened)
         return std::to_string(stateOf(lock.state())) + " " + std::to_string(lock.error());
     });
     EXPECT_EQ(seen, std::to_string(stateOf(FileLock::State::cannotOpen)) + " " + std::to_string(EACCES));
+}
+
+// Where flock is emulated with byte-range locks on a server (NFS, SMB), the
+// file itself is never flocked. A lock given a fallback name takes the named
+// lock of that name in its place and keeps the file open; without one, the
+// file cannot be locked, and a file made for the lock is removed again.
+TEST(FileLock, WhereFlockIsEmulatedTheFallbackNamedLockStandsIn)
+{
+    const auto dir = storetest::scratchDir();
+    ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+    std::ofstream(dir / "file") << "x";
+    const FileId id = *fileIdAt(dir / "file");
+    const testsupport::FlockEmulated emulated;
+
+    const FileLock unnamed(dir / "file", id);
+    EXPECT_EQ(unnamed.state(), FileLock::State::cannotLock);
+    EXPECT_EQ(unnamed.error(), ENOLCK);
+    EXPECT_EQ(unnamed.descriptor(), -1);
+    EXPECT_EQ(FileLock::create(dir / "unnamed", 0600).state(), FileLock::State::cannotLock);
+    EXPECT_FALSE(std::filesystem::exists(dir / "unnamed"));
+
+    auto first = std::make_unique<FileLock>(dir / "file", id, lockName);
+    ASSERT_TRUE(first->held());
+    EXPECT_TRUE(first->byName());
+    EXPECT_GE(first->descriptor(), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir / "run" / "ferrow" / lockName(id)));
+    EXPECT_TRUE(flockFreeElsewhere(dir / "file")) << "the file itself is not flocked";
+    EXPECT_EQ(FileLock(dir / "file", id, lockName).state(), FileLock::State::heldElsewhere) << "in this process";
+    EXPECT_EQ(stateInChild([&] { return FileLock(dir / "file", id, lockName); }),
+              stateOf(FileLock::State::heldElsewhere));
+    first.reset();
+    EXPECT_EQ(stateInChild([&] { return FileLock(dir / "file", id, lockName); }), stateOf(FileLock::State::held));
+
+    const FileLock made = FileLock::create(dir / "new", 0600, lockName);
+    ASSERT_TRUE(made.held());
+    EXPECT_TRUE(made.byName());
+    EXPECT_EQ(stateInChild([&] { return FileLock(dir / "new", *fileIdAt(dir / "new"), lockName); }),
+              stateOf(FileLock::State::heldElsewhere));
+
+    // The named lock needs its folder.
+    std::ofstream(dir / "not-a-folder") << "x";
+    ::setenv("XDG_RUNTIME_DIR", (dir / "not-a-folder").c_str(), 1);
+    EXPECT_EQ(FileLock(dir / "file", id, lockName).state(), FileLock::State::folderNotWritable);
+    EXPECT_EQ(FileLock::create(dir / "unlockable", 0600, lockName).state(), FileLock::State::folderNotWritable);
+    EXPECT_FALSE(std::filesystem::exists(dir / "unlockable"));
 }
