@@ -230,9 +230,7 @@ std::optional<tarn::library::detail::Refusal> CaptureComponent::reloadLibrary()
     loadUserSamples();
     rebuildDiChoices({});
 
-    readSessions();
-    if (sessions.empty() || !openSession(sessions.front().id))
-        createSession({}, false);
+    openFirstSession();
     first = held.firstRefusal;
     return first;
 }

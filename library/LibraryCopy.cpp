@@ -376,23 +376,23 @@ library::Result<library::Done> exportCopy(library::Library& library, const std::
     library::detail::HeldFile partial;
     std::filesystem::path partialPath;
     bool moved = false;
-    auto result = library.exportTo("The library was not exported", target, replace ? 1 : 0, partial, partialPath,
-                                   moved);
+    const auto result = library.exportTo("The library was not exported", target, replace ? 1 : 0, partial,
+                                         partialPath, moved);
 
+    // The copy is at the target under its name also when only the flush of
+    // its folder failed: then the name may not survive a power cut.
     ExportOutcome sorted;
-    if (result.ok()) {
+    if (result.ok())
         sorted.state = ExportOutcome::confirmed;
-    } else if (moved) {
-        // The copy is at the target under its name; only the flush of its
-        // folder failed, so the name may not survive a power cut.
+    else if (moved)
         sorted.state = ExportOutcome::unconfirmed;
-        result = library::Done{};
-    } else if (!partialPath.empty()) {
+    else if (!partialPath.empty())
         partial.sortLeftover(partialPath, sorted);
-    }
     if (outcome != nullptr)
         *outcome = std::move(sorted);
     partial.release();
+    if (moved)
+        return library::Done{};
     return result;
 }
 
