@@ -3,6 +3,7 @@
 #include "app/Arguments.h"
 #include "app/CaptureComponent.h"
 #include "app/Product.h"
+#include "app/Version.h"
 #include "kit/core/AppTexts.h"
 #include "kit/sql/SqliteApi.h"
 #include "platform/Folders.h"
@@ -22,7 +23,7 @@ HalyardCaptureApplication::~HalyardCaptureApplication() = default;
 
 const juce::String HalyardCaptureApplication::getApplicationName() { return tarn::productText(tarn::kProduct.name); }
 
-const juce::String HalyardCaptureApplication::getApplicationVersion() { return FERROW_VERSION; }
+const juce::String HalyardCaptureApplication::getApplicationVersion() { return tarn::kVersion; }
 
 void HalyardCaptureApplication::initialise(const juce::String&)
 {

@@ -1,20 +1,15 @@
 #include "app/CaptureComponent.h"
 
 #include "app/AppData.h"
+#include "app/BadgeConfig.h"
 #include "app/Palette.h"
 #include "app/Resources.h"
+#include "app/Version.h"
+#include "kit/appkit/ui/Brand.h"
 #include "kit/core/AppTexts.h"
 #include "kit/core/Paths.h"
 #include "persist/PrivateFolder.h"
 #include "platform/Folders.h"
-
-#include <climits>
-
-namespace {
-
-const juce::String kVersionText = "v" FERROW_VERSION;
-
-} // namespace
 
 CaptureComponent::CaptureComponent(std::filesystem::path defaultLibrary)
     : CaptureComponent(std::move(defaultLibrary), Seams {})
@@ -24,8 +19,9 @@ CaptureComponent::CaptureComponent(std::filesystem::path defaultLibrary)
 CaptureComponent::CaptureComponent(std::filesystem::path defaultLibrary, Seams seamsIn)
     : seams(std::move(seamsIn))
     , libraries { std::move(defaultLibrary) }
-    , update(tarn::appdata::dataFolder(), kVersionText, seams.makeRequest)
+    , update(tarn::appdata::dataFolder(), tarn::kVersionText, seams.makeRequest)
     , deviceRule(deviceManager, update.settings)
+    , badge(update.checker, tarn::badgeConfig(tarn::buildVersions()), "Standalone")
 {
     // 1. The device rule and the setup panel's device controls.
     wireDeviceSetup();
@@ -48,10 +44,11 @@ CaptureComponent::CaptureComponent(std::filesystem::path defaultLibrary, Seams s
         loadInputs();
         wireCaptureTab();
 
-        // 6. The header. The version badge, hidden, joins here with the brand
-        // typeface once it exists; the header's version click opens its about
-        // overlay.
+        // 6. The header; the version badge joins hidden, with the brand
+        // typeface, and the header's version click opens its about overlay.
         wireHeader();
+        addChildComponent(badge);
+        badge.typeface = korvex::appkit::brandTypeface();
 
         // 7. The distance unit box, shown by the Session page.
         for (int i = 0; i < static_cast<int>(tarn::ui::distanceUnits.size()); ++i)
@@ -64,7 +61,7 @@ CaptureComponent::CaptureComponent(std::filesystem::path defaultLibrary, Seams s
         wireRigForm();
         loadCatalog();
 
-        // 9.
+        // 9. Meters from silence, the header, the Capture page's controls.
         for (auto& peak : engine.inputPeaks)
             peak.exchange(0.0f);
         addAndMakeVisible(header);
@@ -76,10 +73,10 @@ CaptureComponent::CaptureComponent(std::filesystem::path defaultLibrary, Seams s
         for (auto& clip : loadFactoryClips(&tarn::resources::factoryClip))
             factoryClips.push_back(std::move(clip));
 
-        // 11.
+        // 11. The playback slots: the DI source sized once, here.
         resetPlaybackSlots();
 
-        // 12.
+        // 12. The audio formats DI files are read with, and the user's DI clips.
         formats.registerBasicFormats();
         loadUserSamples();
         rebuildDiChoices({});
@@ -132,7 +129,7 @@ CaptureComponent::CaptureComponent(std::filesystem::path defaultLibrary, Seams s
         showPage(capturePage);
         refreshNotes();
 
-        // 21.
+        // 21. The first session; without a library only the fault dialog will show.
         if (library() != nullptr) {
             openFirstSession();
         } else {
@@ -195,7 +192,7 @@ void CaptureComponent::resetPlaybackSlots()
         std::size_t samples;
     };
     const Sizing slots[] = { { engine.secondPlayback, 0 },
-                             { engine.source, static_cast<std::size_t>(std::min(sourceCapacity, INT_MAX)) } };
+                             { engine.source, static_cast<std::size_t>(sourceCapacity) } };
     for (const auto& s : slots) {
         // Only while the audio thread does not hold the slot.
         if ((s.slot.take() & tarn::AudioEngine::busyBit) == 0) {

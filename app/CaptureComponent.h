@@ -52,6 +52,7 @@
 #include "audio/AudioEngine.h"
 #include "audio/DeviceRule.h"
 #include "audio/Sweep.h"
+#include "kit/appkit/ui/VersionBadge.h"
 #include "library/OpenLibrary.h"
 #include "library/Rig.h"
 #include "library/Sessions.h"
@@ -493,8 +494,8 @@ public:
 
     tarn::UpdateCheck update;
     tarn::DeviceRule deviceRule;
-    // The version badge, built on the update checker, belongs here: it is not
-    // in the program yet.
+    // Hidden: the header's version click opens its about overlay.
+    korvex::appkit::VersionBadge badge;
 
     CaptureTab captureTab;
     ReviewTab reviewTab;

@@ -123,26 +123,17 @@ void openZip(Outcome& outcome, const std::filesystem::path& path, const std::fil
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         return refused(kRefusedRead, own(pack::detail::kReadFailed, errorText(errno)));
 
-    detail::ZipEnd end;
+    std::optional<detail::CheckedZip> checked;
     try {
-        end = detail::findZipEnd(fd, static_cast<std::uint64_t>(st.st_size));
+        checked.emplace(fd, static_cast<std::uint64_t>(st.st_size));
     } catch (Refused& refusal) {
         // A zip that cannot be read there is a read failure; any other
         // refusal says it is no zip this opener reads.
         const int kind = refusal.code == pack::detail::kNotPack ? kZipUnreadable : kRefusedRead;
         return refused(kind, std::move(refusal));
     }
-
-    // The zip reader sees the file only up to the end of that record, so
-    // that it finds this record and reads at most the checked directory.
-    detail::DescriptorStream stream(fd, static_cast<std::int64_t>(end.recordOffset + detail::kEndRecordBytes));
-    juce::ZipFile zip(stream);
-    std::vector<ZipEntryInfo> entries;
-    for (int i = 0; i < zip.getNumEntries(); ++i) {
-        const auto* entry = zip.getEntry(i);
-        entries.push_back({entry->filename.toStdString(),
-                           static_cast<std::uint64_t>(entry->uncompressedSize < 0 ? 0 : entry->uncompressedSize)});
-    }
+    juce::ZipFile& zip = checked->zip();
+    const std::vector<ZipEntryInfo> entries = checked->entries();
     if (entries.empty())
         return refused(kZipUnreadable, own(pack::detail::kNotPack, "no entries"));
 
@@ -160,7 +151,7 @@ void openZip(Outcome& outcome, const std::filesystem::path& path, const std::fil
     const auto target = folder.path() / "picked.ferrowpack";
     if (auto failed = extractEntry(zip, picked.index, target, limits.maxBytes, limits.cancel))
         return refused(kRefusedRead, std::move(*failed));
-    if (stream.failed())
+    if (checked->readFailed())
         return refused(kRefusedRead, own(pack::detail::kReadFailed, "the zip's entry could not be read"));
 
     auto read = pack::read(target, temporaryFolder, limits);
@@ -327,6 +318,24 @@ ZipEnd findZipEnd(int fd, std::uint64_t size)
     if (end.directorySize > kMaxDirectoryBytes)
         refuseZip("a directory of more than " + std::to_string(kMaxDirectoryBytes) + " bytes");
     return end;
+}
+
+CheckedZip::CheckedZip(int fd, std::uint64_t size)
+    : end_(findZipEnd(fd, size))
+    , stream_(fd, static_cast<std::int64_t>(end_.recordOffset + kEndRecordBytes))
+    , zip_(stream_)
+{
+}
+
+std::vector<ZipEntryInfo> CheckedZip::entries() const
+{
+    std::vector<ZipEntryInfo> out;
+    for (int i = 0; i < zip_.getNumEntries(); ++i) {
+        const auto* entry = zip_.getEntry(i);
+        out.push_back({entry->filename.toStdString(),
+                       static_cast<std::uint64_t>(entry->uncompressedSize < 0 ? 0 : entry->uncompressedSize)});
+    }
+    return out;
 }
 
 DescriptorStream::DescriptorStream(int fd, std::int64_t length) noexcept

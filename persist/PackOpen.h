@@ -118,6 +118,29 @@ private:
     bool failed_ = false;
 };
 
+// A zip read the opener's way: its end record found and checked first, then
+// its directory read by the zip reader through a stream that ends right after
+// that record, so that it finds this record and reads at most the checked
+// directory. Refuses as findZipEnd does.
+class CheckedZip
+{
+public:
+    CheckedZip(int fd, std::uint64_t size);
+    CheckedZip(const CheckedZip&) = delete;
+    CheckedZip& operator=(const CheckedZip&) = delete;
+
+    juce::ZipFile& zip() noexcept { return zip_; }
+    // Each entry's name and declared size, in the directory's order.
+    std::vector<ZipEntryInfo> entries() const;
+    // A read of the zip failed since it was opened.
+    bool readFailed() const noexcept { return stream_.failed(); }
+
+private:
+    ZipEnd end_;
+    DescriptorStream stream_;
+    juce::ZipFile zip_;
+};
+
 } // namespace detail
 
 } // namespace tarn::packopen

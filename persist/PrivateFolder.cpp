@@ -18,7 +18,6 @@ namespace tarn {
 namespace {
 
 constexpr std::string_view kPrefix = "ferrowpack-";
-constexpr std::string_view kBuildPrefix = "ferrow-pack-";
 constexpr int kAttempts = 64;
 
 // Two words from the system's random source; false (errno set) when it fails.
@@ -38,13 +37,13 @@ bool drawWords(std::uint32_t (&words)[2])
     return true;
 }
 
-std::string folderName(const std::uint32_t (&words)[2])
+std::string folderName(std::string_view prefix, const std::uint32_t (&words)[2])
 {
-    char name[32];
+    char digits[20];
     // The second word drawn is written first.
-    std::snprintf(name, sizeof name, "ferrowpack-%08x%08x", static_cast<unsigned>(words[1]),
+    std::snprintf(digits, sizeof digits, "%08x%08x", static_cast<unsigned>(words[1]),
                   static_cast<unsigned>(words[0]));
-    return name;
+    return std::string(prefix) + digits;
 }
 
 bool isLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
@@ -67,8 +66,8 @@ bool isSweptName(std::string_view name)
         const auto rest = name.substr(kPrefix.size());
         return allOf(rest, 16, isLowerHex) || allOf(rest, 6, isAlnum);
     }
-    if (name.starts_with(kBuildPrefix))
-        return allOf(name.substr(kBuildPrefix.size()), 16, isLowerHex);
+    if (name.starts_with(pack::kBuildFolderPrefix))
+        return allOf(name.substr(pack::kBuildFolderPrefix.size()), 16, isLowerHex);
     return false;
 }
 
@@ -91,7 +90,7 @@ void report(const PrivateFolder::Log& log, const std::string& line)
 
 } // namespace
 
-PrivateFolder::PrivateFolder(const std::filesystem::path& parent, bool ownerOnly, Log log)
+PrivateFolder::PrivateFolder(const std::filesystem::path& parent, bool ownerOnly, Log log, std::string_view prefix)
     : log_(std::move(log))
 {
     if (ownerOnly) {
@@ -111,7 +110,7 @@ PrivateFolder::PrivateFolder(const std::filesystem::path& parent, bool ownerOnly
             failure = errno;
             break;
         }
-        const auto candidate = parent / folderName(words);
+        const auto candidate = parent / folderName(prefix, words);
         if (::mkdir(candidate.c_str(), ownerOnly ? 0700 : 0777) == 0)
             made = candidate;
         else if ((failure = errno) != EEXIST)

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace tarn {
 
@@ -16,13 +17,14 @@ class PrivateFolder
 public:
     using Log = std::function<void(const std::string&)>;
 
-    // Makes "ferrowpack-" + 16 random lower-case hex digits in `parent`.
+    // Makes `prefix` + 16 random lower-case hex digits in `parent`.
     // Owner-only: the parent is made or checked as this user's private folder
     // (a failure throws std::filesystem::filesystem_error "create_directories"),
     // and the folder is made with mode 0700 and checked to be this user's and
     // no one else's. Plain: the parent must be a folder (links followed), and
     // the folder gets the default mode. Other failures throw pack::detail::Refused.
-    PrivateFolder(const std::filesystem::path& parent, bool ownerOnly, Log log);
+    PrivateFolder(const std::filesystem::path& parent, bool ownerOnly, Log log,
+                  std::string_view prefix = "ferrowpack-");
     PrivateFolder(const PrivateFolder&) = delete;
     PrivateFolder& operator=(const PrivateFolder&) = delete;
     // Removes the folder and its contents, following no link; a folder already
@@ -38,6 +40,9 @@ private:
 };
 
 namespace pack {
+
+// The name prefix of a pack build's folder, which the sweep takes too.
+inline constexpr std::string_view kBuildFolderPrefix = "ferrow-pack-";
 
 // Removes the folders a crashed or killed job left in `folder` (the program's
 // temporary base), at least `maxAgeSeconds` old by their last write:

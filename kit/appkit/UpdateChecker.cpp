@@ -15,7 +15,6 @@ namespace {
 
 // The code-hosting service, for the kit's other kind of endpoint.
 constexpr const char* kCodeHostApi = "https://api.github.com";
-constexpr const char* kCodeHostWeb = "https://github.com";
 constexpr const char* kCodeHostWebHost = "github.com";
 constexpr const char* kCodeHostAccept = "Accept: application/vnd.github+json";
 constexpr const char* kCodeHostApiVersion = "X-GitHub-Api-Version: 2022-11-28";

@@ -15,6 +15,9 @@
 
 namespace korvex::appkit {
 
+// The code-hosting service's web pages: its releases and revisions.
+inline constexpr const char* kCodeHostWeb = "https://github.com";
+
 // Asks, at most once at a time, whether a newer release of the product exists:
 // one HTTPS GET on a thread of its own, the reply read into a Result that is
 // recorded in the settings and handed to the one waiting callback on the

@@ -444,7 +444,7 @@ Written writeZip(const std::filesystem::path& target, const std::vector<Entry>& 
     std::error_code error;
     platform::PartialFile file(target, error);
     if (error) {
-        out.failure = Failure::write;
+        out.failure = Failure::create;
         out.error = error;
         return out;
     }
@@ -459,6 +459,10 @@ Written writeZip(const std::filesystem::path& target, const std::vector<Entry>& 
     if (auto finished = file.finish()) {
         out.failure = Failure::write;
         out.error = finished;
+        return out;
+    }
+    if (options.check && !options.check(file.path())) {
+        out.failure = Failure::checked;
         return out;
     }
     if (options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed)) {

@@ -55,6 +55,10 @@ struct Options
     std::function<std::filesystem::path(int n)> alternative;
     // The entries' modification time; 0 means now.
     std::time_t time = 0;
+    // Called with the path of the finished zip, written and flushed under its
+    // hidden name, just before it is moved: false stops the write (checked)
+    // and the zip is removed. The cancel flag is looked at once more after it.
+    std::function<bool(const std::filesystem::path& written)> check;
 };
 
 enum class Failure
@@ -65,8 +69,10 @@ enum class Failure
     tooManyEntries, // more than kMaxEntries
     tooLarge,       // a size or offset past kMaxBytes
     source,         // an entry's file could not be read
-    write,          // the zip could not be made or written beside the target
+    create,         // no file could be made beside the target
+    write,          // the zip could not be written beside the target
     cancelled,
+    checked,        // the caller's check refused the finished zip
     taken,          // the target (and every alternative) exists
     move,           // the finished zip could not be put in its place
 };

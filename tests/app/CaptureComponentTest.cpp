@@ -551,6 +551,28 @@ TEST_F(HubTest, APromptAnswersItsTrimmedTextOnlyForOk)
     }
 }
 
+TEST_F(HubTest, AChooserIsAnsweredThroughTheSeamByAPostedCall)
+{
+    std::vector<CaptureComponent::ChooserRequest> asked;
+    const juce::File chosen("/libraries/other.ferrowlibrary");
+    auto& hub = makeHub({ .chooseFiles = [&](const CaptureComponent::ChooserRequest& request) {
+        asked.push_back(request);
+        return juce::Array<juce::File> { chosen };
+    } });
+    std::unique_ptr<juce::FileChooser> slot;
+    std::vector<juce::File> got;
+    hub.chooseFiles(slot, { "Open another library", juce::File("/home"), "*.ferrowlibrary;*.db",
+                            juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles },
+                    [&got](const juce::Array<juce::File>& files) { got.assign(files.begin(), files.end()); });
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "Open another library");
+    EXPECT_EQ(asked[0].patterns, "*.ferrowlibrary;*.db");
+    EXPECT_TRUE(got.empty()) << "the answer comes later, as a dialog's would";
+    EXPECT_TRUE(test::pumpUntil([&got] { return !got.empty(); }, 5000));
+    EXPECT_EQ(got, std::vector<juce::File> { chosen });
+    EXPECT_EQ(slot, nullptr) << "no dialog was made";
+}
+
 TEST(OwnedAlert, AnswersOnlyForTheBoxTheUserEnds)
 {
     tarn::ui::OwnedAlert alert;

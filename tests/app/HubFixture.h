@@ -81,11 +81,22 @@ protected:
 
     // A hub over data/library.db at the window's first size, kept until the
     // test ends or destroyHub(). Boxes reach `boxes` unless the seams observe
-    // them themselves.
+    // them themselves; a chooser or an update request that the seams do not
+    // answer fails the test (nothing reaches the desktop or the network).
     CaptureComponent& makeHub(CaptureComponent::Seams seams = {})
     {
         if (!seams.boxShown)
             seams.boxShown = [this](juce::AlertWindow& box) { boxes.emplace_back(&box); };
+        if (!seams.chooseFiles)
+            seams.chooseFiles = [](const CaptureComponent::ChooserRequest& request) {
+                ADD_FAILURE() << "a chooser \"" << request.title << "\" opened without an answer";
+                return juce::Array<juce::File>();
+            };
+        if (!seams.makeRequest)
+            seams.makeRequest = [](const juce::URL& url, const juce::String&, int) {
+                ADD_FAILURE() << "an update request to " << url.toString(true) << " was made";
+                return std::unique_ptr<korvex::appkit::UpdateChecker::Request>();
+            };
         owned = std::make_unique<CaptureComponent>(data / "library.db", std::move(seams));
         owned->setSize(1280, 880);
         return *owned;

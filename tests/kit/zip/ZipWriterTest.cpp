@@ -223,6 +223,20 @@ TEST(ZipWriter, AFailureOrCancelLeavesTheTargetAsItWas)
     EXPECT_EQ(cancelled.failure, Failure::cancelled);
     EXPECT_EQ(calls, (std::vector<std::uint64_t>{5, 5, 5 + kBlockBytes}));
 
+    // The caller's check sees the finished zip under its hidden name; refusing it removes it.
+    Options checking = replacing();
+    std::string seen;
+    checking.check = [&](const std::filesystem::path& written) {
+        EXPECT_EQ(written.parent_path(), dir);
+        EXPECT_TRUE(written.filename().string().starts_with(".ferrow-"));
+        seen = testsupport::run("unzip -p " + quoted(written) + " a").text;
+        return false;
+    };
+    EXPECT_EQ(writeZip(dir / "old.zip", entries, checking).failure, Failure::checked);
+    EXPECT_EQ(seen, "small");
+
+    EXPECT_EQ(writeZip(dir / "no-folder" / "new.zip", entries, {}).failure, Failure::create);
+
     EXPECT_EQ(bytesOf(dir / "old.zip"), "old");
     EXPECT_EQ(listing(dir), (std::vector<std::string>{"in", "in/big", "old.zip"}));
 }

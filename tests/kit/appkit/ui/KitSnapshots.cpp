@@ -6,6 +6,7 @@
 #include "kit/appkit/ui/IconButton.h"
 #include "kit/appkit/ui/ProductHeader.h"
 #include "kit/appkit/ui/TextPrompt.h"
+#include "kit/appkit/ui/VersionBadge.h"
 #include "kit/appkit/ui/VersionStamp.h"
 #include "tests/kit/appkit/ui/KitFixtures.h"
 #include "tests/ui/Snapshots.h"
@@ -92,19 +93,27 @@ std::unique_ptr<juce::Component> icons(bool framed)
     return std::make_unique<Strip>(framed);
 }
 
+// An update checker that keeps its settings in memory and never asks.
+struct QuietChecker {
+    explicit QuietChecker(const char* latest)
+        : settings(juce::File(), juce::PropertiesFile::Options {})
+    {
+        auto c = updateCheckerConfig(kittest::kProduct, "v0.4.0");
+        c.settings = [this] { return &settings; };
+        c.makeRequest = [](const juce::URL&, const juce::String&, int) { return std::unique_ptr<UpdateChecker::Request>(); };
+        settings.setValue("updateLastSeenLatest", latest);
+        checker = std::make_unique<UpdateChecker>(std::move(c));
+    }
+    juce::PropertiesFile settings;
+    std::unique_ptr<UpdateChecker> checker;
+};
+
 // Two stamps as the header sets them up, the second with a newer release known.
 struct Stamps : juce::Component {
-    struct One {
+    struct One : QuietChecker {
         explicit One(const char* latest)
-            : settings(juce::File(), juce::PropertiesFile::Options {}) // kept in memory only
+            : QuietChecker(latest)
         {
-            UpdateChecker::Config c;
-            c.currentVersion = "v0.4.0";
-            c.settings = [this] { return &settings; };
-            c.keyLastSeenLatest = "updateLastSeenLatest";
-            c.makeRequest = [](const juce::URL&, const juce::String&, int) { return std::unique_ptr<UpdateChecker::Request>(); };
-            settings.setValue("updateLastSeenLatest", latest);
-            checker = std::make_unique<UpdateChecker>(std::move(c));
             stamp = std::make_unique<VersionStamp>(*checker, "App");
             stamp->typeface = brandTypeface();
             stamp->tracking = 0.06f;
@@ -113,13 +122,7 @@ struct Stamps : juce::Component {
             stamp->hoverColour = theme.text;
             stamp->dotColour = theme.accent2;
         }
-        ~One()
-        {
-            stamp.reset();
-            checker.reset();
-        }
-        juce::PropertiesFile settings;
-        std::unique_ptr<UpdateChecker> checker;
+        ~One() { stamp.reset(); }
         std::unique_ptr<VersionStamp> stamp;
     };
 
@@ -135,6 +138,88 @@ struct Stamps : juce::Component {
     }
 
     One current { "" }, outdated { "0.5.0" };
+};
+
+// A window with the version badge in its corner, a newer release known, and
+// the version panel open over it: in a call-out from the badge, or in the
+// about overlay.
+struct AboutWindow : juce::Component {
+    explicit AboutWindow(bool overlay)
+        : overlay_(overlay)
+    {
+        VersionBadge::Config c;
+        c.product = kittest::kProduct;
+        c.productPage = "https://maker.example/audio-tools/ferrow";
+        c.edition = "Freeware";
+        c.osName = "Linux";
+        c.buildStamp = 20261221222314;
+        c.components = { { "korvex-core", "0.75.0", "", "", "" }, { "korvex-appkit", "0.40.0", "", "", "" },
+                         { "korvex-sql", "0.2.1", "", "", "" },   { "SQLite", "3.54.1", "", "", "" },
+                         { "JUCE", "7.0.5", "", "", "" } };
+        badge = std::make_unique<VersionBadge>(*quiet.checker, std::move(c), "Standalone");
+        badge->typeface = brandTypeface();
+        badge->setBounds(16, 10, 110, 34);
+        addAndMakeVisible(*badge);
+    }
+    ~AboutWindow() override
+    {
+        callOut.reset();
+        panel.reset();
+        badge.reset();
+    }
+    void resized() override
+    {
+        if (overlay_) {
+            if (badge->aboutOverlay() == nullptr)
+                badge->showAbout(this, VersionBadge::Page::main);
+        } else if (callOut == nullptr) {
+            panel = std::make_unique<VersionBadge::Panel>(*badge, badge->configuration(), badge->format(), badge->typeface);
+            callOut = std::make_unique<juce::CallOutBox>(*panel, badge->getBounds(), this);
+        }
+    }
+
+    bool overlay_;
+    QuietChecker quiet { "0.5.0" };
+    std::unique_ptr<VersionBadge> badge;
+    std::unique_ptr<VersionBadge::Panel> panel;
+    std::unique_ptr<juce::CallOutBox> callOut;
+};
+
+// The panel without a product record (icon, title, logo and byline), with
+// linked rows, a second toggle and a note, and no support block.
+struct PlainPanel : juce::Component {
+    PlainPanel()
+    {
+        VersionBadge::Config c;
+        c.productName = "Ferrow";
+        c.productPage = "https://maker.example/audio-tools/ferrow";
+        c.edition = "Freeware";
+        c.osName = "Linux";
+        c.buildStamp = 20261221222314;
+        c.commit = "abc1234";
+        c.dirty = true;
+        c.coreVersion = "1.2.0-3-g0a1b2c3";
+        c.coreRepository = "vorlane/core";
+        c.components = { { "SQLite", "3.54.1", "", "", "" } };
+        c.extraToggle = VersionBadge::Toggle { "Show the pre-releases too", "", [] { return false; }, {} };
+        c.note = "Captured IRs belong to whoever made them. This note wraps onto a second line when it is long enough "
+                 "to need one.";
+        c.supportLink = "";
+        badge = std::make_unique<VersionBadge>(*quiet.checker, std::move(c), "Standalone");
+        panel = std::make_unique<VersionBadge::Panel>(*badge, badge->configuration(), badge->format(), brandTypeface());
+        panel->setCloseable(true);
+        addAndMakeVisible(*panel);
+        setSize(panel->getWidth(), panel->getHeight());
+    }
+    ~PlainPanel() override
+    {
+        panel.reset();
+        badge.reset();
+    }
+
+    QuietChecker quiet { "" };
+    std::unique_ptr<VersionBadge> badge;
+    std::unique_ptr<VersionBadge::Panel> panel;
 };
 
 } // namespace
@@ -168,4 +253,7 @@ const test::ui::AddSnapshots kitSnapshots {
       } },
     { "kit/version-stamp", 140, 55, [] { return std::make_unique<Stamps>(); } },
     { "kit/text-prompt", 0, 0, [] { return korvex::appkit::detail::promptBox("Rename the session", "Session 1"); } },
+    { "kit/version-panel-callout", 700, 560, [] { return std::make_unique<AboutWindow>(false); } },
+    { "kit/about-overlay", 900, 600, [] { return std::make_unique<AboutWindow>(true); } },
+    { "kit/version-panel-plain", 0, 0, [] { return std::make_unique<PlainPanel>(); } },
 };

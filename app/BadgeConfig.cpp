@@ -1,0 +1,37 @@
+#include "app/BadgeConfig.h"
+
+#include "app/Product.h"
+#include "kit/core/AppTexts.h"
+#include "kit/sql/SqliteApi.h"
+
+#ifndef FERROW_BUILD_STAMP
+#error "FERROW_BUILD_STAMP is the build's UTC time as YYYYMMDDhhmmss; app/CMakeLists.txt defines it"
+#endif
+
+namespace tarn {
+
+BuildVersions buildVersions()
+{
+    return { "0.75.0", "0.40.0", "0.2.1", sqlite3_libversion(), FERROW_BUILD_STAMP };
+}
+
+korvex::appkit::VersionBadge::Config badgeConfig(const BuildVersions& versions)
+{
+    korvex::appkit::VersionBadge::Config c;
+    c.productName = productText(kProduct.name);
+    c.productPage = productText(kProduct.page);
+    c.product = kProduct;
+    c.edition = tr("Freeware");
+    c.osName = juce::SystemStats::getOperatingSystemName();
+    c.buildStamp = versions.buildStamp;
+    const auto juceVersion = juce::String(JUCE_MAJOR_VERSION) + "." + juce::String(JUCE_MINOR_VERSION) + "."
+        + juce::String(JUCE_BUILDNUMBER);
+    c.components = { { "korvex-core", versions.core, {}, {}, {} },
+                     { "korvex-appkit", versions.appkit, {}, {}, {} },
+                     { "korvex-sql", versions.sql, {}, {}, {} },
+                     { "SQLite", versions.sqlite, {}, {}, {} },
+                     { "JUCE", juceVersion, {}, {}, {} } };
+    return c;
+}
+
+} // namespace tarn
