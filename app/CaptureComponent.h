@@ -16,6 +16,10 @@
 //                                 dialog slot, file choosers, deferred calls
 //   CaptureComponentPages.cpp     page switching, page keys, layout, page gates
 //   CaptureComponentLibrary.cpp   opening libraries
+//   CaptureComponentSwitch.cpp    switching to another library
+//   CaptureComponentRecents.cpp   the library in use and the recent ones
+//   CaptureComponentFault.cpp     the library fault dialog
+//   CaptureComponentLibraryExport.cpp  the library copy
 //   CaptureComponentDevice.cpp    opening the audio device, the device notes
 //   CaptureComponentTimer.cpp     the 20 Hz tick
 //   CaptureComponentWiring.cpp    the callbacks of the pages and panels
@@ -27,12 +31,15 @@
 //                                 Capture page, the mixer, the DI audition,
 //                                 the Export page, the header and the packs
 //                                 need of the hub
+//   CaptureComponentPageCalls.cpp what the library road asks of pages that
+//                                 are still to come, as far as it needs it
 //
 // Tests build the hub in-process with FERROW_DATA_DIR on a scratch folder
 // (the settings file lives there) and give the constructor a library path and
 // Seams: every box the hub shows reaches Seams::boxShown, which may answer it;
 // every file chooser is answered by Seams::chooseFiles; the update check asks
-// Seams::makeRequest. The program passes none of them.
+// Seams::makeRequest; the fault dialog's "Quit" calls Seams::quit. The program
+// passes none of them.
 
 #include "app/AppHeader.h"
 #include "app/CaptureTab.h"
@@ -61,7 +68,6 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <array>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -98,7 +104,7 @@ public:
         // chosen files, none for a cancelled chooser. The answer reaches the
         // hub by a posted call, as a dialog's would.
         std::function<juce::Array<juce::File>(const ChooserRequest& request)> chooseFiles {};
-        // Ends the program in place of JUCE's quit (the library fault
+            // Ends the program in place of JUCE's quit (the library fault
         // dialog's "Quit").
         std::function<void()> quit {};
     };
@@ -337,8 +343,6 @@ public:
     // The rig of a captured take, if it has one.
     std::optional<tarn::library::Rig> takeRig(const tarn::library::Take& take);
     void useSessionRigForTake(tarn::library::Id<tarn::library::TakeTag> take);
-    // After the rig changed: the places fitted to it; which of the six changed.
-    std::array<bool, 6> rigChanged();
     // Forgets the take in view.
     void clearTake();
     // The Mix page's take commands.
