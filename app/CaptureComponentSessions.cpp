@@ -6,7 +6,6 @@
 #include "kit/core/AppTexts.h"
 #include "kit/core/Template.h"
 
-#include <cmath>
 
 namespace {
 
@@ -14,17 +13,6 @@ using tarn::library::Id;
 using tarn::library::SessionTag;
 
 constexpr const char* kNotDeleted = "The session was not deleted";
-
-// The sweep length a take was captured with, when it is one of the box's.
-int sweepChoiceOf(const tarn::library::Take& take)
-{
-    if (!take.sweep)
-        return 0;
-    for (const int seconds : { 5, 10, 15, 20 })
-        if (std::abs(take.sweep->sweepSeconds - seconds) < 1e-6)
-            return seconds;
-    return 0;
-}
 
 } // namespace
 
@@ -100,9 +88,11 @@ bool CaptureComponent::openSession(Id<SessionTag> id)
     restoreCaptureSetup();
     readTakes(std::nullopt);
 
+    // The sweep length of the newest take that has one of the box's.
     for (auto take = takes.rbegin(); take != takes.rend(); ++take) {
-        if (const int seconds = sweepChoiceOf(*take); seconds != 0) {
-            captureTab.sweepBox.setSelectedId(seconds, juce::dontSendNotification);
+        const double seconds = take->sweep ? tarn::capture::sweepChoice(take->sweep->sweepSeconds) : 0.0;
+        if (seconds != 0.0) {
+            captureTab.sweepBox.setSelectedId(static_cast<int>(seconds), juce::dontSendNotification);
             break;
         }
     }

@@ -58,7 +58,7 @@ void CaptureComponent::showBusyStatus(const juce::String& text)
 
 bool CaptureComponent::blockedByRecording()
 {
-    if (engine.recorder.kind() == 0 && !recordingSaving())
+    if (engine.recorder.kind() == 0 && !recorder.armRequested && !recorder.saving)
         return false;
     showNotice(tarn::tr("A DI sample is being recorded: stop it with Rec and keep or drop it, then switch libraries."));
     return true;
@@ -257,7 +257,7 @@ void CaptureComponent::stopAllSound()
     engine.noiseOn.exchange(false);
     refreshNoiseButton();
     engine.secondPlayback.stop();
-    pendingClip = {};
-    engine.source.stop();
-    stopAudition();
+    recorder.stopAudition();
+    liveIr.dropPending();
+    reviewTab.playLiveButton.setToggleState(false, juce::dontSendNotification);
 }

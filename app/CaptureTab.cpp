@@ -8,10 +8,6 @@ CaptureTab::CaptureTab()
     styleLabel(statusLabel, 14.5f, tarn::ui::palette::greyText);
     addAndMakeVisible(readyLine);
     addAndMakeVisible(statusLabel);
-    for (const int seconds : { 5, 10, 15, 20 })
-        sweepBox.addItem(juce::String(seconds) + " s", seconds);
-    sweepBox.setSelectedId(10, juce::dontSendNotification);
-    addAndMakeVisible(sweepBox);
 }
 
 void CaptureTab::setStatus(const juce::String& text, juce::Colour colour)

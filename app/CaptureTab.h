@@ -32,7 +32,7 @@ public:
 
     ReadyLine readyLine;
     juce::Label statusLabel;
-    // The sweep length, item id its seconds: 5, 10, 15 or 20.
+    // The sweep's length: items 5, 10, 15 and 20, their ids the seconds.
     juce::ComboBox sweepBox;
     ToolbarHolder toolbarHolder;
 };

@@ -181,6 +181,8 @@ INSERT INTO take_sweep (take_id, f1_hz, f2_hz, sweep_s, tail_s) VALUES (2, 20, 2
 INSERT INTO take_sweep (take_id, f1_hz, f2_hz, sweep_s, tail_s) VALUES (3, 20, 20000, 7, 1.6);
 UPDATE session SET last_take_number = 3 WHERE id = 2;
 )");
+    for (const int seconds : { 5, 10, 15, 20 })
+        hub.captureTab.sweepBox.addItem(juce::String(seconds) + " s", seconds);
     hub.captureTab.sweepBox.setSelectedId(5, juce::dontSendNotification);
     ASSERT_TRUE(hub.openSession(hub.sessions[1].id));
     EXPECT_EQ(hub.captureTab.sweepBox.getSelectedId(), 10) << "the newest take whose length the box holds";
