@@ -79,6 +79,69 @@ private:
 
 } // namespace
 
+// Every entry of the road asks the guards in their order; the first that
+// holds says why in its own words, and nothing else happens.
+TEST_F(RoadTest, EveryStepOfTheRoadStopsAtTheFirstGuardThatHolds)
+{
+    const auto other = dir / "other.ferrowlibrary";
+    makeLibrary(other);
+    const std::pair<const char*, std::function<void(CaptureComponent&)>> entries[] = {
+        { "openAnotherLibrary", [](CaptureComponent& hub) { hub.openAnotherLibrary(); } },
+        { "askToSwitch", [&](CaptureComponent& hub) { hub.askToSwitch(other); } },
+        { "askAfterCheck",
+          [&](CaptureComponent& hub) { hub.askAfterCheck(other, tarn::library::Result<fs::path>(other)); } },
+        { "switchLibrary", [&](CaptureComponent& hub) { hub.switchLibrary(other); } },
+        { "useLibrary", [&](CaptureComponent& hub) { hub.useLibrary(other); } },
+    };
+    // Row k puts guard k and every later one in place.
+    const std::pair<const char*, std::function<void(CaptureComponent&)>> guards[] = {
+        { "The last capture is not saved yet: Retry saving it, or Discard it, on the Capture page.",
+          [](CaptureComponent& hub) { hub.keptCapture = std::make_shared<CaptureComponent::PendingCapture>(); } },
+        { "Wait for the capture to finish.", [](CaptureComponent& hub) { hub.capturing = true; } },
+        { "A DI sample is being recorded: stop it with Rec and keep or drop it, then switch libraries.",
+          [](CaptureComponent& hub) { hub.recorder.saving = true; } },
+        { "Close the open dialog first, then switch libraries.",
+          [](CaptureComponent& hub) { hub.showNotice("Another box"); } },
+    };
+    auto& hub = makeRoadHub();
+    const auto inUse = hub.holder.path;
+    for (std::size_t k = 0; k < std::size(guards); ++k) {
+        for (const auto& [entry, run] : entries) {
+            SCOPED_TRACE(std::string(entry) + ": " + guards[k].first);
+            for (std::size_t later = k; later < std::size(guards); ++later)
+                guards[later].second(hub);
+            const auto before = shown.size();
+            run(hub);
+            test::pumpUntil(nullptr, 50);
+            ASSERT_EQ(shown.size(), before + 1);
+            EXPECT_EQ(shown.back().message, guards[k].first);
+            EXPECT_TRUE(requests.empty()) << "no chooser";
+            EXPECT_FALSE(hub.road.checking) << "no check";
+            EXPECT_EQ(hub.holder.path, inUse);
+            hub.keptCapture.reset();
+            hub.capturing = false;
+            hub.recorder.saving = false;
+            hub.dialogSlot.release();
+        }
+    }
+
+    // Without a library every entry stops, silently.
+    destroyHub();
+    fs::remove(data / "library.db");
+    fs::create_directories(data / "library.db");
+    shown.clear();
+    auto& without = makeRoadHub();
+    ASSERT_EQ(without.library(), nullptr);
+    for (const auto& [entry, run] : entries) {
+        SCOPED_TRACE(entry);
+        run(without);
+        test::pumpUntil(nullptr, 50);
+        EXPECT_TRUE(shown.empty());
+        EXPECT_TRUE(requests.empty());
+        EXPECT_FALSE(without.road.checking);
+    }
+}
+
 TEST_F(RoadTest, OneCheckRunsAtATimeAndOnlyTheNewestRequestWaits)
 {
     const auto missing = dir / "missing.ferrowlibrary";
