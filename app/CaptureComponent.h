@@ -333,6 +333,9 @@ public:
     void forgetDeleted(int row);
     void emptyDeleted();
     void showDeletedSessions();
+    // The answer to the question whether to discard the capture not stored:
+    // 1 drops it.
+    void discardAnswer(int answer);
     // Stores the Session page's notes; true when they were stored.
     bool saveNotes(const juce::String& text);
     // Stores the Session page's notes typed but not stored yet, before the

@@ -255,6 +255,18 @@ void CaptureComponent::showDeletedSessions()
         window->centreAroundComponent(this, deletedPanel.getWidth() + 20, deletedPanel.getHeight() + 40);
 }
 
+void CaptureComponent::discardAnswer(int answer)
+{
+    if (answer != 1 || keptCapture == nullptr)
+        return;
+    keptCapture.reset();
+    // The Capture page shows "Retry saving" and "Discard" only while a
+    // capture is kept.
+    captureTab.resized();
+    refreshReadiness();
+    showResult(tarn::tr("The capture was discarded: nothing was saved."), 0);
+}
+
 bool CaptureComponent::saveNotes(const juce::String& text)
 {
     auto* lib = library();

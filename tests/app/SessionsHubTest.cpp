@@ -243,3 +243,17 @@ TEST_F(SessionsHub, OnlyACapturedTakesRigIsReadAndItsFailureTold)
                   take.source == "capture");
     }
 }
+
+TEST_F(SessionsHub, OnlyTheDiscardAnswerDropsTheCaptureNotStored)
+{
+    auto& hub = makeRoadHub();
+    hub.keptCapture = std::make_shared<CaptureComponent::PendingCapture>();
+    hub.showResult("Kept", 1);
+    hub.discardAnswer(0);
+    EXPECT_NE(hub.keptCapture, nullptr);
+    EXPECT_EQ(hub.statusText, "Kept");
+    hub.discardAnswer(1);
+    EXPECT_EQ(hub.keptCapture, nullptr);
+    EXPECT_EQ(hub.statusText, "The capture was discarded: nothing was saved.");
+    EXPECT_EQ(hub.statusLevel, 0);
+}
