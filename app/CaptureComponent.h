@@ -607,6 +607,10 @@ private:
     void wirePackOpenPanel();
 
     void readFeatureSwitches();
+    // A question in the dialog slot, tied to the hub: `yes` answers 1,
+    // "Cancel" 0. On 1 the call runs posted, once the box has closed.
+    void confirm(juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
+                 const juce::String& yes, std::function<void()> onYes);
     // The guards of the library road, in their order.
     bool blockedForSwitch();
     // The checks' results, back on the message thread.

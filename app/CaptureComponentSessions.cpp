@@ -133,11 +133,9 @@ void CaptureComponent::deleteSession()
     const auto message = korvex::core::fill(
         tarn::tr("Move \"{name}\" to Deleted sessions? You can restore it there, or delete it forever."),
         { { "name", juce::String::fromUTF8(session->name.c_str()) } });
-    showBox(dialogSlot,
-            makeBox(juce::MessageBoxIconType::QuestionIcon, tarn::tr("Delete the session"), message,
-                    { tarn::tr("Delete"), tarn::tr("Cancel") }),
-            [this, asked](int answer) {
-                if (answer != 1 || library() == nullptr || !session || session->id != asked || blockedByCapture())
+    confirm(juce::MessageBoxIconType::QuestionIcon, tarn::tr("Delete the session"), message, tarn::tr("Delete"),
+            [this, asked] {
+                if (library() == nullptr || !session || session->id != asked || blockedByCapture())
                     return;
                 StatusHold hold(*this);
                 refreshSession(false);
@@ -171,11 +169,9 @@ void CaptureComponent::deleteSessionAt(int row)
     const auto message = korvex::core::fill(
         tarn::tr("Move \"{name}\" to Deleted sessions? You can restore it there, or delete it forever."),
         { { "name", juce::String::fromUTF8(asked.name.c_str()) } });
-    showBox(dialogSlot,
-            makeBox(juce::MessageBoxIconType::QuestionIcon, tarn::tr("Delete the session"), message,
-                    { tarn::tr("Delete"), tarn::tr("Cancel") }),
-            [this, id = asked.id](int answer) {
-                if (answer != 1 || library() == nullptr || blockedByCapture() || (session && session->id == id))
+    confirm(juce::MessageBoxIconType::QuestionIcon, tarn::tr("Delete the session"), message, tarn::tr("Delete"),
+            [this, id = asked.id] {
+                if (library() == nullptr || blockedByCapture() || (session && session->id == id))
                     return;
                 StatusHold hold(*this);
                 const auto trashed = library()->trashSession(kNotDeleted, id);
@@ -196,11 +192,9 @@ void CaptureComponent::forgetDeleted(int row)
     const auto message = korvex::core::fill(
         tarn::tr("Delete \"{name}\" forever: every take, mix and recording? This cannot be undone."),
         { { "name", juce::String::fromUTF8(asked.name.c_str()) } });
-    showBox(dialogSlot,
-            makeBox(juce::MessageBoxIconType::WarningIcon, tarn::tr("Delete forever"), message,
-                    { tarn::tr("Delete forever"), tarn::tr("Cancel") }),
-            [this, id = asked.id](int answer) {
-                if (answer != 1 || library() == nullptr)
+    confirm(juce::MessageBoxIconType::WarningIcon, tarn::tr("Delete forever"), message, tarn::tr("Delete forever"),
+            [this, id = asked.id] {
+                if (library() == nullptr)
                     return;
                 StatusHold hold(*this);
                 if (const auto removed = library()->removeSession(kNotDeleted, id); !removed.ok())
@@ -219,11 +213,9 @@ void CaptureComponent::emptyDeleted()
     const auto message = korvex::core::fill(tarn::tr("Delete all {n} deleted sessions forever: every take, mix and "
                                                      "recording in them? This cannot be undone."),
                                             { { "n", juce::String(static_cast<int>(ids.size())) } });
-    showBox(dialogSlot,
-            makeBox(juce::MessageBoxIconType::WarningIcon, tarn::tr("Empty"), message,
-                    { tarn::tr("Delete forever"), tarn::tr("Cancel") }),
-            [this, ids](int answer) {
-                if (answer != 1 || library() == nullptr)
+    confirm(juce::MessageBoxIconType::WarningIcon, tarn::tr("Empty"), message, tarn::tr("Delete forever"),
+            [this, ids] {
+                if (library() == nullptr)
                     return;
                 StatusHold hold(*this);
                 for (const auto id : ids) {

@@ -72,6 +72,16 @@ bool CaptureComponent::blockedByDialog()
     return true;
 }
 
+void CaptureComponent::confirm(juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
+                               const juce::String& yes, std::function<void()> onYes)
+{
+    showBox(dialogSlot, makeBox(icon, title, message, { yes, tarn::tr("Cancel") }),
+            [this, onYes = std::move(onYes)](int answer) {
+                if (answer == 1)
+                    later(onYes);
+            });
+}
+
 bool CaptureComponent::blockedForSwitch()
 {
     return library() == nullptr || blockedByCapture() || blockedByRecording() || blockedByDialog();
@@ -147,13 +157,8 @@ void CaptureComponent::askAfterCheck(const std::filesystem::path& path,
     const auto message = korvex::core::fill(
         tarn::tr("Switch to {name}? The library you use now stays where it is:\n{path}"),
         { { "name", nameOf(checked) }, { "path", textOf(holder.path) } });
-    showBox(dialogSlot,
-            makeBox(juce::MessageBoxIconType::QuestionIcon, tarn::productText(tarn::kProduct.name), message,
-                    { tarn::tr("Open"), tarn::tr("Cancel") }),
-            [this, checked](int answer) {
-                if (answer == 1)
-                    later([this, checked] { switchLibrary(checked); });
-            });
+    confirm(juce::MessageBoxIconType::QuestionIcon, tarn::productText(tarn::kProduct.name), message, tarn::tr("Open"),
+            [this, checked] { switchLibrary(checked); });
 }
 
 void CaptureComponent::switchLibrary(const std::filesystem::path& path)
@@ -172,13 +177,8 @@ void CaptureComponent::switchLibrary(const std::filesystem::path& path)
     const auto message = korvex::core::fill(
         tarn::tr("A change could not be saved first: {why}.\n\nSwitch anyway? The unsaved change is lost."),
         { { "why", tarn::library::codeText(refusal->code) } });
-    showBox(dialogSlot,
-            makeBox(juce::MessageBoxIconType::WarningIcon, tarn::productText(tarn::kProduct.name), message,
-                    { tarn::tr("Switch anyway"), tarn::tr("Cancel") }),
-            [this, path](int answer) {
-                if (answer == 1)
-                    later([this, path] { useLibrary(path); });
-            });
+    confirm(juce::MessageBoxIconType::WarningIcon, tarn::productText(tarn::kProduct.name), message,
+            tarn::tr("Switch anyway"), [this, path] { useLibrary(path); });
 }
 
 void CaptureComponent::useLibrary(const std::filesystem::path& path)

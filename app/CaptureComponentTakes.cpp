@@ -35,6 +35,29 @@ std::string notAdded()
     return subject + " was not added";
 }
 
+// A rename or a removal in the kind's catalog, then the lists read again and
+// what they decide refreshed, whatever it gave; a refusal is told last.
+template <class Change>
+void changeCatalog(CaptureComponent& hub, int kind, const char* what, Change change)
+{
+    auto* lib = hub.library();
+    if (lib == nullptr)
+        return;
+    CaptureComponent::StatusHold hold(hub);
+    std::optional<detail::Refusal> refused;
+    if (!withGear(kind, [&](auto tag) {
+            if (auto result = change(*lib, tag, what); !result.ok())
+                refused = std::move(result).refusal();
+        }))
+        return;
+    hub.loadCatalog();
+    hub.sessionTab.form.validate();
+    hub.refreshExportGate();
+    hub.refreshReadiness();
+    if (refused)
+        hub.libraryFailed(tarn::tr(what), *refused);
+}
+
 } // namespace
 
 Result<Id<MicModelTag>> addMicModel(Library& library, const juce::String& name)
@@ -110,46 +133,18 @@ void CaptureComponent::addCatalogModel(int kind, const juce::String& name)
 
 void CaptureComponent::renameCatalogModel(int kind, std::int64_t id, const juce::String& name)
 {
-    auto* lib = library();
-    if (lib == nullptr)
-        return;
-    StatusHold hold(*this);
-    const char* notChanged = "The name was not changed";
-    std::optional<detail::Refusal> refused;
-    if (!withGear(kind, [&](auto tag) {
-            using Tag = decltype(tag);
-            if (auto result = lib->renameModel<Tag>(notChanged, Id<Tag>(id), name.toStdString()); !result.ok())
-                refused = std::move(result).refusal();
-        }))
-        return;
-    loadCatalog();
-    sessionTab.form.validate();
-    refreshExportGate();
-    refreshReadiness();
-    if (refused)
-        libraryFailed(tarn::tr(notChanged), *refused);
+    changeCatalog(*this, kind, "The name was not changed", [&](Library& lib, auto tag, const char* what) {
+        using Tag = decltype(tag);
+        return lib.renameModel<Tag>(what, Id<Tag>(id), name.toStdString());
+    });
 }
 
 void CaptureComponent::removeCatalogModel(int kind, std::int64_t id)
 {
-    auto* lib = library();
-    if (lib == nullptr)
-        return;
-    StatusHold hold(*this);
-    const char* notRemoved = "The entry was not removed";
-    std::optional<detail::Refusal> refused;
-    if (!withGear(kind, [&](auto tag) {
-            using Tag = decltype(tag);
-            if (auto result = lib->removeModel<Tag>(notRemoved, Id<Tag>(id)); !result.ok())
-                refused = std::move(result).refusal();
-        }))
-        return;
-    loadCatalog();
-    sessionTab.form.validate();
-    refreshExportGate();
-    refreshReadiness();
-    if (refused)
-        libraryFailed(tarn::tr(notRemoved), *refused);
+    changeCatalog(*this, kind, "The entry was not removed", [&](Library& lib, auto tag, const char* what) {
+        using Tag = decltype(tag);
+        return lib.removeModel<Tag>(what, Id<Tag>(id));
+    });
 }
 
 std::optional<SessionRig> CaptureComponent::sessionRig()
@@ -259,12 +254,10 @@ void CaptureComponent::deleteTake()
     const auto message = korvex::core::fill(
         tarn::tr("Delete {take} from the session? Its audio and its mixes go with it."),
         { { "take", tarn::takeTitle(take) } });
-    showBox(dialogSlot,
-            makeBox(juce::MessageBoxIconType::QuestionIcon, tarn::tr("Delete take"), message,
-                    { tarn::tr("Delete"), tarn::tr("Cancel") }),
-            [this, take](int answer) {
+    confirm(juce::MessageBoxIconType::QuestionIcon, tarn::tr("Delete take"), message, tarn::tr("Delete"),
+            [this, take] {
                 auto* lib = library();
-                if (answer != 1 || lib == nullptr)
+                if (lib == nullptr)
                     return;
                 const char* notDeleted = "The take was not deleted";
                 if (const auto removed = lib->removeTake(notDeleted, take.id); !removed.ok()) {
