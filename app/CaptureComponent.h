@@ -407,7 +407,7 @@ public:
     // timer. False when the IR is too long: the audition is then stopped and
     // the Mix page says so.
     bool reloadLiveIr();
-    // The mixer's share of the audition (filled by the mixer's Parts): the
+    // The mixer's share of the audition (the mixer fills them in): the
     // channel strips, the mix they make with or without the master, the
     // master strip's gain, and the level match of an IR at the device rate.
     std::size_t channelStripCount() const;
