@@ -10,6 +10,16 @@ CaptureTab::CaptureTab()
     addAndMakeVisible(statusLabel);
 }
 
+std::vector<CaptureTab::ToolbarItem> CaptureTab::toolbarItems() const
+{
+    std::vector<ToolbarItem> items;
+    for (auto* child : toolbarHolder.getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*>(child); button != nullptr && button->isVisible())
+            items.push_back({ button, getTextWidth(button->getLookAndFeel().getTextButtonFont(*button, 30),
+                                                   button->getButtonText()) });
+    return items;
+}
+
 void CaptureTab::setStatus(const juce::String& text, juce::Colour colour)
 {
     const bool lines = text.containsChar('\n');

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
 // The Capture page. Everything on it is written by the main component, which
 // also places the page's check row (its small place buttons) in the header
@@ -22,6 +23,16 @@ public:
     };
 
     CaptureTab();
+
+    // A visible place button of the check row and the width of its text.
+    struct ToolbarItem {
+        juce::Component* button = nullptr;
+        float textWidth = 0.0f;
+    };
+    // The check row's visible place buttons, in place order, with the width
+    // of their text in the font of a text button 30 px high; the header row
+    // is laid out around them.
+    std::vector<ToolbarItem> toolbarItems() const;
 
     // Shows the text up to its first line break in the status line, in the
     // colour; a text of several lines becomes the line's tooltip as a whole.
