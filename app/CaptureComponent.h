@@ -110,7 +110,7 @@ public:
         // chosen files, none for a cancelled chooser. The answer reaches the
         // hub by a posted call, as a dialog's would.
         std::function<juce::Array<juce::File>(const ChooserRequest& request)> chooseFiles {};
-            // Ends the program in place of JUCE's quit (the library fault
+        // Ends the program in place of JUCE's quit (the library fault
         // dialog's "Quit").
         std::function<void()> quit {};
     };
@@ -400,7 +400,6 @@ public:
     void leaveUnreachablePage();
     void updateSpectrum();
     void updateSpectrumLegend();
-    // DRAFT SHIM
 
     // --- the Mix page, the DI audition and the Export page ---
 

@@ -6,7 +6,6 @@
 #include "kit/core/AppTexts.h"
 #include "kit/core/Template.h"
 
-
 namespace {
 
 using tarn::library::Id;
@@ -235,16 +234,7 @@ void CaptureComponent::showDeletedSessions()
     readDeletedSessions();
     if (deletedPanel.findParentComponentOfClass<juce::DialogWindow>() != nullptr)
         return;
-    juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = tarn::tr("Deleted sessions");
-    options.dialogBackgroundColour = juce::Colour(0xff23252b);
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = false;
-    options.resizable = false;
-    options.content.setNonOwned(&deletedPanel);
-    options.componentToCentreAround = this;
-    if (auto* window = options.launchAsync())
-        window->centreAroundComponent(this, deletedPanel.getWidth() + 20, deletedPanel.getHeight() + 40);
+    showSideWindow(tarn::tr("Deleted sessions"), deletedPanel);
 }
 
 void CaptureComponent::discardAnswer(int answer)

@@ -15,6 +15,7 @@
 namespace test::hub {
 
 struct Shown {
+    juce::String title;
     juce::String message;
     juce::StringArray buttons;
 };
@@ -26,7 +27,7 @@ protected:
         CaptureComponent::Seams seams;
         seams.boxShown = [this](juce::AlertWindow& box) {
             boxes.emplace_back(&box);
-            shown.push_back({ messageOf(box), buttonsOf(box) });
+            shown.push_back({ box.getName(), messageOf(box), buttonsOf(box) });
         };
         seams.chooseFiles = [this](const CaptureComponent::ChooserRequest& request) {
             requests.push_back(request.title);

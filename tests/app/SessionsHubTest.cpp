@@ -257,3 +257,76 @@ TEST_F(SessionsHub, OnlyTheDiscardAnswerDropsTheCaptureNotStored)
     EXPECT_EQ(hub.statusText, "The capture was discarded: nothing was saved.");
     EXPECT_EQ(hub.statusLevel, 0);
 }
+
+TEST_F(SessionsHub, TheHeadersCommandsReachTheSessionsAndTheLibrary)
+{
+    auto& hub = hubWith(kThreeSessions);
+    auto& header = hub.header;
+    const auto typeAndAnswer = [&](const juce::String& text) {
+        ASSERT_NE(lastBox(), nullptr);
+        lastBox()->getTextEditor("v")->setText(text);
+        answerLast("OK");
+    };
+
+    // The session menu reads the sessions again as it opens.
+    onHub(hub, "INSERT INTO session (name, author, distance_unit_id, last_opened_at) VALUES ('D', 'Me', 2, 500)");
+    header.onSessionMenuOpening(header);
+    ASSERT_EQ(names(hub), (juce::StringArray { "A", "B", "C", "D" }));
+    EXPECT_EQ(header.sessions().names.size(), 4u);
+    EXPECT_EQ(header.sessions().index, 0);
+
+    // A session chosen there opens, unless a capture is not stored yet.
+    hub.keptCapture = std::make_shared<CaptureComponent::PendingCapture>();
+    for (const auto& pick : std::vector<std::function<void()>> { [&] { header.onSessionChosen(2); },
+                                                                 [&] { header.onRenameSession(); } }) {
+        const auto before = shown.size();
+        pick();
+        ASSERT_EQ(shown.size(), before + 1);
+        EXPECT_TRUE(shown.back().message.startsWith("The last capture is not saved yet")) << shown.back().message;
+        EXPECT_EQ(hub.session->name, "A");
+        answerLast("OK");
+    }
+    hub.keptCapture.reset();
+    header.onSessionChosen(2);
+    EXPECT_EQ(hub.session->name, "C");
+    EXPECT_EQ(header.sessions().index, 2);
+
+    // Rename starts with the name; the list and the menu take the new one.
+    header.onRenameSession();
+    EXPECT_EQ(shown.back().title, "Rename the session");
+    EXPECT_EQ(lastBox()->getTextEditorContents("v"), "C");
+    typeAndAnswer(" Cab room ");
+    EXPECT_EQ(hub.session->name, "Cab room");
+    EXPECT_EQ(header.sessions().names[2], "Cab room");
+
+    header.onNewSession();
+    EXPECT_EQ(shown.back().title, "New session name");
+    typeAndAnswer("E");
+    EXPECT_EQ(hub.session->name, "E");
+    header.onDeleteSession();
+    EXPECT_EQ(shown.back().message, "Move \"E\" to Deleted sessions? You can restore it there, or delete it forever.");
+    answerLast("Cancel");
+
+    // The gear menu.
+    header.onDeletedSessions();
+    auto* window = hub.deletedPanel.findParentComponentOfClass<juce::DialogWindow>();
+    ASSERT_NE(window, nullptr);
+    window->exitModalState(0);
+    ASSERT_TRUE(test::pumpUntil(
+        [&] { return hub.deletedPanel.findParentComponentOfClass<juce::DialogWindow>() == nullptr; }, 5000));
+    const auto recents = header.recentLibraries();
+    ASSERT_EQ(recents.size(), 1u);
+    EXPECT_EQ(recents[0].name, "library.db");
+    EXPECT_TRUE(recents[0].current);
+    const auto before = shown.size();
+    header.onOpenRecent(0);
+    ASSERT_TRUE(shownCount(before + 1));
+    EXPECT_TRUE(shown.back().message.startsWith("The library was not opened: it is the library in use."));
+    answerLast("OK");
+    chosen = { fs::path(), fs::path() };
+    header.onOpenAnotherLibrary();
+    header.onExportLibrary();
+    test::pumpUntil(nullptr, 100);
+    EXPECT_EQ(requests, (std::vector<juce::String> { "Open another library", "Export library" }));
+    EXPECT_EQ(shown.size(), before + 1) << "cancelled choosers do nothing";
+}

@@ -1,2 +1,0 @@
-// DRAFT SHIM
-#include "app/CaptureComponent.h"
