@@ -392,7 +392,9 @@ public:
     void loadMicModels();
     void refreshExportGate();
     void refreshIrImport();
-    std::optional<tarn::library::detail::Refusal> saveMix(bool keepName);
+    // Stores the mixer's settings as the take's mix (a pack author's mix is
+    // forked only when allowFork).
+    tarn::library::Result<tarn::library::Done> saveMix(bool allowFork);
     void saveRig();
     void selectTake(tarn::library::Id<tarn::library::TakeTag> take);
     void rebuildMixer();

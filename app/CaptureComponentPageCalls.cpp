@@ -44,9 +44,9 @@ void CaptureComponent::refreshIrImport()
 {
 }
 
-std::optional<tarn::library::detail::Refusal> CaptureComponent::saveMix(bool)
+tarn::library::Result<tarn::library::Done> CaptureComponent::saveMix(bool)
 {
-    return std::nullopt;
+    return tarn::library::Done {};
 }
 
 void CaptureComponent::saveRig()

@@ -169,7 +169,8 @@ void CaptureComponent::switchLibrary(const std::filesystem::path& path)
     flushSessionNotes();
     auto refusal = saveAuthor();
     if (!refusal && mixEdited)
-        refusal = saveMix(true);
+        if (auto saved = saveMix(true); !saved.ok())
+            refusal = std::move(saved).refusal();
     if (!refusal) {
         useLibrary(path);
         return;

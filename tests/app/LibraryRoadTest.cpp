@@ -221,9 +221,22 @@ TEST_F(RoadTest, ASwitchOpensTheOtherLibraryOrLeavesTheOneInUseAsItWas)
                                     + "\n\nThe library open now stays as it is.");
     test::hub::answer(*lastBox(), "OK");
 
-    // A file that opens as no library of ours: the status line comes back.
+    // A file that opens as no library of ours: the status line comes back,
+    // and what plays goes on.
+    hub.engine.noiseOn = true;
+    ASSERT_TRUE(hub.engine.secondPlayback.start(1));
+    ASSERT_TRUE(hub.engine.source.start(2));
+    hub.recorder.pendingClip = { 0.5f };
+    hub.recorder.clipPending = true;
+    hub.reviewTab.playLiveButton.setToggleState(true, juce::dontSendNotification);
+    const auto sounding = [&] {
+        return std::vector<bool> { hub.engine.noiseOn.load(), hub.engine.secondPlayback.kind() != 0,
+                                   hub.engine.source.kind() != 0, hub.recorder.clipPending,
+                                   !hub.recorder.pendingClip.empty(), hub.reviewTab.playLiveButton.getToggleState() };
+    };
     hub.showStatus("Where it was");
     hub.useLibrary(foreign);
+    EXPECT_EQ(sounding(), std::vector<bool>(6, true));
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].message, "The library was not opened: the file is not a Ferrow library.\n\n" + textOf(foreign)
                                     + "\n\nThe library open now stays as it is.");
@@ -232,9 +245,11 @@ TEST_F(RoadTest, ASwitchOpensTheOtherLibraryOrLeavesTheOneInUseAsItWas)
     EXPECT_EQ(hub.session->id, firstSession);
     test::hub::answer(*lastBox(), "OK");
 
-    // A library without sessions gets one, and is remembered.
+    // A library without sessions gets one, and is remembered; nothing
+    // sounds any more.
     hub.useLibrary(empty);
     ASSERT_EQ(hub.holder.path, fs::canonical(empty));
+    EXPECT_EQ(sounding(), std::vector<bool>(6, false));
     ASSERT_EQ(hub.sessions.size(), 1u);
     EXPECT_EQ(hub.session->name, "Untitled session");
     EXPECT_EQ(hub.statusSnapshot().text, "The library in use is now " + textOf(fs::canonical(empty)) + ".");
