@@ -372,6 +372,9 @@ public:
     // The rig of a captured take, if it has one.
     std::optional<tarn::library::Rig> takeRig(const tarn::library::Take& take);
     void useSessionRigForTake(tarn::library::Id<tarn::library::TakeTag> take);
+    // Fits the microphone places to the rig form's rig (one place at least
+    // on, the grille places inside the speaker); which places changed.
+    std::array<bool, tarn::capture::placeCount> rigChanged();
     // Forgets the take in view.
     void clearTake();
     // The Mix page's take commands.

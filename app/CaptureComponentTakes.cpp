@@ -9,6 +9,8 @@
 #include "kit/core/AppTexts.h"
 #include "kit/core/Template.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace tarn::library;
@@ -192,6 +194,23 @@ void CaptureComponent::useSessionRigForTake(Id<TakeTag> take)
         readTakes(std::nullopt);
     }
     refreshExportGate();
+}
+
+std::array<bool, tarn::capture::placeCount> CaptureComponent::rigChanged()
+{
+    const auto rig = sessionTab.form.rig();
+    if (tarn::capture::activePlaceCount(places, tarn::capture::hasOpenBack(rig)) == 0)
+        places[0].on = true;
+    const auto grille = tarn::capture::fitPlacesToSpeaker(places, tarn::capture::speakerInchesOf(rig));
+    std::array<bool, tarn::capture::placeCount> changed {};
+    std::copy(grille.begin(), grille.end(), changed.begin());
+    if (std::find(changed.begin(), changed.end(), true) != changed.end()) {
+        // The notes on the last take's responses no longer fit the places.
+        statusText = {};
+        clipWarningShown = {};
+    }
+    refreshCaptureTab();
+    return changed;
 }
 
 void CaptureComponent::clearTake()

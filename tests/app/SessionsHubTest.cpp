@@ -330,3 +330,21 @@ TEST_F(SessionsHub, TheHeadersCommandsReachTheSessionsAndTheLibrary)
     EXPECT_EQ(requests, (std::vector<juce::String> { "Open another library", "Export library" }));
     EXPECT_EQ(shown.size(), before + 1) << "cancelled choosers do nothing";
 }
+
+TEST_F(SessionsHub, ARigChangeKeepsOnePlaceOnAndTheGrilleInsideTheSpeaker)
+{
+    auto& hub = makeRoadHub();
+    for (auto& place : hub.places)
+        place = {};
+    hub.places[2].radiusMm = 200.0; // beyond a 12-inch cone, the size of a rig that states none
+    hub.statusText = "Last take: clean";
+    const auto changed = hub.rigChanged();
+    EXPECT_EQ(changed, (std::array<bool, 6> { false, false, true, false, false, false }));
+    EXPECT_TRUE(hub.places[0].on) << "no place was on";
+    EXPECT_DOUBLE_EQ(hub.places[2].radiusMm, 141.0);
+    EXPECT_TRUE(hub.statusText.isEmpty()) << "the notes on the last take went with the places";
+
+    hub.statusText = "Last take: clean";
+    EXPECT_EQ(hub.rigChanged(), (std::array<bool, 6> {}));
+    EXPECT_EQ(hub.statusText, "Last take: clean");
+}
