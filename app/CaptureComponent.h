@@ -384,8 +384,6 @@ public:
     // The answers of the session prompts.
     void renameSession(tarn::library::Id<tarn::library::SessionTag> asked, const juce::String& text);
     void cloneSession(const juce::String& text);
-    // The Mix page's spectrum options, at that screen area.
-    void showSpectrumMenu(juce::Rectangle<int> area);
 
     // --- what the library road asks of the pages (see CaptureComponentPageCalls.cpp) ---
     void setReadOnly(bool fromPackIn);
@@ -396,15 +394,13 @@ public:
     void refreshExportGate();
     void refreshIrImport();
     // Stores the mixer's settings as the take's mix (a pack author's mix is
-    // forked only when allowFork).
-    tarn::library::Result<tarn::library::Done> saveMix(bool allowFork);
+    // forked only when allowFork); the refusal, which it has reported, if any.
+    std::optional<tarn::library::detail::Refusal> saveMix(bool allowFork);
     void saveRig();
     void selectTake(tarn::library::Id<tarn::library::TakeTag> take);
     void rebuildMixer();
     void refreshMixButton();
     void leaveUnreachablePage();
-    void updateSpectrum();
-    void updateSpectrumLegend();
 
     // --- the Mix page, the DI audition and the Export page ---
 
@@ -517,9 +513,6 @@ public:
 
     // The mix in view has changes not stored yet.
     bool mixEdited = false;
-    // The Mix page's spectrum options.
-    bool liveAnalyser = true;
-    bool channelLegend = true;
 
     // The dialog slot: notices, the library fault dialog and the library
     // switch questions.

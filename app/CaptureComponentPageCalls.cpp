@@ -1,7 +1,10 @@
 // What the library road asks of the pages that come later: each does here
-// only what the road needs of it, and its page completes it.
+// only what the road needs of it (the hub's lists and the header's choices),
+// and its page completes it.
 
 #include "app/CaptureComponent.h"
+
+#include "kit/core/AppTexts.h"
 
 // The Session page's notes editor stores the notes it holds and has not
 // stored yet; it comes with that page.
@@ -44,9 +47,9 @@ void CaptureComponent::refreshIrImport()
 {
 }
 
-tarn::library::Result<tarn::library::Done> CaptureComponent::saveMix(bool)
+std::optional<tarn::library::detail::Refusal> CaptureComponent::saveMix(bool)
 {
-    return tarn::library::Done {};
+    return std::nullopt;
 }
 
 void CaptureComponent::saveRig()
@@ -72,10 +75,62 @@ void CaptureComponent::leaveUnreachablePage()
 {
 }
 
-void CaptureComponent::updateSpectrum()
+void CaptureComponent::readSessions()
 {
+    auto* lib = library();
+    if (lib == nullptr)
+        return;
+    const char* notRead = "The sessions could not be read";
+    auto read = lib->listSessions(notRead);
+    if (!read.ok()) {
+        libraryFailed(tarn::tr(notRead), read.refusal());
+        return;
+    }
+    sessions = std::move(read).value();
+    readDeletedSessions();
 }
 
-void CaptureComponent::updateSpectrumLegend()
+void CaptureComponent::readDeletedSessions()
 {
+    auto* lib = library();
+    if (lib == nullptr)
+        return;
+    const char* notRead = "The deleted sessions could not be read";
+    auto read = lib->listTrash(notRead);
+    if (!read.ok()) {
+        libraryFailed(tarn::tr(notRead), read.refusal());
+        return;
+    }
+    deletedSessions = std::move(read).value();
+    // The Deleted sessions panel's rows and the Session page's button to it
+    // come with that page.
+}
+
+// The Mix page's take box comes with that page.
+void CaptureComponent::refreshTakes()
+{
+    refreshIrImport();
+    refreshSession(false);
+}
+
+void CaptureComponent::refreshSession(bool reread)
+{
+    if (reread)
+        readSessions();
+    std::vector<tarn::ui::SessionRow> rows;
+    for (const auto& row : sessions)
+        rows.push_back({ row.id.value, row.name,
+                         juce::Time(row.createdAt).formatted("%Y-%m-%d").toStdString() });
+    header.setSessions(tarn::ui::toSessionChoices(rows, session ? session->id.value : -1));
+    // The Session page's title, notes and list, and the Capture page's last
+    // result, come with those pages.
+}
+
+// The take's channels, the mixer's IRs and the take's mixes come with the
+// mixer; it is rebuilt empty.
+void CaptureComponent::clearTake()
+{
+    rebuildMixer();
+    refreshMixButton();
+    refreshIrImport();
 }

@@ -264,37 +264,6 @@ bool CaptureComponent::saveNotes(const juce::String& text)
     return true;
 }
 
-void CaptureComponent::readSessions()
-{
-    auto* lib = library();
-    if (lib == nullptr)
-        return;
-    const char* notRead = "The sessions could not be read";
-    auto read = lib->listSessions(notRead);
-    if (!read.ok()) {
-        libraryFailed(tarn::tr(notRead), read.refusal());
-        return;
-    }
-    sessions = std::move(read).value();
-    readDeletedSessions();
-}
-
-void CaptureComponent::readDeletedSessions()
-{
-    auto* lib = library();
-    if (lib == nullptr)
-        return;
-    const char* notRead = "The deleted sessions could not be read";
-    auto read = lib->listTrash(notRead);
-    if (!read.ok()) {
-        libraryFailed(tarn::tr(notRead), read.refusal());
-        return;
-    }
-    deletedSessions = std::move(read).value();
-    // The Deleted sessions panel's rows and the Session page's button to it
-    // come with that page.
-}
-
 void CaptureComponent::readTakes(std::optional<tarn::library::Id<tarn::library::TakeTag>> wanted)
 {
     takes.clear();
@@ -315,26 +284,6 @@ void CaptureComponent::readTakes(std::optional<tarn::library::Id<tarn::library::
                 selectedTake = static_cast<int>(i);
     }
     refreshTakes();
-}
-
-void CaptureComponent::refreshTakes()
-{
-    // The Mix page's take box comes with that page.
-    refreshIrImport();
-    refreshSession(false);
-}
-
-void CaptureComponent::refreshSession(bool reread)
-{
-    if (reread)
-        readSessions();
-    std::vector<tarn::ui::SessionRow> rows;
-    for (const auto& row : sessions)
-        rows.push_back({ row.id.value, row.name,
-                         juce::Time(row.createdAt).formatted("%Y-%m-%d").toStdString() });
-    header.setSessions(tarn::ui::toSessionChoices(rows, session ? session->id.value : -1));
-    // The Session page's title, notes and list, and the Capture page's last
-    // result, come with those pages.
 }
 
 std::optional<tarn::library::detail::Refusal> CaptureComponent::saveAuthor()

@@ -169,8 +169,7 @@ void CaptureComponent::switchLibrary(const std::filesystem::path& path)
     flushSessionNotes();
     auto refusal = saveAuthor();
     if (!refusal && mixEdited)
-        if (auto saved = saveMix(true); !saved.ok())
-            refusal = std::move(saved).refusal();
+        refusal = saveMix(true);
     if (!refusal) {
         useLibrary(path);
         return;

@@ -213,15 +213,6 @@ std::array<bool, tarn::capture::placeCount> CaptureComponent::rigChanged()
     return changed;
 }
 
-void CaptureComponent::clearTake()
-{
-    // The take's channels, the mixer's IRs and the take's mixes go with the
-    // mixer's own data; then it is rebuilt empty.
-    rebuildMixer();
-    refreshMixButton();
-    refreshIrImport();
-}
-
 void CaptureComponent::cloneTake()
 {
     if (selectedTake < 0 || selectedTake >= static_cast<int>(takes.size()) || library() == nullptr)
@@ -316,23 +307,4 @@ void CaptureComponent::cloneSession(const juce::String& text)
 {
     if (!blockedByCapture())
         createSession(text, true);
-}
-
-void CaptureComponent::showSpectrumMenu(juce::Rectangle<int> area)
-{
-    juce::PopupMenu menu;
-    menu.addItem(1, tarn::tr("Live spectrum analyser"), true, liveAnalyser);
-    menu.addItem(2, tarn::tr("Channel legend"), true, channelLegend);
-    juce::Component::SafePointer<CaptureComponent> hub(this);
-    menu.showMenuAsync(juce::PopupMenu::Options().withTargetScreenArea(area), [hub](int item) {
-        if (hub == nullptr)
-            return;
-        if (item == 1) {
-            hub->liveAnalyser = !hub->liveAnalyser;
-            hub->updateSpectrum();
-        } else if (item == 2) {
-            hub->channelLegend = !hub->channelLegend;
-            hub->updateSpectrumLegend();
-        }
-    });
 }
