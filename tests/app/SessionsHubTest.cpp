@@ -198,6 +198,17 @@ UPDATE session SET last_take_number = 3 WHERE id = 2;
     ASSERT_EQ(hub.takes.size(), 4u);
     EXPECT_EQ(hub.selectedTake, 3);
     EXPECT_EQ(hub.takes[3].name, "Room (copy of 3)");
+
+    // Deleting the take in view puts the last one left in view.
+    hub.selectedTake = 1;
+    hub.deleteTake();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].title, "Delete take");
+    EXPECT_EQ(shown[1].message, "Delete Take 2 from the session? Its audio and its mixes go with it.");
+    answerLast("Delete");
+    ASSERT_EQ(hub.takes.size(), 3u);
+    EXPECT_EQ(hub.takes[1].number, 3);
+    EXPECT_EQ(hub.selectedTake, 2);
 }
 
 TEST_F(SessionsHub, CatalogCommandsReadTheListsAgainWhateverTheyGave)
@@ -298,6 +309,18 @@ TEST_F(SessionsHub, TheHeadersCommandsReachTheSessionsAndTheLibrary)
     typeAndAnswer(" Cab room ");
     EXPECT_EQ(hub.session->name, "Cab room");
     EXPECT_EQ(header.sessions().names[2], "Cab room");
+    // Blanks, the same name, or an answer for a session no longer open
+    // rename nothing.
+    hub.showStatus({});
+    for (const char* text : { "  ", "Cab room", "Later" }) {
+        SCOPED_TRACE(text);
+        header.onRenameSession();
+        if (juce::String(text) == "Later")
+            hub.openSessionAt(rowOf(hub, "A"));
+        typeAndAnswer(text);
+        EXPECT_EQ(names(hub), (juce::StringArray { "A", "B", "Cab room", "D" }));
+        EXPECT_EQ(hub.statusSnapshot().text, "");
+    }
 
     header.onNewSession();
     EXPECT_EQ(shown.back().title, "New session name");
