@@ -171,11 +171,10 @@ void CaptureComponent::packOpened(tarn::packopen::Outcome outcome)
                                   juce::dontSendNotification);
 }
 
-// Until the hub opens sessions, there is none to open. Then: read the
-// sessions again and open that one.
-bool CaptureComponent::openImportedSession(tarn::library::Id<tarn::library::SessionTag>)
+bool CaptureComponent::openImportedSession(tarn::library::Id<tarn::library::SessionTag> id)
 {
-    return false;
+    readSessions();
+    return openSession(id);
 }
 
 // Until packs have reports there is none to open, and nothing fails.

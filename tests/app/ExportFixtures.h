@@ -5,6 +5,7 @@
 
 #include "app/CabForm.h"
 #include "library/Library.h"
+#include "tests/export/Fixtures.h"
 
 #include <optional>
 
@@ -15,15 +16,8 @@ namespace lib = tarn::library;
 // Every fact stated, on that cabinet.
 inline lib::Rig completeRig(std::optional<lib::Id<lib::CabModelTag>> cabinet)
 {
-    lib::Rig r;
-    r.instrument = "guitar";
-    r.enclosure = "cabinet";
+    auto r = tarn::exportplan::fixtures::completeRig();
     r.cabModel = cabinet;
-    r.ampType = "tube";
-    r.back = "closed";
-    r.speakerCount = 2;
-    r.speakerSize = 12.0;
-    r.tweeter = false;
     return r;
 }
 

@@ -132,6 +132,32 @@ TEST_F(HubPacks, APackOrItsZipBecomesASessionOfTheLibrary)
     EXPECT_EQ(sessionCount(hub), before + 1);
 }
 
+TEST_F(HubPacks, AnOpenedPackShowsItsSessionOnTheMixPageAndSaysWhenItWasOpenedBefore)
+{
+    auto& hub = makeHub();
+    hub.setPacksEnabled(false);
+    openAndWait(hub, pack);
+    ASSERT_TRUE(hub.session);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(hub.pageInView(), CaptureComponent::mixPage);
+    EXPECT_TRUE(hub.fromPack);
+    EXPECT_EQ(hub.takes.size(), packfixture::valid().takes.size());
+    const auto name = juce::String::fromUTF8(hub.session->name.c_str());
+    const auto status = [&hub] { return hub.reviewTab.statusLabel.getText(); };
+    EXPECT_EQ(status(), "The pack is open as the session \"" + name
+                            + "\". Guitarist's packs are on now (Setup): Make pack... is on the Export page.");
+
+    openAndWait(hub, pack);
+    EXPECT_EQ(status(), "This pack was opened before: its session \"" + name + "\" is open.");
+
+    ASSERT_TRUE(hub.library()->removeTake("test", hub.takes.front().id).ok());
+    openAndWait(hub, pack);
+    EXPECT_EQ(status(), "This pack was opened before: its session \"" + name
+                            + "\" is open, without the takes deleted from it. To bring the pack in afresh, delete "
+                              "that session first.");
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(HubPacks, OneOpeningAtATimeUnderThePanelWhichCancelsIt)
 {
     Gate gate;
