@@ -65,6 +65,7 @@ protected:
     // A hub whose choosers answer `folder` and whose jobs pass `hold`.
     void remake(Hold* hold = nullptr)
     {
+        const auto id = hub->session->id; // the fixture's session
         destroyHub();
         CaptureComponent::Seams seams;
         seams.chooseFiles = [this](const CaptureComponent::ChooserRequest& request) {
@@ -78,7 +79,7 @@ protected:
             seams.jobPhase = hold->seam();
         hub = &makeHub(seams);
         library = hub->library();
-        hub->session = library->listSessions("l").value().front();
+        hub->session = library->findSession("find", id).value();
         hub->exportTab.authorEditor.setText("Ada Lovelace", false);
     }
 

@@ -65,6 +65,17 @@ struct HubPacks : HubTest {
         test::pump();
     }
 
+    // The status line of the page in view.
+    static juce::String statusInView(CaptureComponent& hub)
+    {
+        switch (hub.pageInView()) {
+        case CaptureComponent::capturePage: return hub.statusText;
+        case CaptureComponent::mixPage: return hub.reviewTab.statusLabel.getText();
+        case CaptureComponent::exportPage: return hub.exportTab.statusLabel.getText();
+        default: return hub.sessionTab.statusLabel.getText();
+        }
+    }
+
     std::size_t sessionCount(CaptureComponent& hub)
     {
         auto listed = hub.library()->listSessions("test");
@@ -190,7 +201,7 @@ TEST_F(HubPacks, OneOpeningAtATimeUnderThePanelWhichCancelsIt)
     ASSERT_TRUE(test::pumpUntil([&] { return !hub.job.running(); }, 60000));
     EXPECT_TRUE(gate.sawCancel);
     EXPECT_FALSE(hub.packOpenPanel.isVisible());
-    EXPECT_EQ(hub.statusText, "The pack was not opened: the opening was cancelled. Guitarist's packs are on now "
+    EXPECT_EQ(statusInView(hub), "The pack was not opened: the opening was cancelled. Guitarist's packs are on now "
                               "(Setup): Make pack... is on the Export page.");
     EXPECT_EQ(boxes.size(), 1u) << "a cancel shows no box";
 
@@ -202,7 +213,7 @@ TEST_F(HubPacks, OneOpeningAtATimeUnderThePanelWhichCancelsIt)
     EXPECT_EQ(hub.packOpenPanel.cancelButton.getButtonText(), "Cancel");
     hub.packOpenPanel.cancelButton.triggerClick();
     ASSERT_TRUE(test::pumpUntil([&] { return !hub.job.running(); }, 60000));
-    EXPECT_EQ(hub.statusText, "The pack was not opened: the opening was cancelled.");
+    EXPECT_EQ(statusInView(hub), "The pack was not opened: the opening was cancelled.");
 }
 
 TEST_F(HubPacks, AHubDestroyedMidOpeningStopsAndJoinsIt)
