@@ -1,14 +1,22 @@
 #pragma once
 
 #include "app/CaptureWidgets.h"
+#include "app/PlaceCard.h"
+#include "scene/Scene.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
+#include <vector>
 
-// The Capture page. Everything on it is written by the main component, which
-// also places the page's check row (its small place buttons) in the header
-// row while the page is in view.
+// The Capture page: on the left a panel with the placement figure, a legend
+// row per grille microphone and a help text; on the right a scrolling list of
+// one card per microphone place; along the bottom the readiness and status
+// lines, the noise, sweep-length and capture controls, "Retry saving" and
+// "Discard", and the step bar. Everything on it is written by the main
+// component, which also places the page's check row (its small place buttons)
+// in the header row while the page is in view.
 class CaptureTab : public juce::Component {
 public:
     // The check row: the page owns it, the main component shows and places it.
@@ -21,16 +29,57 @@ public:
         }
     };
 
+    // A place button in view with the width of its text.
+    struct ToolbarItem {
+        juce::TextButton* button = nullptr;
+        float textWidth = 0.0f;
+    };
+
     CaptureTab();
 
     // Shows the text up to its first line break in the status line, in the
     // colour; a text of several lines becomes the line's tooltip as a whole.
     void setStatus(const juce::String& text, juce::Colour colour);
 
+    // The view that a point of the figure is read against: the kept layout's
+    // origin at the figure view's zoom.
+    tarn::placement::View sceneView() const;
+
+    void layoutCards();
+    void layoutToolbar();
+    // The visible place buttons in place order, each with the width of its
+    // text in the font of a 30 px high text button.
+    std::vector<ToolbarItem> toolbarItems();
+
     void paint(juce::Graphics& g) override;
     void resized() override;
+    bool keyPressed(const juce::KeyPress& key) override;
 
-    ReadyLine readyLine;
-    juce::Label statusLabel;
+    SvgView figure;
+    juce::Label frontTitle;
+    juce::Label sideTitle;
+    juce::Label help;
+    std::function<void()> onEscape;
+    std::array<LegendRow, 4> legends;
+    std::array<PlaceCard, 6> cards;
     ToolbarHolder toolbarHolder;
+    std::array<juce::TextButton, 6> placeButtons;
+    // The layout the figure on screen was drawn with.
+    tarn::placement::FigureLayout figureLayout { 0.0, 0.0, 884.0, 300.0, 0.0, false, {} };
+    juce::Viewport cardList;
+    juce::Component cardContent;
+    BigButton noiseButton;
+    BigButton captureButton;
+    juce::ComboBox sweepBox;
+    juce::Label statusLabel;
+    ReadyLine readyLine;
+    juce::TextButton retryButton;
+    juce::TextButton discardButton;
+    // The step bar at the page's foot joins here with the shared bar widget.
+
+    // Where the last layout put the figure panel, the bottom strip and the
+    // line under the figure, for painting.
+    juce::Rectangle<int> panelArea;
+    juce::Rectangle<int> stripArea;
+    int separatorY = 0;
 };
