@@ -28,9 +28,8 @@ int wholeWithin(double value, int limit)
     return value >= limit ? limit : static_cast<int>(value);
 }
 
-// A slice of n cut from the slice's side, holding a thing `size` wide placed
-// in its middle: when the slice is narrower the thing moves left by half the
-// shortfall.
+// Where a thing `size` wide starts when centred in the slice: in a narrower
+// slice it moves left by half the shortfall, rounded toward zero.
 int centredIn(const juce::Rectangle<int>& slice, int size)
 {
     return slice.getX() + (slice.getWidth() - size) / 2;
@@ -78,9 +77,7 @@ CaptureTab::CaptureTab()
     captureButton.corner = 12.0f;
     captureButton.fillOn = palette::orange;
     captureButton.textOn = palette::deepestBlack;
-    sweepBox.setColour(juce::ComboBox::backgroundColourId, palette::darkGrey3);
-    sweepBox.setColour(juce::ComboBox::outlineColourId, palette::midGrey);
-    sweepBox.setColour(juce::ComboBox::textColourId, palette::nearWhite);
+    styleCombo(sweepBox);
     styleLabel(statusLabel, 14.5f, palette::greyText);
     statusLabel.setInterceptsMouseClicks(true, false); // for its tooltip
     styleSmallButton(retryButton);
@@ -192,7 +189,7 @@ void CaptureTab::resized()
     const int titleRow = column.take(18);
     const int titleY = y + (titleRow - 18) / 2;
     const int figX = left + (innerW - figW) / 2;
-    const int frontWidth = std::min(figW, wholeWithin((figureLayout.frontX + 228.0 - figureLayout.x) * figW / vw, figW));
+    const int frontWidth = wholeWithin((figureLayout.frontX + 228.0 - figureLayout.x) * figW / vw, figW);
     frontTitle.setBounds(figX, titleY, frontWidth, 18);
     sideTitle.setBounds(figX + frontWidth, titleY, figW - frontWidth, 18);
     y += titleRow;
@@ -292,9 +289,12 @@ void CaptureTab::layoutCards()
 std::vector<CaptureTab::ToolbarItem> CaptureTab::toolbarItems()
 {
     std::vector<ToolbarItem> items;
-    for (auto& button : placeButtons)
-        if (button.isVisible())
-            items.push_back({ &button, getTextWidth(button.getLookAndFeel().getTextButtonFont(button, 30), button.getButtonText()) });
+    for (auto& button : placeButtons) {
+        if (!button.isVisible())
+            continue;
+        const juce::Font font = button.getLookAndFeel().getTextButtonFont(button, 30);
+        items.push_back({ &button, getTextWidth(font, button.getButtonText()) });
+    }
     return items;
 }
 
@@ -309,7 +309,8 @@ void CaptureTab::layoutToolbar()
     float sum = 0.0f;
     for (const auto& item : items)
         sum += item.textWidth;
-    const float extra = items.empty() ? 30.0f : std::clamp((static_cast<float>(width) - sum - 6.0f * n) / n, 22.0f, 30.0f);
+    const float extra
+        = items.empty() ? 30.0f : std::clamp((static_cast<float>(width) - sum - 6.0f * n) / n, 22.0f, 30.0f);
     int x = 0;
     std::vector<juce::Rectangle<int>> places;
     for (const auto& item : items) {

@@ -7,17 +7,6 @@
 
 namespace palette = tarn::ui::palette;
 
-namespace {
-
-void styleCombo(juce::ComboBox& box)
-{
-    box.setColour(juce::ComboBox::backgroundColourId, palette::darkGrey3);
-    box.setColour(juce::ComboBox::outlineColourId, palette::midGrey);
-    box.setColour(juce::ComboBox::textColourId, palette::nearWhite);
-}
-
-} // namespace
-
 void SlimMeter::paint(juce::Graphics& g)
 {
     const float x = 0.0f;

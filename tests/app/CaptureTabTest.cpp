@@ -80,7 +80,8 @@ TEST(CaptureTabLayout, ThePanelTheFigureTheLegendRowsAndTheHelpTextOverSizes)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height) + ", legends "
-                     + std::to_string(static_cast<int>(row.legends)) + ", view box height " + std::to_string(row.viewH));
+                     + std::to_string(static_cast<int>(row.legends)) + ", view box height "
+                     + std::to_string(row.viewH));
         CaptureTab tab;
         tab.figureLayout.width = row.viewW;
         tab.figureLayout.height = row.viewH;

@@ -45,7 +45,8 @@ TEST(LegendRow, ExpandedItLaysOutTheScanRowElseOnlyItsToggle)
     row.stepLabel.setText("step", juce::dontSendNotification);
     row.toLabel.setText("to", juce::dontSendNotification);
     const R marker(1, 2, 3, 4);
-    for (juce::Component* c : std::initializer_list<juce::Component*> { &row.stepLabel, &row.stepEditor, &row.position })
+    for (juce::Component* c :
+         std::initializer_list<juce::Component*> { &row.stepLabel, &row.stepEditor, &row.position })
         c->setBounds(marker);
     row.setSize(609, 26);
     EXPECT_EQ(row.scan.getBounds(), R(531, 2, 78, 22));

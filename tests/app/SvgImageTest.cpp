@@ -29,7 +29,8 @@ TEST(SvgImage, DrawsPatternsAndGradientsWithFractionalRadiiAsTheExportedFigureSh
         R"svg(<rect width="4" height="8" fill="#ffffff"/></pattern>)svg"
         R"svg(<radialGradient id="g" cx="0.5" cy="0.5" r="0.5"><stop offset="0" stop-color="#ff0000"/>)svg"
         R"svg(<stop offset="1" stop-color="#0000ff"/></radialGradient></defs>)svg"
-        R"svg(<rect width="40" height="40" fill="url(#h)"/><rect x="40" width="40" height="40" fill="url(#g)"/></svg>)svg"));
+        R"svg(<rect width="40" height="40" fill="url(#h)"/>)svg"
+        R"svg(<rect x="40" width="40" height="40" fill="url(#g)"/></svg>)svg"));
     EXPECT_EQ(svg.viewBox(), juce::Rectangle<double>(0, 0, 80, 40));
     const juce::Image image = svg.render(80, 40, {});
     ASSERT_TRUE(image.isValid());
