@@ -75,6 +75,14 @@ void HalyardCaptureApplication::shutdown()
     instance_.reset();
 }
 
+void HalyardCaptureApplication::systemRequestedQuit()
+{
+    if (auto* hub = window_ != nullptr ? window_->hub() : nullptr)
+        hub->askBeforeQuit([] { quit(); });
+    else
+        quit();
+}
+
 void HalyardCaptureApplication::anotherInstanceStarted(const tarn::HandOff& handOff)
 {
     if (window_ != nullptr) {

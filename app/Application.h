@@ -25,6 +25,9 @@ public:
     bool moreThanOneInstanceAllowed() override { return true; }
     void initialise(const juce::String& commandLine) override;
     void shutdown() override;
+    // Every way of quitting: with the main window up, its main component asks
+    // first about a capture not stored yet; otherwise the application quits.
+    void systemRequestedQuit() override;
 
     // A later start handed its working directory and arguments over.
     using juce::JUCEApplication::anotherInstanceStarted;

@@ -186,7 +186,7 @@ void CaptureComponent::readFeatureSwitches()
 
 void CaptureComponent::resetPlaybackSlots()
 {
-    pendingClip = {};
+    recorder.stopAudition();
     struct Sizing {
         tarn::AudioEngine::Slot& slot;
         std::size_t samples;

@@ -27,6 +27,10 @@
 //                                 Capture page, the mixer, the DI audition,
 //                                 the Export page, the header and the packs
 //                                 need of the hub
+//   CaptureComponentPrepare.cpp   preparing a capture, the capture guard
+//   CaptureComponentAudition.cpp  the live audition's IR, the timer's
+//                                 audition retries
+//   CaptureComponentQuit.cpp      quitting without losing a capture
 //
 // Tests build the hub in-process with FERROW_DATA_DIR on a scratch folder
 // (the settings file lives there) and give the constructor a library path and
@@ -35,6 +39,7 @@
 // Seams::makeRequest. The program passes none of them.
 
 #include "app/AppHeader.h"
+#include "app/CaptureRecords.h"
 #include "app/CaptureTab.h"
 #include "app/DeletedSessionsPanel.h"
 #include "app/DiClips.h"
@@ -51,7 +56,7 @@
 #include "app/UpdateCheck.h"
 #include "audio/AudioEngine.h"
 #include "audio/DeviceRule.h"
-#include "audio/Sweep.h"
+#include "audio/LiveAudition.h"
 #include "kit/appkit/ui/VersionBadge.h"
 #include "library/OpenLibrary.h"
 #include "library/Sessions.h"
@@ -60,6 +65,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -118,8 +124,10 @@ public:
         std::thread thread;
     };
 
-    // A capture not stored yet.
-    struct PendingCapture;
+    // One microphone place of the Capture page, and a capture not stored yet
+    // (app/CaptureRecords.h).
+    using MicPlace = tarn::capture::MicPlace;
+    using PendingCapture = tarn::capture::PendingCapture;
 
     // The page indices; -1 is no page.
     enum Page : int { sessionPage = 0, capturePage = 1, mixPage = 2, exportPage = 3 };
@@ -214,6 +222,19 @@ public:
 
     // --- the Capture page ---
 
+    // Readies the engine for a capture of the Capture page's places, the rig
+    // form's rig and the chosen sweep, and keeps the capture's records in
+    // `capture`. The start calls it (without sharing inputs) while no
+    // capture runs, then raises the capturing flags.
+    void prepareCapture(bool allowSharedInput);
+    // True, after telling the user why in a box, while a capture runs or one
+    // is not stored yet: the action asking must wait.
+    bool blockedByCapture();
+    // A sweep started whose result is not handled yet, or a capture waiting
+    // for its answer or kept after a failed store.
+    bool captureRunning() const noexcept;
+    bool captureUnsaved() const noexcept { return keptCapture != nullptr || questionCapture != nullptr; }
+
     // A capture counts as running while the engine's end-of-sweep flag waits
     // for the timer or the update it triggers is pending.
     bool captureEndPending() const noexcept
@@ -232,6 +253,22 @@ public:
     void loadCatalog();
 
     // --- the Mix page, the DI audition and the Export page ---
+
+    // The IR of the take in view at the device rate: the mix in view when the
+    // strips match its channels, else its first channel; empty without one.
+    std::vector<float> playbackIr();
+    // Gives the live convolver the audition's IR (the unit impulse with
+    // bypass on), level-matched; an IR it cannot take yet waits for the
+    // timer. False when the IR is too long: the audition is then stopped and
+    // the Mix page says so.
+    bool reloadLiveIr();
+    // The mixer's share of the audition (the mixer fills them in): the
+    // channel strips, the mix they make with or without the master, the
+    // master strip's gain, and the level match of an IR at the device rate.
+    std::size_t channelStripCount() const;
+    std::vector<float> computeMixIr(bool withMaster);
+    std::optional<double> masterGainDb() const;
+    float monitorGain(const std::vector<float>& ir);
     void loadUserSamples();
     void rebuildDiChoices(const juce::String& keep);
     void applyOptionalFeatures();
@@ -240,6 +277,12 @@ public:
 
     // --- the setup panel ---
     void refreshNotes();
+
+    // --- quitting ---
+
+    // Calls `quit` at once unless a capture is not stored yet; then asks
+    // first (Save and quit, Discard and quit, Cancel) in the dialog slot.
+    void askBeforeQuit(std::function<void()> quit);
 
     // --- component ---
     void paint(juce::Graphics& g) override;
@@ -293,6 +336,20 @@ public:
     int selectedTake = -1;
     std::shared_ptr<PendingCapture> keptCapture;     // after a failed store: "Retry saving" / "Discard"
     std::shared_ptr<PendingCapture> questionCapture; // waiting for the replace answer
+    // The replace question about questionCapture.
+    tarn::ui::OwnedAlert replaceQuestion;
+    // Stores a pending capture as its replace choice says; true when stored.
+    // The Capture page's store once it is built; until then nothing is stored
+    // (and no capture can be pending), and tests script it.
+    std::function<bool(const std::shared_ptr<PendingCapture>&)> storeCapture;
+    // A sweep was started and its result is not handled yet.
+    bool capturing = false;
+
+    // The six microphone places (grille A to D, room, rear) and the input of
+    // each, from 0 (-1: none); the microphone models of the catalog.
+    std::array<MicPlace, tarn::capture::placeCount> places {};
+    std::array<std::int32_t, tarn::capture::placeCount> inputOf { -1, -1, -1, -1, -1, -1 };
+    std::vector<tarn::library::CatalogEntry<tarn::library::MicModelTag>> micModels;
 
     // The Capture page's status line: its text and level (0 plain, 1
     // warning), the clip warning waiting for the next line and the one shown.
@@ -312,16 +369,16 @@ public:
 
     tarn::ui::SetupPanel setupPanel;
 
-    tq::Sweep sweep;
+    // The capture prepared last: its microphones, their records and models,
+    // the rig, the time and the sweep it plays.
+    tarn::capture::PreparedCapture capture;
     tarn::AudioEngine engine;
 
-    // DI audition: a clip waiting for a busy source slot, and the source kind
-    // waiting to start.
-    struct PendingClip {
-        std::vector<float> samples;
-        bool pending = false;
-        std::uint32_t kind = 0;
-    } pendingClip;
+    // The DI audition's hold on the engine's slots (a clip or a source kind
+    // waiting for a busy source slot, the DI recorder), and the live IR that
+    // waits for the convolver's change to end.
+    tarn::SampleRecorder recorder { engine };
+    tarn::LiveIr liveIr;
 
     KnobLNF knobLook;
 
@@ -336,6 +393,8 @@ public:
     ExportTab exportTab;
 
     double mixRate = 48000.0;
+    // The channel IRs of the take in view, at mixRate.
+    std::vector<std::vector<float>> channelIrs;
 
     tarn::ui::AppHeader header;
     juce::TooltipWindow tooltips { this, 700 };
@@ -378,6 +437,9 @@ private:
 
     void readFeatureSwitches();
     void resetPlaybackSlots();
+    // The 20 Hz timer's audition duties: the IR again after a device start
+    // during an audition, the pending IR, the DI recorder's arming.
+    void tickAudition();
     // The first visible child that is neither the header, the pages, the
     // chain, the check row nor the tooltip window: an overlay.
     juce::Component* overlayInView() const;

@@ -15,3 +15,10 @@ void CaptureComponent::loadUserSamples()
 void CaptureComponent::rebuildDiChoices(const juce::String&)
 {
 }
+
+// The level match of an IR at the device rate: unit energy. Matching the
+// selected DI clip's level comes with the DI clips.
+float CaptureComponent::monitorGain(const std::vector<float>& ir)
+{
+    return tarn::unitEnergyGain(ir);
+}

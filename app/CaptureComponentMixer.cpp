@@ -6,3 +6,20 @@
 void CaptureComponent::applyOptionalFeatures()
 {
 }
+
+// The mixer's strips and its master come with the mixer; until then a take
+// plays its first channel, at 0 dB.
+std::size_t CaptureComponent::channelStripCount() const
+{
+    return 0;
+}
+
+std::vector<float> CaptureComponent::computeMixIr(bool)
+{
+    return {};
+}
+
+std::optional<double> CaptureComponent::masterGainDb() const
+{
+    return std::nullopt;
+}

@@ -12,4 +12,8 @@ void CaptureComponent::timerCallback()
     // return, and the retry schedule.
     deviceRule.watch();
     deviceRule.retryIfDue();
+
+    // The DI audition: its IR after a device start, the IR and the recording
+    // that waited for the audio thread.
+    tickAudition();
 }

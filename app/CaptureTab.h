@@ -70,6 +70,7 @@ public:
     juce::Component cardContent;
     BigButton noiseButton;
     BigButton captureButton;
+    // The sweep's length: items 5, 10, 15 and 20, their ids the seconds.
     juce::ComboBox sweepBox;
     juce::Label statusLabel;
     ReadyLine readyLine;

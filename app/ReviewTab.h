@@ -10,4 +10,7 @@ public:
     void resized() override;
 
     juce::Label statusLabel;
+    // The DI audition: the dry signal for A/B, and the live input's monitor.
+    juce::ToggleButton bypassButton;
+    juce::TextButton playLiveButton;
 };

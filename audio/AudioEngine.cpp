@@ -122,6 +122,7 @@ void AudioEngine::audioDeviceAboutToStart(juce::AudioIODevice* device)
     ringing_ = 0;
     scopeIndex = 0;
     scopeCopyFull.store(false, std::memory_order_release);
+    deviceStarts.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void AudioEngine::audioDeviceStopped()

@@ -119,6 +119,9 @@ public:
     alignas(64) std::atomic<bool> scopeCopyFull{false};
     alignas(64) std::array<float, scopeSize> scopeCopy{};
     std::function<void()> captureDone; // called on the audio thread; must only post
+    // Device starts so far, counted once the convolver is prepared again (which
+    // drops its IR): a new count during an audition asks for the IR again.
+    std::atomic<std::uint32_t> deviceStarts{0};
 
 private:
     void deviceStartsOrStops() noexcept;

@@ -28,7 +28,7 @@ void setModel(MicEntry& mic, std::string_view model)
         mic.address = mic.look->address == Address::side ? Address::side : Address::end;
 }
 
-std::string zoneName(int zone)
+const char* zoneName(int zone)
 {
     switch (zone) {
     case 0: return "Cap";
@@ -102,29 +102,36 @@ std::vector<std::string> columnTitles()
     return titles;
 }
 
-std::vector<std::string> facts(const tarn::pack::ChannelEntry& channel, double speakerInches, bool inches)
+std::vector<std::string> facts(const PlaceRecord& place, double speakerInches, bool inches)
 {
     std::vector<std::string> out(7);
-    const int slot = slotIndexOf(channel.slot);
+    const int slot = slotIndexOf(place.slot);
     if (slot >= 0) {
         const char* word = isGrilleSlot(slot) ? "Grille" : (slot == kRoomSlot ? "Room" : "Rear");
-        out[0] = std::string(slotLetters[static_cast<std::size_t>(slot)]) + " \u00b7 " + word;
+        out[0] = std::string(slotLetters[static_cast<std::size_t>(slot)]) + " \u00b7 " + tarn::tr(word).toStdString();
     } else {
-        out[0] = channel.slot;
+        out[0] = std::string(place.slot);
     }
-    out[1] = channel.micModel;
+    out[1] = std::string(place.model);
     if (isGrilleSlot(slot)) {
-        if (channel.radiusMm) {
-            out[2] = zoneName(zoneOf(*channel.radiusMm, speakerInches));
-            out[3] = numberText(*channel.radiusMm) + " mm";
+        if (place.radiusMm) {
+            out[2] = tarn::tr(zoneName(zoneOf(*place.radiusMm, speakerInches))).toStdString();
+            out[3] = numberText(*place.radiusMm) + " mm";
         }
-        if (channel.angleDeg)
-            out[4] = angleText(*channel.angleDeg);
-        if (channel.aimDeg)
-            out[5] = angleText(*channel.aimDeg);
+        if (place.angleDeg)
+            out[4] = angleText(*place.angleDeg);
+        if (place.aimDeg)
+            out[5] = angleText(*place.aimDeg);
     }
-    out[6] = distanceWithUnit(channel.distanceMm, inches);
+    out[6] = distanceWithUnit(place.distanceMm, inches);
     return out;
+}
+
+std::vector<std::string> facts(const tarn::pack::ChannelEntry& channel, double speakerInches, bool inches)
+{
+    return facts(PlaceRecord{channel.slot, channel.micModel, channel.radiusMm, channel.angleDeg, channel.aimDeg,
+                             channel.distanceMm},
+                 speakerInches, inches);
 }
 
 std::string sceneHtml(const tarn::pack::TakeEntry& take, const std::string& figure, const SceneColours& colours,

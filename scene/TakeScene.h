@@ -7,7 +7,9 @@
 #include "scene/Scene.h"
 
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,7 +28,24 @@ Titles figureTitles(const tarn::pack::Card& card);
 // "place", "mic", "zone", "radius", "angle", "aim", "distance".
 std::vector<std::string> columnTitles();
 
-// Seven texts of where a pack channel's microphone stood, in the order of columnTitles.
+// Where one microphone stands: its slot key, its model's name, the radius,
+// angle and aim where stated, and the distance.
+struct PlaceRecord
+{
+    std::string_view slot;
+    std::string_view model;
+    std::optional<double> radiusMm;
+    std::optional<double> angleDeg;
+    std::optional<double> aimDeg;
+    double distanceMm = 0.0;
+};
+
+// Seven texts of where a microphone stands, in the order of columnTitles:
+// the place, the model, then zone, radius (always in mm), angle and aim of a
+// grille slot (empty elsewhere or where not stated), and the distance.
+std::vector<std::string> facts(const PlaceRecord& place, double speakerInches, bool inches);
+
+// The same of a pack channel's microphone.
 std::vector<std::string> facts(const tarn::pack::ChannelEntry& channel, double speakerInches, bool inches);
 
 // The take's placement block of the pack report: the figure with one hover

@@ -1,5 +1,7 @@
 #include "scene/UnitText.h"
 
+#include "kit/core/AppTexts.h"
+#include "kit/core/Template.h"
 #include "kit/core/Text.h"
 
 #include <algorithm>
@@ -19,6 +21,37 @@ std::string fixedText(double v, int digits)
     if (result.ec != std::errc{})
         return "0";
     return std::string(buffer, result.ptr);
+}
+
+// The largest value the frequency and rate texts take: whole numbers of it
+// still fit a 64-bit integer.
+constexpr double kLargestHz = 1e12;
+
+// The guard of the distance numbers: not finite or not above 0 counts as 0.
+double positiveOrZero(double mm)
+{
+    return std::isfinite(mm) && mm > 0.0 ? mm : 0.0;
+}
+
+// Halves to even (the default rounding mode).
+std::int64_t roundEven(double x)
+{
+    return static_cast<std::int64_t>(std::nearbyint(x));
+}
+
+// q, then "." and the digits of r (of `width` digits, leading zeros kept)
+// without their trailing zeros, when any is left.
+std::string withDecimals(std::int64_t q, std::int64_t r, int width)
+{
+    std::string text = std::to_string(q);
+    if (r == 0)
+        return text;
+    std::string digits = std::to_string(r);
+    if (digits.size() < static_cast<std::size_t>(width))
+        digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
+    while (digits.ends_with('0'))
+        digits.pop_back();
+    return text + "." + digits;
 }
 
 } // namespace
@@ -71,4 +104,53 @@ std::string tenthsText(double x)
     if (n % 10 != 0)
         text += '.' + std::to_string(n % 10);
     return text;
+}
+
+double distanceInUnit(double mm, bool inches)
+{
+    mm = positiveOrZero(mm);
+    return inches ? std::round(mm / 25.4 * 10.0) / 10.0 : std::round(mm);
+}
+
+double distanceFloorInUnit(double mm, bool inches)
+{
+    mm = positiveOrZero(mm);
+    return inches ? std::floor(mm / 25.4 * 10.0 + 1e-6) / 10.0 : std::floor(mm + 1e-6);
+}
+
+std::string distanceLimitText(double valueMm, bool inches, double limitMm)
+{
+    const double v = std::min(distanceInUnit(valueMm, inches), distanceFloorInUnit(limitMm, inches));
+    return fixedText(v, inches ? 1 : 0);
+}
+
+HzNumber hzNumberText(double hz)
+{
+    if (!(hz > 0.0))
+        return {"0", false};
+    hz = std::min(hz, kLargestHz);
+    const std::int64_t n = roundEven(hz);
+    if (n <= 999)
+        return {std::to_string(n), false};
+    if (n <= 9999) {
+        const std::int64_t m = roundEven(hz / 10.0);
+        return {withDecimals(m / 100, m % 100, 2), true};
+    }
+    const std::int64_t m = roundEven(hz / 100.0);
+    return {withDecimals(m / 10, m % 10, 1), true};
+}
+
+juce::String frequencyText(double hz)
+{
+    const HzNumber number = hzNumberText(hz);
+    return korvex::core::fill(tarn::tr(number.kHz ? "{number} kHz" : "{number} Hz"),
+                              {{"number", juce::String(number.text)}});
+}
+
+std::string kHzText(double rate)
+{
+    if (!(rate > 0.0))
+        return "0";
+    const auto a = static_cast<std::int64_t>(std::round(std::min(rate, kLargestHz) / 100.0));
+    return withDecimals(a / 10, a % 10, 1);
 }

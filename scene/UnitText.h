@@ -1,7 +1,10 @@
 #pragma once
 
 // Short texts of measured values shown on the pages, in reports and in the
-// placement figure. Written the same in every locale.
+// placement figure. Written the same in every locale; any thread, except
+// frequencyText, which translates.
+
+#include <juce_core/juce_core.h>
 
 #include <string>
 
@@ -22,3 +25,35 @@ std::string angleText(double degrees);
 // Tenths: clamped to 0..3600 (not a number as 0), rounded to the nearest tenth
 // with ties to even, the decimal written only when it is not 0 ("2.5", "3").
 std::string tenthsText(double x);
+
+// The distance in the display unit as a number: inches to one decimal, or
+// whole millimetres (halves away from zero); not finite or not above 0 gives 0.
+double distanceInUnit(double mm, bool inches);
+
+// The same rounded down, with a millionth of a step of slack, so that a value
+// a rounding error short of a whole step counts as that step.
+double distanceFloorInUnit(double mm, bool inches);
+
+// The smaller of distanceInUnit(valueMm) and distanceFloorInUnit(limitMm),
+// with one decimal for inches and none for millimetres ("30", "11.8").
+std::string distanceLimitText(double valueMm, bool inches, double limitMm);
+
+// A frequency as the number of its text and whether that number is in kHz:
+// up to 999 Hz whole hertz ("80"), then kHz with up to two decimals below
+// 10 kHz ("1.25", "2") and one from there ("12.5"), trailing zeros dropped;
+// halves round to even. Not above 0 gives "0" Hz.
+struct HzNumber
+{
+    std::string text;
+    bool kHz = false;
+
+    friend bool operator==(const HzNumber&, const HzNumber&) = default;
+};
+HzNumber hzNumberText(double hz);
+
+// "{number} Hz" or "{number} kHz", translated (message thread).
+juce::String frequencyText(double hz);
+
+// A sample rate in kilohertz with at most one decimal ("44.1", "48");
+// not above 0 gives "0".
+std::string kHzText(double rate);

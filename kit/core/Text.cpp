@@ -173,6 +173,15 @@ bool textOk(std::string_view text)
     return text.find_first_not_of(' ') != std::string_view::npos && utf8Ok(text, kTextMaxChars);
 }
 
+std::string_view firstCodePoints(std::string_view text, std::size_t count)
+{
+    std::size_t leads = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && leads++ == count)
+            return text.substr(0, i);
+    return text;
+}
+
 std::string_view trimBlanks(std::string_view text)
 {
     constexpr std::string_view blanks = " \t\r\n";

@@ -52,6 +52,10 @@ bool shortTextOk(std::string_view text);
 // 20000 characters.
 bool textOk(std::string_view text);
 
+// The text up to its (count + 1)th code point, counted by UTF-8 lead bytes
+// (every byte but 0x80..0xBF), so that a cut never splits a sequence.
+std::string_view firstCodePoints(std::string_view text, std::size_t count);
+
 // The text without blanks, tabs, CR and LF at either end.
 std::string_view trimBlanks(std::string_view text);
 

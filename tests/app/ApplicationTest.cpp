@@ -144,6 +144,42 @@ TEST_F(Application, ARefusedDataFolderSaysWhyOnStandardErrorAndInAQuitAlert)
     EXPECT_FALSE(fs::exists(dir_ / "run" / "ferrow")) << "a refused start takes no instance lock";
 }
 
+TEST_F(Application, ACloseRequestWithoutAWindowQuitsAtOnce)
+{
+    ::setenv("FERROW_DATA_DIR", "relative/data", 1);
+    app_ = std::make_unique<HalyardCaptureApplication>();
+    {
+        Captured errors(STDERR_FILENO, dir_ / "stderr");
+        app_->initialise({});
+    }
+    ::unsetenv("FERROW_DATA_DIR");
+    ASSERT_EQ(app_->window(), nullptr);
+    app_->systemRequestedQuit();
+    EXPECT_TRUE(juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+}
+
+TEST_F(Application, ACloseRequestAsksAboutACaptureNotStoredYet)
+{
+    app_ = std::make_unique<HalyardCaptureApplication>();
+    app_->initialise({});
+    ASSERT_NE(app_->window(), nullptr);
+    auto* hub = app_->window()->hub();
+    hub->keptCapture = std::make_shared<CaptureComponent::PendingCapture>();
+    app_->window()->closeButtonPressed();
+    auto* box = hub->dialogSlot.window();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getName(), "Quit");
+    const auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    pumpUntil([&] { return std::chrono::steady_clock::now() >= later; });
+    EXPECT_FALSE(juce::MessageManager::getInstance()->hasStopMessageBeenSent()) << "nothing quits before the answer";
+
+    for (auto* child : box->getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*>(child); button != nullptr && button->getButtonText() == "Discard and quit")
+            button->triggerClick();
+    EXPECT_TRUE(pumpUntil([] { return juce::MessageManager::getInstance()->hasStopMessageBeenSent(); }));
+    EXPECT_EQ(hub->keptCapture, nullptr);
+}
+
 TEST_F(Application, AFirstStartHoldsTheInstanceAndOpensAHandedOffPackInItsWindow)
 {
     app_ = std::make_unique<HalyardCaptureApplication>();

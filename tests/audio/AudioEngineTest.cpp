@@ -361,23 +361,6 @@ TEST(AudioEngine, LiveInputFeedsTheOutputsAndTheRecorderUntilItIsFull)
     EXPECT_EQ(io.outputs[0][3], 0.0f);
 }
 
-// Largest difference from the reference, relative to the reference's peak.
-double relativeError(const std::vector<float>& got, const std::vector<double>& want)
-{
-    double e = 0.0, peak = 1e-30;
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        const double w = i < want.size() ? want[i] : 0.0;
-        e = std::max(e, std::abs(static_cast<double>(got[i]) - w));
-        peak = std::max(peak, std::abs(w));
-    }
-    return e / peak;
-}
-
-std::vector<double> convolved(const std::vector<float>& x, const std::vector<float>& ir)
-{
-    return tq::convolve(std::vector<double>(x.begin(), x.end()), std::vector<double>(ir.begin(), ir.end()));
-}
-
 TEST(AudioEngine, AOneShotClipRingsOutAndTheNextAuditionStartsClean)
 {
     Engine e;
@@ -385,7 +368,7 @@ TEST(AudioEngine, AOneShotClipRingsOutAndTheNextAuditionStartsClean)
     const auto ir = fixture::cabinetIr(24000, 3);
     test::settleIr(*e, io, kBlock, ir);
     const auto clip = fixture::noise(3000, 4);
-    const auto want = convolved(clip, ir);
+    const auto want = test::convolved(clip, ir);
 
     // The whole convolution plays, its tail while the source slot is idle, then silence.
     test::startClip(*e, clip);
@@ -397,7 +380,7 @@ TEST(AudioEngine, AOneShotClipRingsOutAndTheNextAuditionStartsClean)
             EXPECT_EQ(e->source.word.load(), 0u) << "the finished clip's slot is idle while its tail rings";
         }
     }
-    EXPECT_LT(relativeError(got, want), 2e-5);
+    EXPECT_LT(test::relativeError(got, want), 2e-5);
     for (std::size_t i = got.size() - kBlock; i < got.size(); ++i)
         ASSERT_EQ(got[i], 0.0f) << i;
 
@@ -455,7 +438,7 @@ TEST(AudioEngine, NonFiniteSamplesPlayAsSilenceAtEveryEntry)
         block(0.0f);
         got.insert(got.end(), out0.begin(), out0.end());
     }
-    EXPECT_LT(relativeError(got, convolved(clean, ir)), 2e-5);
+    EXPECT_LT(test::relativeError(got, test::convolved(clean, ir)), 2e-5);
 
     // The live input and the recorder.
     e->source.take();

@@ -4,9 +4,12 @@
 // device would.
 
 #include "audio/AudioEngine.h"
+#include "audio/Fft.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace test {
@@ -103,11 +106,11 @@ inline void beginCapture(tarn::AudioEngine& engine, const std::vector<int>& map,
     armCapture(engine, map);
 }
 
-// Loads an IR and runs its fade-in through the live input, then one block
-// without a source, so that the next audition starts from a clean delay line.
-inline void settleIr(tarn::AudioEngine& engine, Io& io, int block, const std::vector<float>& ir)
+// Runs the fade to the IR just handed to the convolver through the live
+// input, then one block without a source, so that the next audition starts
+// from a clean delay line.
+inline void settleFade(tarn::AudioEngine& engine, Io& io, int block)
 {
-    engine.convolver.setIr(ir.data(), static_cast<int>(ir.size()));
     engine.source.take();
     engine.source.start(2);
     const long keep = io.time;
@@ -116,6 +119,13 @@ inline void settleIr(tarn::AudioEngine& engine, Io& io, int block, const std::ve
     engine.source.take();
     io.run(engine, block);
     io.time = keep;
+}
+
+// Loads an IR and settles its fade.
+inline void settleIr(tarn::AudioEngine& engine, Io& io, int block, const std::vector<float>& ir)
+{
+    engine.convolver.setIr(ir.data(), static_cast<int>(ir.size()));
+    settleFade(engine, io, block);
 }
 
 // The same with the unit IR, so that the auditioned source then reaches the
@@ -133,6 +143,24 @@ inline void startClip(tarn::AudioEngine& engine, const std::vector<float>& clip)
     engine.source.length = static_cast<std::int32_t>(clip.size());
     engine.source.position = 0;
     engine.source.start(1);
+}
+
+// Largest difference from the reference, relative to the reference's peak.
+inline double relativeError(const std::vector<float>& got, const std::vector<double>& want)
+{
+    double e = 0.0, peak = 1e-30;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        const double w = i < want.size() ? want[i] : 0.0;
+        e = std::max(e, std::abs(static_cast<double>(got[i]) - w));
+        peak = std::max(peak, std::abs(w));
+    }
+    return e / peak;
+}
+
+// The full linear convolution in double precision, the reference of the live path.
+inline std::vector<double> convolved(const std::vector<float>& x, const std::vector<float>& ir)
+{
+    return tq::convolve(std::vector<double>(x.begin(), x.end()), std::vector<double>(ir.begin(), ir.end()));
 }
 
 } // namespace test

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <locale>
 
 namespace tp = tarn::placement;
@@ -129,6 +130,71 @@ TEST(UnitText, distanceNumberAndAngleTexts)
     EXPECT_EQ(tenthsText(5000), "3600");
     EXPECT_EQ(tenthsText(-2), "0");
     EXPECT_EQ(tenthsText(std::nan("")), "0");
+}
+
+TEST(UnitText, distancesInTheUnitAndTheirLimits)
+{
+    const double nan = std::nan("");
+    struct Row {
+        double mm;
+        bool inches;
+        double rounded, floored;
+    };
+    for (const Row& r : std::initializer_list<Row>{
+             {127, true, 5, 5},          // 5 in exactly
+             {30.4, true, 1.2, 1.1},     // 1.19685 in
+             {12.5, false, 13, 12},      // halves away from zero
+             {29.9999999, false, 30, 30}, // a rounding error short of 30
+             {-4, false, 0, 0},
+             {nan, true, 0, 0},
+             {INFINITY, false, 0, 0},
+         }) {
+        EXPECT_EQ(distanceInUnit(r.mm, r.inches), r.rounded) << r.mm;
+        EXPECT_EQ(distanceFloorInUnit(r.mm, r.inches), r.floored) << r.mm;
+    }
+    EXPECT_EQ(distanceLimitText(30.0, false, 29.9999999), "30");
+    EXPECT_EQ(distanceLimitText(40.0, false, 35.7), "35") << "the limit floors";
+    EXPECT_EQ(distanceLimitText(12.0, false, 35.7), "12");
+    EXPECT_EQ(distanceLimitText(127, true, 1000), "5.0") << "no \".0\" is dropped";
+    EXPECT_EQ(distanceLimitText(nan, true, 1000), "0.0");
+}
+
+TEST(UnitText, frequenciesAndRates)
+{
+    struct Row {
+        double hz;
+        const char* text;
+        bool kHz;
+    };
+    for (const Row& r : std::initializer_list<Row>{
+             {80, "80", false},
+             {999.4, "999", false},
+             {999.6, "1", true},
+             {1005, "1", true}, // 100.5 rounds to even
+             {1015, "1.02", true},
+             {1250, "1.25", true},
+             {1060, "1.06", true},
+             {2000, "2", true},
+             {9999.6, "10", true},
+             {12500, "12.5", true},
+             {12250, "12.2", true}, // 122.5 rounds to even
+             {20000, "20", true},
+             {0, "0", false},
+             {-5, "0", false},
+             {std::nan(""), "0", false},
+         })
+        EXPECT_EQ(hzNumberText(r.hz), (HzNumber{r.text, r.kHz})) << r.hz;
+    EXPECT_EQ(frequencyText(80), "80 Hz");
+    EXPECT_EQ(frequencyText(1250), "1.25 kHz");
+
+    struct Rate {
+        double rate;
+        const char* text;
+    };
+    for (const Rate& r : std::initializer_list<Rate>{
+             {44100, "44.1"}, {48000, "48"}, {88200, "88.2"}, {96000, "96"}, {22050, "22.1"}, // 220.5 rounds up
+             {0, "0"}, {std::nan(""), "0"}})
+        EXPECT_EQ(kHzText(r.rate), r.text) << r.rate;
 }
 
 namespace {

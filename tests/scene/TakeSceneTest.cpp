@@ -112,6 +112,11 @@ TEST(TakeScene, factsOfAChannel)
               (V{"E \xc2\xb7 Room", "R", "", "", "", "", "100 cm"}));
     EXPECT_EQ(tp::facts(channel("rear", "", {}, {}, {}, 300), 12, false), (V{"F \xc2\xb7 Rear", "", "", "", "", "", "30 cm"}));
     EXPECT_EQ(tp::facts(channel("grille_e", "y", 50, 10, 10, 10), 12, false), (V{"grille_e", "y", "", "", "", "", "1 cm"}));
+    // A place being set up reads the same as a stored channel.
+    EXPECT_EQ(tp::facts(tp::PlaceRecord{"grille_b", "e906", 80, 90, 0, 12.7}, 12, true),
+              (V{"B \xc2\xb7 Grille", "e906", "Cone", "80 mm", "90\xc2\xb0", "0\xc2\xb0", "0.5 in"}));
+    EXPECT_EQ(tp::facts(tp::PlaceRecord{"rear", "R", 50, 10, 10, 20}, 12, false),
+              (V{"F \xc2\xb7 Rear", "R", "", "", "", "", "2 cm"}));
     EXPECT_EQ(tp::columnTitles(), (V{"place", "mic", "zone", "radius", "angle", "aim", "distance"}));
 }
 

@@ -116,6 +116,20 @@ TEST(SanitizeName, RemovesForbiddenCharactersAndTrims)
     EXPECT_EQ(sanitizeToken("x\ty\x01z"), "xyz");
 }
 
+TEST(FirstCodePoints, CutsBeforeALeadByteOnly)
+{
+    std::string twoByte;
+    for (int i = 0; i < 250; ++i)
+        twoByte += "\xC3\xA9";
+    const std::string_view cut = firstCodePoints(twoByte, 200);
+    EXPECT_EQ(cut.size(), 400u);
+    EXPECT_TRUE(utf8Ok(cut, 200));
+    EXPECT_EQ(firstCodePoints("a\xE2\x82\xAC" "b", 2), "a\xE2\x82\xAC");
+    EXPECT_EQ(firstCodePoints("a\xF0\x9F\x8E\xB8", 1), "a");
+    EXPECT_EQ(firstCodePoints("abc", 3), "abc");
+    EXPECT_EQ(firstCodePoints("abc", 0), "");
+}
+
 TEST(TextValidity, NamesShortAndLongTexts)
 {
     EXPECT_FALSE(utf8Ok("\xC0\x80", 10));
