@@ -160,9 +160,11 @@ CaptureComponent::~CaptureComponent()
     cancelPendingUpdate();
     // The audio thread no longer enters the engine once this returns.
     deviceManager.removeAudioCallback(&engine);
-    // The dialog window does not own the panel.
-    if (auto* dialog = deletedPanel.findParentComponentOfClass<juce::DialogWindow>())
-        delete dialog;
+    // The side windows do not own their panels.
+    setupPanel.onRemoved = nullptr;
+    for (auto* panel : { static_cast<juce::Component*>(&deletedPanel), static_cast<juce::Component*>(&setupPanel) })
+        if (auto* dialog = panel->findParentComponentOfClass<juce::DialogWindow>())
+            delete dialog;
     if (packOpenJob != nullptr) {
         packOpenJob->cancel.store(true);
         if (packOpenJob->thread.joinable() && packOpenJob->thread.get_id() != std::this_thread::get_id())

@@ -145,6 +145,11 @@ public:
     void openAudioDevice();
     // Opens the file as a pack.
     void openPackFile(const juce::File& file);
+    // The chooser "Open a pack"; a chosen file is opened as a pack.
+    void openPackChooser();
+    // Writes and opens the open session's pack report; a failure text, empty
+    // on success.
+    juce::String openPackReport();
 
     // --- library ---
 
@@ -275,8 +280,29 @@ public:
     void showExportCode();
     void refreshExportChoices();
 
-    // --- the setup panel ---
+    // --- the audio device, the Setup window and the header ---
+
+    // The open device, or null.
+    juce::AudioIODevice* openDevice() const;
+    // The note on the rate the device runs at, by the rule's rate state;
+    // empty when there is nothing to say.
+    juce::String captureRateNote();
+    // What the Setup panel shows of the device manager and the rule, with the note.
+    tarn::ui::SetupPanel::View deviceView(const juce::String& note, bool attention);
+    // Rebuilds the Setup panel's view with its note, and the header's device line.
     void refreshNotes();
+    // The header's device line: the chosen device and its rate, else
+    // "Choose audio device" with attention.
+    void refreshDevice();
+    // The Setup panel in its window, after every device type looked for its
+    // devices again.
+    void showSetup();
+    // A side window (Setup, Deleted sessions) with the content, which it does
+    // not own; Escape closes it. The one already showing the content comes to
+    // the front instead.
+    void showSideWindow(const juce::String& title, juce::Component& content);
+    // The pack feature on or off, stored in the settings.
+    void setPacksEnabled(bool on);
 
     // --- quitting ---
 
@@ -396,7 +422,7 @@ public:
     // The channel IRs of the take in view, at mixRate.
     std::vector<std::vector<float>> channelIrs;
 
-    tarn::ui::AppHeader header;
+    tarn::ui::AppHeader header { update.checker };
     juce::TooltipWindow tooltips { this, 700 };
     tarn::ui::Pages pages;
     tarn::ui::NavChain nav;

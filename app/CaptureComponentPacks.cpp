@@ -13,6 +13,17 @@ void CaptureComponent::openPackFile(const juce::File& file)
     std::fflush(stdout);
 }
 
+// Until packs are opened here there is nothing to choose.
+void CaptureComponent::openPackChooser()
+{
+}
+
+// Until packs have reports there is none to open, and nothing fails.
+juce::String CaptureComponent::openPackReport()
+{
+    return {};
+}
+
 bool CaptureComponent::isInterestedInFileDrag(const juce::StringArray&)
 {
     return false;

@@ -6,11 +6,59 @@
 // The device rule's changes and the setup panel's device controls.
 void CaptureComponent::wireDeviceSetup()
 {
+    deviceRule.onChange = [this] { refreshNotes(); };
+    setupPanel.onPick = [this](const juce::String& type, const juce::String& input, const juce::String& output,
+                               const std::vector<int>& outputs) { deviceRule.pick(type, input, output, outputs); };
+    setupPanel.onUseCurrent = [this] { deviceRule.useCurrent(); };
+    setupPanel.onAskAgain = [this] {
+        // The device may be asked for the best rate once more.
+        deviceRule.lastError = {};
+        deviceRule.rateLog.set(deviceRule.current(), 0.0, false, false);
+        deviceRule.applyRateRule();
+        if (deviceRule.onChange)
+            deviceRule.onChange();
+    };
+    setupPanel.onTest = [this] { deviceManager.playTestSound(); };
+    setupPanel.onDriverPanel = [this] {
+        // Neither ALSA nor JACK devices have a panel of their own, so this
+        // runs only for a type that brings one.
+        if (auto* device = openDevice(); device != nullptr && device->hasControlPanel()) {
+            const auto choice = deviceRule.current();
+            const auto outputs = deviceRule.activeOutputs();
+            if (device->showControlPanel()) {
+                deviceManager.closeAudioDevice();
+                if (deviceRule.open(choice, outputs))
+                    deviceRule.applyRateRule();
+            }
+        }
+        if (deviceRule.onChange)
+            deviceRule.onChange();
+    };
+    setupPanel.onRemoved = [this] {
+        deviceRule.lastError = {};
+        refreshNotes();
+    };
 }
 
-// The setup panel's three feature switches.
+// The setup panel's three feature switches; each is stored at once.
 void CaptureComponent::wireFeatureSwitches()
 {
+    auto& settings = update.settings;
+    setupPanel.onIrImport = [this, &settings](bool on) {
+        features.irImport = on;
+        settings.setValue("irImport", on);
+        settings.save();
+        applyOptionalFeatures();
+    };
+    setupPanel.onPacks = [this](bool on) { setPacksEnabled(on); };
+    setupPanel.onRadiusScan = [this, &settings](bool on) {
+        features.radiusScan = on;
+        settings.setValue("radiusScan", on);
+        settings.save();
+        statusText = {};
+        clipWarningShown = {};
+        refreshCaptureTab();
+    };
 }
 
 // The Capture page's own controls.
@@ -18,9 +66,21 @@ void CaptureComponent::wireCaptureTab()
 {
 }
 
-// The header's menus, device line and version.
+// The header's menus, device line and version. Still unset: the session
+// callbacks (onSessionChosen, onSessionMenuOpening, onNewSession,
+// onRenameSession, onDeleteSession) and the library ones (onExportLibrary,
+// onOpenAnotherLibrary, onDeletedSessions, recentLibraries, onOpenRecent),
+// which wait for the hub's session and library operations.
 void CaptureComponent::wireHeader()
 {
+    header.onOpenPack = [this] { openPackChooser(); };
+    header.onOpenPackReport = [this] {
+        if (const auto failure = openPackReport(); failure.isNotEmpty())
+            showStatus(failure);
+    };
+    header.onSetup = [this] { showSetup(); };
+    header.onDeviceClicked = [this] { showSetup(); };
+    header.onVersionClicked = [this] { badge.showAbout(this, korvex::appkit::VersionBadge::Page::main); };
 }
 
 // The distance unit box.
@@ -51,6 +111,11 @@ void CaptureComponent::wireExportPage()
 // A click on a step of the navigation chain.
 void CaptureComponent::wireNavigation()
 {
+    nav.onStep = [this](int step) {
+        const auto& s = nav.steps[static_cast<std::size_t>(step)];
+        if (s.open)
+            showPage(s.page);
+    };
 }
 
 // The Session page and the deleted-sessions panel.

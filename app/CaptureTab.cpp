@@ -93,6 +93,16 @@ CaptureTab::CaptureTab()
         addAndMakeVisible(child);
 }
 
+std::vector<CaptureTab::ToolbarItem> CaptureTab::toolbarItems() const
+{
+    std::vector<ToolbarItem> items;
+    for (auto* child : toolbarHolder.getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*>(child); button != nullptr && button->isVisible())
+            items.push_back({ button, getTextWidth(button->getLookAndFeel().getTextButtonFont(*button, 30),
+                                                   button->getButtonText()) });
+    return items;
+}
+
 void CaptureTab::setStatus(const juce::String& text, juce::Colour colour)
 {
     const bool lines = text.containsChar('\n');
@@ -284,18 +294,6 @@ void CaptureTab::layoutCards()
         card.setBounds(0, y, contentWidth, cardHeight);
         y += cardHeight + 12;
     }
-}
-
-std::vector<CaptureTab::ToolbarItem> CaptureTab::toolbarItems()
-{
-    std::vector<ToolbarItem> items;
-    for (auto& button : placeButtons) {
-        if (!button.isVisible())
-            continue;
-        const juce::Font font = button.getLookAndFeel().getTextButtonFont(button, 30);
-        items.push_back({ &button, getTextWidth(font, button.getButtonText()) });
-    }
-    return items;
 }
 
 void CaptureTab::layoutToolbar()

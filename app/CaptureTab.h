@@ -29,13 +29,17 @@ public:
         }
     };
 
-    // A place button in view with the width of its text.
+    CaptureTab();
+
+    // A visible place button of the check row and the width of its text.
     struct ToolbarItem {
-        juce::TextButton* button = nullptr;
+        juce::Component* button = nullptr;
         float textWidth = 0.0f;
     };
-
-    CaptureTab();
+    // The check row's visible place buttons, in place order, with the width
+    // of their text in the font of a text button 30 px high; the header row
+    // is laid out around them.
+    std::vector<ToolbarItem> toolbarItems() const;
 
     // Shows the text up to its first line break in the status line, in the
     // colour; a text of several lines becomes the line's tooltip as a whole.
@@ -47,9 +51,6 @@ public:
 
     void layoutCards();
     void layoutToolbar();
-    // The visible place buttons in place order, each with the width of its
-    // text in the font of a 30 px high text button.
-    std::vector<ToolbarItem> toolbarItems();
 
     void paint(juce::Graphics& g) override;
     void resized() override;
