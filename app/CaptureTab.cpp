@@ -85,6 +85,7 @@ CaptureTab::CaptureTab()
 
     addChildComponent(retryButton);
     addChildComponent(discardButton);
+    addAndMakeVisible(stepBar);
     for (auto& row : legends)
         addChildComponent(row);
     for (juce::Component* child : std::initializer_list<juce::Component*> {
@@ -223,6 +224,8 @@ void CaptureTab::resized()
 
     cardList.setBounds(content);
     layoutCards();
+
+    stepBar.setBounds(28, height - 56, std::max(0, getWidth() - 56), 40);
 
     // The bottom strip.
     const auto strip = stripArea;

@@ -2,6 +2,7 @@
 
 #include "app/CaptureWidgets.h"
 #include "app/PlaceCard.h"
+#include "app/PrevNext.h"
 #include "scene/Scene.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -77,7 +78,8 @@ public:
     ReadyLine readyLine;
     juce::TextButton retryButton;
     juce::TextButton discardButton;
-    // The step bar at the page's foot joins here with the shared bar widget.
+    // The previous and next steps at the page's foot.
+    PrevNext stepBar;
 
     // Where the last layout put the figure panel, the bottom strip and the
     // line under the figure, for painting.

@@ -142,6 +142,7 @@ std::unique_ptr<juce::Component> capturePage(bool failedSave)
                               seconds);
     tab->sweepBox.setSelectedId(10, juce::dontSendNotification);
     tab->captureButton.setButtonText("Capture");
+    tab->stepBar.setTargets("Session", "Mix");
     tab->readyLine.names = { "Device (Setup)", "Rig described", "Mics configured", "Levels set" };
     if (failedSave) {
         tab->readyLine.message = utf8("Capture unavailable \xe2\x80\x94 start your own session");

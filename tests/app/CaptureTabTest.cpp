@@ -161,6 +161,16 @@ TEST(CaptureTabLayout, TheBottomStripHoldsTheLinesAndTheButtons)
     EXPECT_EQ(tab.discardButton.getBounds(), R(820, 826, 96, 36));
     EXPECT_EQ(tab.retryButton.getBounds(), R(682, 826, 130, 36));
 
+    // The step bar spans the row beneath the buttons; only its own buttons
+    // take the mouse, so a press between the page's buttons reaches the page.
+    tab.stepBar.setTargets("Session", "Mix");
+    tab.setVisible(true);
+    EXPECT_EQ(tab.stepBar.getBounds(), R(28, 824, 1224, 40));
+    EXPECT_EQ(tab.getComponentAt(90, 844), &tab.stepBar.previous);
+    EXPECT_EQ(tab.getComponentAt(1190, 844), &tab.stepBar.next);
+    EXPECT_EQ(tab.getComponentAt(tab.captureButton.getBounds().getCentre()), &tab.captureButton);
+    EXPECT_EQ(tab.getComponentAt(336, 844), &tab) << "between the noise button and the sweep box";
+
     // A message makes the readiness line as wide as its text; a long capture
     // text widens its button into the room left.
     tab.readyLine.message = "Capture unavailable";
