@@ -50,7 +50,10 @@ public:
     // origin at the figure view's zoom.
     tarn::placement::View sceneView() const;
 
+    // Stacks the visible cards in the card list, narrower by the scroll bar
+    // when they overflow it.
     void layoutCards();
+    // Places the visible place buttons in the check row, right-aligned.
     void layoutToolbar();
 
     void paint(juce::Graphics& g) override;
