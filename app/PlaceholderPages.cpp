@@ -84,6 +84,8 @@ void ReviewTab::resized()
 ExportTab::ExportTab()
 {
     addStatus(*this, statusLabel);
+    authorEditor.setText("Vorlane", juce::dontSendNotification);
+    addAndMakeVisible(authorEditor);
 }
 
 void ExportTab::resized()
