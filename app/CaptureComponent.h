@@ -277,6 +277,8 @@ public:
     void loadUserSamples();
     void rebuildDiChoices(const juce::String& keep);
     void applyOptionalFeatures();
+    // Names, colours and captions for the channels of the take in view.
+    void labelChannels();
     void showExportCode();
     void refreshExportChoices();
 
@@ -421,6 +423,12 @@ public:
     double mixRate = 48000.0;
     // The channel IRs of the take in view, at mixRate.
     std::vector<std::vector<float>> channelIrs;
+    // The channels of the take in view, and what the strips and the legend
+    // call them: the short name, the colour and the long caption of each.
+    std::vector<tarn::library::TakeChannel> takeChannels;
+    std::vector<juce::String> channelNames;
+    std::vector<juce::Colour> channelColours;
+    std::vector<juce::String> channelCaptions;
 
     tarn::ui::AppHeader header { update.checker };
     juce::TooltipWindow tooltips { this, 700 };

@@ -64,6 +64,7 @@ void SessionTab::resized()
 
 ReviewTab::ReviewTab()
 {
+    addAndMakeVisible(spectrum);
     addStatus(*this, statusLabel);
 }
 
