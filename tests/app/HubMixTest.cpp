@@ -388,4 +388,100 @@ TEST_F(MixHubTest, ARefusedSaveKeepsTheEditsAndTheMixInView)
     EXPECT_DOUBLE_EQ(page().strips[0]->fader.getValue(), 0.0);
 }
 
+// Types the text into the prompt that is up and confirms it.
+void answerPrompt(std::vector<juce::Component::SafePointer<juce::AlertWindow>>& boxes, const juce::String& text)
+{
+    ASSERT_FALSE(boxes.empty());
+    auto* box = boxes.back().getComponent();
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->getTextEditor("v"), nullptr);
+    box->getTextEditor("v")->setText(text);
+    test::hub::answer(*box, "OK");
+}
+
+TEST_F(MixHubTest, TheMixMenuMakesClonesRenamesAndDeletesTheUsersMixes)
+{
+    auto& hub = makeHub();
+    const auto session = newSession();
+    show(session, capture(session, {"grille_a", "grille_b"}));
+    hub.showPage(CaptureComponent::mixPage);
+    ASSERT_EQ(hub.takeMixes.shown, 0); // a capture is stored with its "Main"
+    EXPECT_EQ(hub.shownMixName(), "Main");
+
+    // A new mix with edits not stored yet: they go into the mix in view
+    // first (the take's first mix, "Main"), then the new one starts flat.
+    page().strips[0]->fader.setValue(-4.0, juce::sendNotificationSync);
+    ASSERT_TRUE(hub.mixEdited);
+    hub.mixMenuAnswered(1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]->getName(), "New mix name");
+    answerPrompt(boxes, "  Dark  ");
+    auto stored = storedMixes();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].name, "Main");
+    EXPECT_DOUBLE_EQ(stored[0].strips[0].strip.gainDb, -4.0);
+    EXPECT_EQ(stored[1].name, "Dark");
+    EXPECT_DOUBLE_EQ(stored[1].strips[0].strip.gainDb, 0.0);
+    EXPECT_DOUBLE_EQ(page().strips[0]->fader.getValue(), 0.0);
+    EXPECT_EQ(hub.takeMixes.shown, 1);
+    EXPECT_FALSE(hub.mixEdited);
+
+    // A clone takes the edits along and leaves the mix it came from as stored.
+    page().strips[1]->fader.setValue(3.0, juce::sendNotificationSync);
+    hub.mixMenuAnswered(4);
+    EXPECT_EQ(boxes.back()->getTextEditor("v")->getText(), "Dark 2");
+    answerPrompt(boxes, "Dark 2");
+    stored = storedMixes();
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_DOUBLE_EQ(stored[1].strips[1].strip.gainDb, 0.0);
+    EXPECT_DOUBLE_EQ(stored[2].strips[1].strip.gainDb, 3.0);
+    EXPECT_EQ(page().mixButton.getButtonText(), juce::String::fromUTF8("Dark 2  \xe2\x96\xbe"));
+
+    // Names: taken, blank around its own, and a true rename.
+    hub.mixMenuAnswered(1);
+    answerPrompt(boxes, "Main");
+    EXPECT_EQ(page().statusLabel.getText(), "The mix was not made: the take already has a mix by that name.");
+    EXPECT_EQ(storedMixes().size(), 3u);
+    page().statusLabel.setText({}, juce::dontSendNotification);
+    hub.mixMenuAnswered(2);
+    answerPrompt(boxes, " Dark 2 ");
+    EXPECT_EQ(page().statusLabel.getText(), "");
+    hub.mixMenuAnswered(2);
+    answerPrompt(boxes, "Dark");
+    EXPECT_EQ(page().statusLabel.getText(), "The mix was not renamed: the take already has a mix by that name.");
+    hub.mixMenuAnswered(2);
+    answerPrompt(boxes, "Warm");
+    EXPECT_EQ(storedMixes()[2].name, "Warm");
+    EXPECT_EQ(hub.mixTitle(2), "Warm");
+
+    // Deleting asks first; the next mix then shows ("Main" by the rules).
+    hub.mixMenuAnswered(3);
+    EXPECT_EQ(test::hub::messageOf(*boxes.back()), "Delete the mix \"Warm\"? The take and its other mixes stay.");
+    test::hub::answer(*boxes.back(), "Cancel");
+    EXPECT_EQ(storedMixes().size(), 3u);
+    hub.mixMenuAnswered(3);
+    test::hub::answer(*boxes.back(), "Delete");
+    EXPECT_EQ(storedMixes().size(), 2u);
+    EXPECT_EQ(hub.takeMixes.shown, 0);
+    EXPECT_DOUBLE_EQ(page().strips[0]->fader.getValue(), -4.0);
+}
+
+TEST_F(MixHubTest, DeletingTheUsersLastMixOfAPackTakeShowsTheAuthorsAgain)
+{
+    auto& hub = makeHub();
+    show(openPack());
+    moveFader(*page().strips[0], -2.0);
+    ASSERT_EQ(hub.takeMixes.shown, 1);
+    hub.mixMenuAnswered(3);
+    test::hub::answer(*boxes.back(), "Delete");
+    EXPECT_EQ(hub.takeMixes.shown, 0);
+    EXPECT_TRUE(hub.takeMixes.mixes[0].fromPack);
+    EXPECT_DOUBLE_EQ(page().strips[1]->fader.getValue(), -3.0); // the author's settings
+    // Without any mix, a clone's name in a pack session comes from the pattern.
+    hub.takeMixes = {};
+    EXPECT_EQ(hub.shownMixName(), "Main (mine)");
+    hub.mixMenuAnswered(4);
+    EXPECT_EQ(boxes.back()->getTextEditor("v")->getText(), "Main (mine) 2");
+}
+
 } // namespace
