@@ -484,4 +484,80 @@ TEST_F(MixHubTest, DeletingTheUsersLastMixOfAPackTakeShowsTheAuthorsAgain)
     EXPECT_EQ(boxes.back()->getTextEditor("v")->getText(), "Main (mine) 2");
 }
 
+TEST_F(MixHubTest, AnImportedIrIsRemovedAfterAskingAndTheTakeOpensAgain)
+{
+    auto& hub = makeHub();
+    const auto session = newSession();
+    const auto captured = capture(session, {"grille_a", "grille_b"});
+    const auto irMix = importIrs(session, {"a.wav", "b.wav", "c.wav"});
+    show(session, captured);
+    hub.confirmDeleteChannel(0); // a captured take keeps its channels
+    EXPECT_TRUE(boxes.empty());
+
+    hub.selectTake(irMix);
+    ASSERT_EQ(page().strips.size(), 3u);
+    page().strips[1]->deleteButton.triggerClick();
+    test::pump();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]->getName(), "Remove the IR");
+    EXPECT_EQ(test::hub::messageOf(*boxes[0]),
+              "Remove b from Take 2 - IR mix? Its IR goes with it - this cannot be undone.");
+    test::hub::answer(*boxes[0], "Cancel");
+    EXPECT_EQ(page().strips.size(), 3u);
+    page().strips[1]->menuChosen(2);
+    test::hub::answer(*boxes.back(), "Remove");
+    ASSERT_EQ(page().strips.size(), 2u);
+    EXPECT_EQ(texts(page(), &MixStrip::nameLabel), (std::vector<juce::String>{"a", "c"}));
+    EXPECT_EQ(hub.takeMixes.mixes.size(), 1u);
+    EXPECT_EQ(hub.takeMixes.mixes[0].state.strips.size(), 2u);
+}
+
+TEST_F(MixHubTest, ThePagesControlsReachTheirActions)
+{
+    CaptureComponent::ChooserRequest asked;
+    CaptureComponent::Seams seams;
+    seams.chooseFiles = [&asked](const CaptureComponent::ChooserRequest& request) {
+        asked = request;
+        return juce::Array<juce::File>();
+    };
+    auto& hub = makeHub(seams);
+    const auto session = newSession();
+    capture(session, {"grille_a"});
+    const auto second = capture(session, {"grille_a", "grille_b"});
+    show(session, second);
+    EXPECT_EQ(page().takeBox.getNumItems(), 2);
+    EXPECT_TRUE(page().takeBox.getItemText(1).startsWith("Take 2   ")) << page().takeBox.getItemText(1);
+
+    page().takeBox.setSelectedId(1, juce::sendNotificationSync);
+    EXPECT_EQ(hub.selectedTake, 0);
+    EXPECT_EQ(page().strips.size(), 1u);
+
+    page().loadFileButton.triggerClick();
+    test::pump();
+    EXPECT_EQ(asked.title, "Load a DI track");
+    EXPECT_EQ(asked.patterns, "*.wav;*.aif;*.aiff;*.flac;*.mp3;*.ogg");
+
+    hub.showPage(CaptureComponent::mixPage);
+    page().stepBar.next.triggerClick();
+    test::pump();
+    EXPECT_EQ(hub.pageInView(), CaptureComponent::exportPage);
+    hub.showPage(CaptureComponent::mixPage);
+    page().stepBar.previous.triggerClick();
+    test::pump();
+    EXPECT_EQ(hub.pageInView(), CaptureComponent::capturePage);
+
+    // Without a take nothing of the take can be acted on, and a page that
+    // needs one is left.
+    hub.takes.clear();
+    hub.selectedTake = -1;
+    hub.clearTake();
+    hub.showPage(CaptureComponent::mixPage);
+    hub.leaveUnreachablePage();
+    EXPECT_NE(hub.pageInView(), CaptureComponent::mixPage);
+    EXPECT_FALSE(page().renameButton.isEnabled());
+    EXPECT_FALSE(page().deleteTakeButton.isEnabled());
+    EXPECT_EQ(page().addIrsButton.getTooltip(), "+ IRs makes a new IR mix from the files.");
+    EXPECT_EQ(page().mixButton.getButtonText(), juce::String::fromUTF8("Main  \xe2\x96\xbe"));
+}
+
 } // namespace
