@@ -31,6 +31,9 @@
 //   CaptureComponentAudition.cpp  the live audition's IR, the timer's
 //                                 audition retries
 //   CaptureComponentQuit.cpp      quitting without losing a capture
+//   CaptureComponentMixes.cpp     the take in view and its mixes, the mix menu
+//   CaptureComponentStandIns.cpp  what the Mix page calls of pages still to
+//                                 come, doing nothing until they land
 //
 // Tests build the hub in-process with FERROW_DATA_DIR on a scratch folder
 // (the settings file lives there) and give the constructor a library path and

@@ -52,7 +52,7 @@ void CaptureComponent::selectTake(tarn::library::Id<tarn::library::TakeTag> take
 std::optional<tarn::library::Rig> CaptureComponent::takeRig(const tarn::library::Take& take)
 {
     auto* lib = library();
-    if (!take.rig || lib == nullptr)
+    if (!take.rig || lib == nullptr || take.source != "capture")
         return std::nullopt;
     auto read = lib->rig("The rig could not be read", *take.rig);
     if (!read.ok()) {
