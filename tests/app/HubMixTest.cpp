@@ -3,6 +3,7 @@
 // (captured, made from IR files, and from an opened pack).
 
 #include "tests/app/HubFixture.h"
+#include "tests/app/TakeFixtures.h"
 #include "tests/library/TestFiles.h"
 #include "tests/model/PackFixture.h"
 
@@ -34,55 +35,16 @@ protected:
         return made.value();
     }
 
-    // A captured take on the places given, each IR a click of its own level.
+    // A captured take on the places given, and a take made from IR files.
     Id<TakeTag> capture(Id<tarn::library::SessionTag> session, const std::vector<const char*>& slots)
     {
-        irs.clear();
-        tarn::library::Capture c;
-        c.capturedAt = 1700000000000;
-        c.appVersion = "1.0.0";
-        c.interface = "Desk 2x2";
-        c.f1Hz = 20.0;
-        c.f2Hz = 20000.0;
-        c.sweepSeconds = 2.0;
-        c.tailSeconds = 1.0;
-        c.sampleRate = 48000;
-        for (std::size_t i = 0; i < slots.size(); ++i) {
-            irs.push_back(std::make_unique<std::vector<float>>(packfixture::ir(64)));
-            tarn::library::CapturedChannel ch;
-            ch.slot = slots[i];
-            ch.input = static_cast<int>(i) + 1;
-            if (ch.slot.rfind("grille_", 0) == 0) {
-                ch.setup.radiusMm = 20.0 * static_cast<double>(i);
-                ch.setup.angleDeg = 0.0;
-                ch.setup.aimDeg = 0.0;
-            } else {
-                ch.setup.distanceMm = 500.0;
-                ch.setup.distanceUnit = "cm";
-            }
-            ch.measurements.irLength = 64;
-            ch.raw = *irs.back();
-            ch.ir = *irs.back();
-            c.channels.push_back(ch);
-        }
-        auto stored = lib().commitCapture(kWhat, session, c);
+        auto stored = test::takes::capture(lib(), session, slots, ir);
         EXPECT_TRUE(stored.ok());
         return stored.value().id;
     }
-
-    // A take made from IR files with those file names.
-    Id<TakeTag> importIrs(Id<tarn::library::SessionTag> session, const std::vector<const char*>& files)
+    Id<TakeTag> importIrs(Id<tarn::library::SessionTag> session, const std::vector<std::string>& files)
     {
-        irs.clear();
-        tarn::library::Import import;
-        import.capturedAt = 1700000000000;
-        import.appVersion = "1.0.0";
-        import.sampleRate = 48000;
-        for (const auto* file : files) {
-            irs.push_back(std::make_unique<std::vector<float>>(packfixture::ir(64)));
-            import.files.push_back({ file, {}, *irs.back() });
-        }
-        auto made = lib().importTake(kWhat, session, import);
+        auto made = test::takes::importIrs(lib(), session, files, ir);
         EXPECT_TRUE(made.ok());
         return made.value().id;
     }
@@ -125,7 +87,7 @@ protected:
 
     ReviewTab& page() { return owned->reviewTab; }
 
-    std::vector<std::unique_ptr<std::vector<float>>> irs;
+    const std::vector<float> ir = packfixture::ir(64);
 };
 
 std::vector<juce::String> texts(const ReviewTab& page, juce::Label MixStrip::*label)

@@ -4,6 +4,7 @@
 #include "app/CaptureComponent.h"
 
 #include "tests/app/QuietSettings.h"
+#include "tests/app/TakeFixtures.h"
 #include "tests/model/PackFixture.h"
 #include "tests/ui/Snapshots.h"
 
@@ -27,41 +28,13 @@ public:
         const auto session = lib.createSession(kWhat, "Blue room", "Ada", "cm").value();
         const auto ir = packfixture::ir(256);
         if (channels <= 4) {
-            const char* slots[] = { "grille_a", "grille_b", "grille_c", "room" };
-            tarn::library::Capture c;
-            c.capturedAt = 1700000000000;
-            c.appVersion = "1.0.0";
-            c.interface = "Desk 2x2";
-            c.f1Hz = 20.0;
-            c.f2Hz = 20000.0;
-            c.sweepSeconds = 2.0;
-            c.tailSeconds = 1.0;
-            c.sampleRate = 48000;
-            for (int i = 0; i < channels; ++i) {
-                tarn::library::CapturedChannel ch;
-                ch.slot = slots[i];
-                ch.input = i + 1;
-                if (i < 3) {
-                    ch.setup.radiusMm = 30.0 * i;
-                    ch.setup.angleDeg = 0.0;
-                    ch.setup.aimDeg = 0.0;
-                }
-                ch.setup.distanceMm = 25.0;
-                ch.setup.distanceUnit = "cm";
-                ch.measurements.irLength = static_cast<std::int64_t>(ir.size());
-                ch.raw = ir;
-                ch.ir = ir;
-                c.channels.push_back(ch);
-            }
-            lib.commitCapture(kWhat, session, c);
+            const std::vector<const char*> slots { "grille_a", "grille_b", "grille_c", "room" };
+            test::takes::capture(lib, session, { slots.begin(), slots.begin() + channels }, ir);
         } else {
-            tarn::library::Import import;
-            import.capturedAt = 1700000000000;
-            import.appVersion = "1.0.0";
-            import.sampleRate = 48000;
+            std::vector<std::string> files;
             for (int i = 0; i < channels; ++i)
-                import.files.push_back({ "Cab " + std::to_string(i + 1) + ".wav", {}, ir });
-            lib.importTake(kWhat, session, import);
+                files.push_back("Cab " + std::to_string(i + 1) + ".wav");
+            test::takes::importIrs(lib, session, files, ir);
         }
         hub_->session = lib.findSession(kWhat, session).value();
         hub_->takes = lib.listTakes(kWhat, session).value();
