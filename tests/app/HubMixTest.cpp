@@ -499,6 +499,27 @@ TEST_F(MixHubTest, ThePagesControlsReachTheirActions)
     EXPECT_EQ(asked.title, "Load a DI track");
     EXPECT_EQ(asked.patterns, "*.wav;*.aif;*.aiff;*.flac;*.mp3;*.ogg");
 
+    // The take commands: rename, clone, delete.
+    page().renameButton.triggerClick();
+    test::pump();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]->getName(), "Take name");
+    answerPrompt(boxes, "Edge");
+    EXPECT_EQ(hub.takes[0].name, std::optional<std::string>("Edge"));
+    EXPECT_TRUE(page().takeBox.getItemText(0).startsWith("Take 1 - Edge   ")) << page().takeBox.getItemText(0);
+    page().cloneButton.triggerClick();
+    test::pump();
+    EXPECT_EQ(boxes.back()->getName(), "Clone the take");
+    answerPrompt(boxes, "Edge again");
+    EXPECT_EQ(page().takeBox.getNumItems(), 3);
+    EXPECT_EQ(hub.selectedTake, 2);
+    page().deleteTakeButton.triggerClick();
+    test::pump();
+    EXPECT_EQ(boxes.back()->getName(), "Delete take");
+    test::hub::answer(*boxes.back(), "Delete");
+    test::pump();
+    EXPECT_EQ(page().takeBox.getNumItems(), 2);
+
     hub.showPage(CaptureComponent::mixPage);
     page().stepBar.next.triggerClick();
     test::pump();
