@@ -237,6 +237,14 @@ TEST_F(MixHubTest, EveryStripControlSavesTheMixInView)
     EXPECT_TRUE(stored[0].master.hpf.on);
     EXPECT_FALSE(hub.mixEdited);
 
+    // A state for channels the take does not have leaves the strips flat.
+    CaptureComponent::MixState foreign;
+    foreign.strips = { { Id<tarn::library::ChannelTag>(999), { -12.0 } } };
+    hub.applyMixState(foreign);
+    EXPECT_DOUBLE_EQ(page().strips[1]->fader.getValue(), 0.0);
+    EXPECT_FALSE(page().strips[1]->muteButton.getToggleState());
+    EXPECT_EQ(hub.selectedStrip, page().masterStrip.get());
+
     // The take opens again with what was stored.
     hub.loadTake(0);
     EXPECT_DOUBLE_EQ(page().strips[1]->fader.getValue(), -6.0);
