@@ -45,6 +45,7 @@
 #include "app/DiClips.h"
 #include "app/ExportTab.h"
 #include "app/KnobLNF.h"
+#include "app/MixModel.h"
 #include "app/NavChain.h"
 #include "app/OwnedAlert.h"
 #include "app/PackMaker.h"
@@ -59,6 +60,7 @@
 #include "audio/LiveAudition.h"
 #include "kit/appkit/ui/VersionBadge.h"
 #include "library/OpenLibrary.h"
+#include "library/Rig.h"
 #include "library/Sessions.h"
 #include "library/Takes.h"
 
@@ -69,6 +71,8 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -279,6 +283,89 @@ public:
     void applyOptionalFeatures();
     // Names, colours and captions for the channels of the take in view.
     void labelChannels();
+
+    // --- the take in view and its mixes (app/MixModel.h) ---
+
+    using ChannelStrip = tarn::mixes::ChannelStrip;
+    using MixState = tarn::mixes::MixState;
+    using Mix = tarn::mixes::Mix;
+    using TakeMixes = tarn::mixes::TakeMixes;
+
+    // Opens that take of the session in the mixer with its mixes.
+    void loadTake(int index);
+    // Opens the take of that id, when the session has it, and refills the
+    // take box.
+    void selectTake(tarn::library::Id<tarn::library::TakeTag> take);
+    // The index of the take in view names a take of the session.
+    bool hasTakeInView() const;
+    // Forgets the take in view: its channels, IRs and mixes; the mixer empty.
+    void clearTake();
+    // The rig of a captured take, if it has one.
+    std::optional<tarn::library::Rig> takeRig(const tarn::library::Take& take);
+    // Refills the Mix page's take box.
+    void refreshTakes();
+    // The take actions' tooltips and enabled states, and the page gates.
+    void refreshIrImport();
+    // Leaves a page that can no longer be reached.
+    void leaveUnreachablePage();
+    // The library's mixes of the take in view replace the mixer's list; the
+    // wanted one, else the rule's choice, is in view.
+    void setTakeMixes(const std::vector<tarn::library::Mix>& mixes,
+                      std::optional<tarn::library::Id<tarn::library::MixTag>> wanted);
+    void rememberShownMix();
+    // Stores the mixer's settings as the mix in view, or as a mix of the
+    // user's own beside an author's mix (allowFork); the refusal, reported
+    // already, or none.
+    std::optional<tarn::library::detail::Refusal> saveMix(bool allowFork);
+    // "{name} (the author's, locked)" for an author's mix, else its name;
+    // "Main" for an index out of range.
+    juce::String mixTitle(int index) const;
+    juce::String shownMixName() const;
+    // Empty when nothing waits or the save succeeds; else why not.
+    juce::String saveUnsavedMix();
+    // The take in view was made from IR files.
+    bool isIrMix() const;
+    juce::String mixNameProblem(const juce::String& name, int leaveOut) const;
+    // The mix chooser button's title and enabled state.
+    void refreshMixButton();
+
+    // --- the mixer ---
+
+    void rebuildMixer();
+    void relabelStrips();
+    void wireStrip(MixStrip& strip);
+    void setSelectedStrip(MixStrip* strip);
+    std::vector<korvex::blend::Strip> gatherStripSettings() const;
+    std::vector<ChannelStrip> copyStrips() const;
+    MixState copyMixState() const;
+    void applyMixState(const std::optional<MixState>& state);
+    void confirmDeleteChannel(int index);
+    // While a DI clip or the live input plays, the live audition takes the
+    // mixer's settings.
+    void reloadIfPlaying();
+
+    // --- the mix menu ---
+
+    void showMixMenu(juce::Component& at);
+    // What a chosen item of the mix menu does (0: nothing).
+    void mixMenuAnswered(int item);
+    void makeMix(const juce::String& title, const juce::String& initial, bool flat);
+    void renameMix();
+    void deleteMix();
+
+    // --- what the Mix page calls of other pages' work (the stand-ins are
+    // in CaptureComponentStandIns.cpp until that work lands) ---
+
+    void refreshExportGate();
+    void showChannelEditor(int channel);
+    void renameTake();
+    void cloneTake();
+    void deleteTake();
+    void renderSpectra();
+    void refreshSpectrum();
+    void updateSpectrumLegend();
+    // "Load file...": a DI track from a file.
+    void loadDiFile(const juce::File& file);
     void showExportCode();
     void refreshExportChoices();
 
@@ -429,6 +516,23 @@ public:
     std::vector<juce::String> channelNames;
     std::vector<juce::Colour> channelColours;
     std::vector<juce::String> channelCaptions;
+
+    // The mixes of the take in view; the settings the mixer held when a mix
+    // was last put into it; the mix last in view of each take, for the run.
+    TakeMixes takeMixes;
+    MixState appliedState;
+    std::map<std::int64_t, tarn::library::Id<tarn::library::MixTag>> rememberedMixes;
+    // The mixer holds changes not stored yet; settings are being put into it.
+    bool mixEdited = false;
+    bool applyingMix = false;
+    // The selected strip (a channel strip, the master or none), and the top
+    // of the spectrum's scale (NaN: set by the next drawing).
+    MixStrip* selectedStrip = nullptr;
+    double spectrumTop = std::numeric_limits<double>::quiet_NaN();
+    // The boxes of the mixer and the mix menu ("Delete the mix", "Remove
+    // the IR"), and the DI file chooser.
+    tarn::ui::OwnedAlert mixQuestion;
+    std::unique_ptr<juce::FileChooser> diChooser;
 
     tarn::ui::AppHeader header { update.checker };
     juce::TooltipWindow tooltips { this, 700 };
