@@ -405,6 +405,7 @@ TEST(SpectrumView, AClickPicksTheNearestCurveWithinNineDecibelsOrTheMenuOrALegen
     const Row rows[] = {
         { "on the first", 300.0f, -20.0, 0 },
         { "8.6 dB above the first", 300.0f, -11.4, 0 },
+        { "exactly 9 dB above the first: not below 9", 300.0f, -11.0, std::nullopt },
         { "10 dB above the first", 300.0f, -10.0, std::nullopt },
         { "equally near two: the earlier", 300.0f, -25.0, 0 },
         { "nearer the second", 300.0f, -26.0, 1 },
