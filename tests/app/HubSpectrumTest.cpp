@@ -224,6 +224,15 @@ TEST_F(SpectrumHubTest, TheMenuSwitchesTheLegendAndTheAnalyser)
     EXPECT_EQ(legendPicks, 0) << "no area takes the click";
     EXPECT_EQ(ticks(), (std::map<int, bool> { { 1, true }, { 2, false } }));
 
+    // The gear opens the menu at the view's button.
+    const juce::Point<float> gear { 20.0f, 20.0f };
+    view().mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), gear, {}, 0, 0, 0, 0, 0,
+                                      &view(), &view(), now, gear, now, 1, false));
+    test::pump();
+    EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus()) << "a menu was up";
+    test::pumpUntil(nullptr, 50);
+    EXPECT_TRUE(view().legend.empty()) << "dismissed, it changes nothing";
+
     hub.spectrumMenuAnswered(2);
     EXPECT_EQ(view().legend.size(), 4u);
     hub.spectrumMenuAnswered(1);
