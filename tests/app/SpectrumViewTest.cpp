@@ -228,13 +228,16 @@ TEST(FilterOverlay, PressesOnTheLegendOrAwayFromTheLinesReachTheView)
     EXPECT_EQ(f.legendPicks, std::vector { 0 }) << "the legend item took the press";
     EXPECT_EQ(f.commits, 0);
 
-    mouse.click(view, { static_cast<float>(item.getCentreX()), 200.0f });
-    EXPECT_EQ(f.commits, 1) << "below the legend the line took it";
+    // On the curve (-20 dB is 130 px down) below the legend.
+    const juce::Point<float> onCurve { static_cast<float>(item.getCentreX()), 130.0f };
+    mouse.click(view, onCurve);
+    EXPECT_EQ(f.commits, 1) << "the line took it";
     EXPECT_TRUE(f.curvePicks.empty());
 
     f.filters(false, hz, 24, false, 8000.0, 12);
-    mouse.click(view, { static_cast<float>(item.getCentreX()), 200.0f });
-    EXPECT_EQ(f.commits, 1) << "with neither filter on every press goes to the view";
+    mouse.click(view, onCurve);
+    EXPECT_EQ(f.commits, 1);
+    EXPECT_EQ(f.curvePicks, std::vector { 1 }) << "with neither filter on every press goes to the view";
 }
 
 TEST(FilterOverlay, PaintsNothingWithNeitherFilterAndNothingOverTheLegend)
