@@ -348,6 +348,9 @@ public:
 
     // --- the mix menu ---
 
+    // The mix menu: the take's mixes (items 100 on), then "New mix..." (1),
+    // "Clone mix..." (4), "Rename the mix..." (2) and "Delete the mix..." (3).
+    juce::PopupMenu mixMenu() const;
     void showMixMenu(juce::Component& at);
     // What a chosen item of the mix menu does (0: nothing).
     void mixMenuAnswered(int item);

@@ -15,31 +15,6 @@
 
 namespace {
 
-const juce::String captionSeparator(" - ");
-
-// The caption before its first " - ", trimmed, and of that only the last word.
-juce::String nameOfCaption(const juce::String& caption)
-{
-    auto head = (caption.contains(captionSeparator) ? caption.upToFirstOccurrenceOf(captionSeparator, false, false)
-                                                    : caption)
-                    .trim();
-    return head.containsChar(' ') ? head.fromLastOccurrenceOf(" ", false, false) : head;
-}
-
-// What the short label holds between its last "(" and the next ")".
-juce::String inBrackets(const juce::String& label)
-{
-    const auto inside = label.containsChar('(') ? label.fromLastOccurrenceOf("(", false, false) : label;
-    return inside.upToFirstOccurrenceOf(")", false, false);
-}
-
-// The caption after its first " - ", empty without one.
-juce::String captionTail(const juce::String& caption)
-{
-    return caption.contains(captionSeparator) ? caption.fromFirstOccurrenceOf(captionSeparator, false, false)
-                                              : juce::String();
-}
-
 juce::String phaseText(double degrees)
 {
     const auto whole = juce::roundToInt(degrees);
@@ -62,8 +37,8 @@ double typedNumber(const juce::String& text, const char* allowed)
 // label and long caption.
 void labelStrip(MixStrip& strip, const juce::String& label, const juce::String& caption)
 {
-    strip.nameLabel.setText(nameOfCaption(caption), juce::dontSendNotification);
-    strip.secondLabel.setText(inBrackets(label), juce::dontSendNotification);
+    strip.nameLabel.setText(stripName(caption), juce::dontSendNotification);
+    strip.secondLabel.setText(stripSecondLabel(label), juce::dontSendNotification);
     const auto tail = captionTail(caption);
     strip.setTooltip(korvex::core::fill(tarn::tr("{channel}\n(double-click / right-click: edit; x: delete)"),
                                         { { "channel", tail.isEmpty() ? label : label + "  -  " + tail } }));
@@ -209,8 +184,8 @@ void CaptureComponent::wireStrip(MixStrip& strip)
                                     "bypass. Double-click = 0 dB.")
                          : tarn::tr("Mic level in the mix (the balance IS the sound). Double-click = 0 dB."));
     fader.onValueChange = valueChanged;
-    fader.onDragStart = dragStarted;
-    fader.onDragEnd = dragEnded;
+    fader.onDragStarted = dragStarted;
+    fader.onDragEnded = dragEnded;
 
     if (!strip.master) {
         for (auto* knob : { &strip.phaseKnob, &strip.shiftKnob }) {
@@ -220,8 +195,8 @@ void CaptureComponent::wireStrip(MixStrip& strip)
             knob->setScrollWheelEnabled(true);
             knob->setLookAndFeel(&knobLook);
             knob->onValueChange = valueChanged;
-            knob->onDragStart = dragStarted;
-            knob->onDragEnd = dragEnded;
+            knob->onDragStarted = dragStarted;
+            knob->onDragEnded = dragEnded;
             knob->onEdited = [this] { saveMix(true); };
         }
         auto& phase = strip.phaseKnob;

@@ -260,10 +260,8 @@ juce::String CaptureComponent::saveUnsavedMix()
 
 // --- the mix menu ---
 
-void CaptureComponent::showMixMenu(juce::Component& at)
+juce::PopupMenu CaptureComponent::mixMenu() const
 {
-    if (!hasTakeInView() || library() == nullptr)
-        return;
     juce::PopupMenu menu;
     const auto items = takeMixes.entries();
     for (std::size_t i = 0; i < items.size(); ++i)
@@ -277,8 +275,15 @@ void CaptureComponent::showMixMenu(juce::Component& at)
     menu.addItem(4, tarn::tr("Clone mix..."));
     menu.addItem(2, tarn::tr("Rename the mix..."), own);
     menu.addItem(3, tarn::tr("Delete the mix..."), own);
+    return menu;
+}
+
+void CaptureComponent::showMixMenu(juce::Component& at)
+{
+    if (!hasTakeInView() || library() == nullptr)
+        return;
     juce::Component::SafePointer<CaptureComponent> hub(this);
-    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&at), [hub](int item) {
+    mixMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&at), [hub](int item) {
         if (hub != nullptr)
             hub->mixMenuAnswered(item);
     });

@@ -19,6 +19,22 @@ std::string channelCaption(const tarn::ZoneWords& words, int index)
     return trimmed.empty() ? head : head + " - " + std::string(trimmed);
 }
 
+juce::String stripName(const juce::String& caption)
+{
+    const auto head = caption.upToFirstOccurrenceOf(" - ", false, false).trim();
+    return head.fromLastOccurrenceOf(" ", false, false);
+}
+
+juce::String stripSecondLabel(const juce::String& label)
+{
+    return label.fromLastOccurrenceOf("(", false, false).upToFirstOccurrenceOf(")", false, false);
+}
+
+juce::String captionTail(const juce::String& caption)
+{
+    return caption.fromFirstOccurrenceOf(" - ", false, false);
+}
+
 namespace tarn {
 
 std::string fileStem(std::string_view fileName)

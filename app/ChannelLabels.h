@@ -7,6 +7,8 @@
 #include "export/ZoneWords.h"
 #include "library/Takes.h"
 
+#include <juce_core/juce_core.h>
+
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,17 @@ std::string channelLabel(const tarn::ZoneWords& words, int index);
 // radius on the grille, else the place word, then the distance with its unit;
 // the model alone when nothing is said of the place.
 std::string channelCaption(const tarn::ZoneWords& words, int index);
+
+// A mixer strip's name: the caption's head (before its first " - "),
+// trimmed, and of a head of several words the last.
+juce::String stripName(const juce::String& caption);
+
+// A mixer strip's second line: what the short label holds between its last
+// "(" and the next ")" ("in3" of "mic1 SM57 (in3)").
+juce::String stripSecondLabel(const juce::String& label);
+
+// The caption after its first " - ", empty without one.
+juce::String captionTail(const juce::String& caption);
 
 namespace tarn {
 

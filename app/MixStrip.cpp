@@ -107,8 +107,20 @@ void FilterIconButton::paintButton(juce::Graphics& g, bool over, bool down)
     g.strokePath(curve, roundStroke(1.6f));
 }
 
+void DragSlider::startedDragging()
+{
+    if (onDragStarted)
+        onDragStarted();
+}
+
+void DragSlider::stoppedDragging()
+{
+    if (onDragEnded)
+        onDragEnded();
+}
+
 EditKnob::EditKnob()
-    : juce::Slider(juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox)
+    : DragSlider(juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox)
 {
     // A double-click, or a click with Alt (the slider's own single-click
     // modifier), sets 0.

@@ -32,10 +32,22 @@ protected:
     void paintButton(juce::Graphics& g, bool over, bool down) override;
 };
 
+// A slider that tells when the user starts and stops dragging it.
+class DragSlider : public juce::Slider {
+public:
+    using juce::Slider::Slider;
+
+    std::function<void()> onDragStarted;
+    std::function<void()> onDragEnded;
+
+    void startedDragging() override;
+    void stoppedDragging() override;
+};
+
 // A rotary knob whose value can also be typed in place: a single click opens
 // its editor (after a moment, so that a double-click can reset the knob to 0
 // instead); Return or a click elsewhere applies the text, Escape drops it.
-class EditKnob : public juce::Slider, public juce::Timer {
+class EditKnob : public DragSlider, public juce::Timer {
 public:
     EditKnob();
 
@@ -86,7 +98,7 @@ public:
     juce::TextButton autoButton;
     juce::TextButton editButton;
     juce::TextButton deleteButton;
-    juce::Slider fader;
+    DragSlider fader;
     EditKnob phaseKnob;
     EditKnob shiftKnob;
 

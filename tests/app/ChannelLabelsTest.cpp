@@ -87,4 +87,36 @@ TEST(ChannelLabels, ACaptionWithoutAnythingOfThePlaceIsTheHeadAlone)
     EXPECT_EQ(channelCaption(words, 1), "SM57");
 }
 
+TEST(ChannelLabels, StripsShowTheCaptionsLastHeadWordAndWhatTheLabelHoldsInBrackets)
+{
+    struct Row {
+        const char* caption;
+        const char* name;
+        const char* tail;
+    };
+    const Row captions[] = {
+        {"mic3 - Cone Edge r120 5cm", "mic3", "Cone Edge r120 5cm"},
+        {"Big Ribbon 121 - room r0 100cm - far", "121", "room r0 100cm - far"},
+        {"  Room B  ", "B", ""},
+        {"", "", ""},
+    };
+    for (const auto& row : captions) {
+        EXPECT_EQ(stripName(row.caption), row.name) << row.caption;
+        EXPECT_EQ(captionTail(row.caption), row.tail) << row.caption;
+    }
+    struct Label {
+        const char* label;
+        const char* second;
+    };
+    const Label labels[] = {
+        {"mic1 SM57 (in3)", "in3"},
+        {"mic2 Room (B) (IR 2)", "IR 2"},
+        {"mic1 plain", "mic1 plain"},
+        {"mic1 cut) here", "mic1 cut"},
+        {"mic1 open (in3", "in3"},
+    };
+    for (const auto& row : labels)
+        EXPECT_EQ(stripSecondLabel(row.label), row.second) << row.label;
+}
+
 } // namespace
