@@ -18,7 +18,7 @@ namespace {
 juce::String phaseText(double degrees)
 {
     const auto whole = juce::roundToInt(degrees);
-    return (whole > 0 ? "+" : "") + juce::String(whole) + juce::String::fromUTF8("Â°");
+    return (whole > 0 ? "+" : "") + juce::String(whole) + juce::String::fromUTF8("\xc2\xb0");
 }
 
 juce::String shiftText(double ms)
@@ -261,7 +261,7 @@ void CaptureComponent::wireStrip(MixStrip& strip)
             tarn::tr("Auto-align: time-shift ({range} ms) + polarity of every channel against a reference - kills comb "
                      "filtering. Reference: the selected channel strip, otherwise the loudest channel. You don't need "
                      "to know which mic stood where - only mutual alignment is audible."),
-            { { "range", juce::String::fromUTF8("Â±") + "2" } }));
+            { { "range", juce::String::fromUTF8("\xc2\xb1") + "2" } }));
     } else {
         strip.hpfButton.setTooltip(filterTip("High-pass this mic (default {cutoff}, {slope} dB/oct). Drag its line on "
                                              "the graph: left/right = cutoff, up/down = slope; wheel = slope; "

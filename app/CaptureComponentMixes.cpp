@@ -49,19 +49,6 @@ void CaptureComponent::selectTake(tarn::library::Id<tarn::library::TakeTag> take
     }
 }
 
-std::optional<tarn::library::Rig> CaptureComponent::takeRig(const tarn::library::Take& take)
-{
-    auto* lib = library();
-    if (!take.rig || lib == nullptr)
-        return std::nullopt;
-    auto read = lib->rig("The rig could not be read", *take.rig);
-    if (!read.ok()) {
-        libraryFailed(tarn::tr("The take's rig could not be read"), read.refusal());
-        return std::nullopt;
-    }
-    return read.value();
-}
-
 void CaptureComponent::loadTake(int index)
 {
     auto* lib = library();
@@ -135,6 +122,16 @@ void CaptureComponent::refreshTakes()
     if (hasTakeInView())
         box.setSelectedId(selectedTake + 1, juce::dontSendNotification);
     refreshIrImport();
+    refreshSession(false);
+}
+
+void CaptureComponent::renameTake()
+{
+    if (!hasTakeInView() || library() == nullptr)
+        return;
+    const auto take = takes[static_cast<std::size_t>(selectedTake)];
+    showPrompt(dialogSlot, tarn::tr("Take name"), utf8(take.name.value_or("")),
+               [this, take](const juce::String& text) { renameTakeTo(take, text); });
 }
 
 void CaptureComponent::refreshIrImport()

@@ -3,26 +3,8 @@
 
 #include "app/CaptureComponent.h"
 
-// The Export page's gate and file-name preview.
-void CaptureComponent::refreshExportGate()
-{
-}
-
 // The channel editor.
 void CaptureComponent::showChannelEditor(int)
-{
-}
-
-// The take commands of the Mix page, with the sessions' and takes' reading.
-void CaptureComponent::renameTake()
-{
-}
-
-void CaptureComponent::cloneTake()
-{
-}
-
-void CaptureComponent::deleteTake()
 {
 }
 

@@ -10,4 +10,6 @@ public:
     void resized() override;
 
     juce::Label statusLabel;
+    // The session's author, for the report and the pack's card.
+    juce::TextEditor authorEditor;
 };

@@ -74,6 +74,8 @@ void ExportTab::paint(juce::Graphics& g)
 ExportTab::ExportTab()
 {
     addStatus(*this, statusLabel);
+    authorEditor.setText("Vorlane", juce::dontSendNotification);
+    addAndMakeVisible(authorEditor);
 }
 
 void ExportTab::resized()

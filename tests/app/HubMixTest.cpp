@@ -3,6 +3,7 @@
 // (captured, made from IR files, and from an opened pack).
 
 #include "tests/app/HubFixture.h"
+#include "tests/app/TakeFixtures.h"
 #include "tests/library/TestFiles.h"
 #include "tests/model/PackFixture.h"
 
@@ -34,55 +35,16 @@ protected:
         return made.value();
     }
 
-    // A captured take on the places given, each IR a click of its own level.
+    // A captured take on the places given, and a take made from IR files.
     Id<TakeTag> capture(Id<tarn::library::SessionTag> session, const std::vector<const char*>& slots)
     {
-        irs.clear();
-        tarn::library::Capture c;
-        c.capturedAt = 1700000000000;
-        c.appVersion = "1.0.0";
-        c.interface = "Desk 2x2";
-        c.f1Hz = 20.0;
-        c.f2Hz = 20000.0;
-        c.sweepSeconds = 2.0;
-        c.tailSeconds = 1.0;
-        c.sampleRate = 48000;
-        for (std::size_t i = 0; i < slots.size(); ++i) {
-            irs.push_back(std::make_unique<std::vector<float>>(packfixture::ir(64)));
-            tarn::library::CapturedChannel ch;
-            ch.slot = slots[i];
-            ch.input = static_cast<int>(i) + 1;
-            if (ch.slot.rfind("grille_", 0) == 0) {
-                ch.setup.radiusMm = 20.0 * static_cast<double>(i);
-                ch.setup.angleDeg = 0.0;
-                ch.setup.aimDeg = 0.0;
-            } else {
-                ch.setup.distanceMm = 500.0;
-                ch.setup.distanceUnit = "cm";
-            }
-            ch.measurements.irLength = 64;
-            ch.raw = *irs.back();
-            ch.ir = *irs.back();
-            c.channels.push_back(ch);
-        }
-        auto stored = lib().commitCapture(kWhat, session, c);
+        auto stored = test::takes::capture(lib(), session, slots, ir);
         EXPECT_TRUE(stored.ok());
         return stored.value().id;
     }
-
-    // A take made from IR files with those file names.
-    Id<TakeTag> importIrs(Id<tarn::library::SessionTag> session, const std::vector<const char*>& files)
+    Id<TakeTag> importIrs(Id<tarn::library::SessionTag> session, const std::vector<std::string>& files)
     {
-        irs.clear();
-        tarn::library::Import import;
-        import.capturedAt = 1700000000000;
-        import.appVersion = "1.0.0";
-        import.sampleRate = 48000;
-        for (const auto* file : files) {
-            irs.push_back(std::make_unique<std::vector<float>>(packfixture::ir(64)));
-            import.files.push_back({ file, {}, *irs.back() });
-        }
-        auto made = lib().importTake(kWhat, session, import);
+        auto made = test::takes::importIrs(lib(), session, files, ir);
         EXPECT_TRUE(made.ok());
         return made.value().id;
     }
@@ -125,7 +87,7 @@ protected:
 
     ReviewTab& page() { return owned->reviewTab; }
 
-    std::vector<std::unique_ptr<std::vector<float>>> irs;
+    const std::vector<float> ir = packfixture::ir(64);
 };
 
 std::vector<juce::String> texts(const ReviewTab& page, juce::Label MixStrip::*label)
@@ -274,6 +236,14 @@ TEST_F(MixHubTest, EveryStripControlSavesTheMixInView)
     EXPECT_DOUBLE_EQ(stored[0].strips[1].strip.shiftMs, 0.5);
     EXPECT_TRUE(stored[0].master.hpf.on);
     EXPECT_FALSE(hub.mixEdited);
+
+    // A state for channels the take does not have leaves the strips flat.
+    CaptureComponent::MixState foreign;
+    foreign.strips = { { Id<tarn::library::ChannelTag>(999), { -12.0 } } };
+    hub.applyMixState(foreign);
+    EXPECT_DOUBLE_EQ(page().strips[1]->fader.getValue(), 0.0);
+    EXPECT_FALSE(page().strips[1]->muteButton.getToggleState());
+    EXPECT_EQ(hub.selectedStrip, page().masterStrip.get());
 
     // The take opens again with what was stored.
     hub.loadTake(0);
@@ -482,6 +452,103 @@ TEST_F(MixHubTest, DeletingTheUsersLastMixOfAPackTakeShowsTheAuthorsAgain)
     EXPECT_EQ(hub.shownMixName(), "Main (mine)");
     hub.mixMenuAnswered(4);
     EXPECT_EQ(boxes.back()->getTextEditor("v")->getText(), "Main (mine) 2");
+}
+
+TEST_F(MixHubTest, AnImportedIrIsRemovedAfterAskingAndTheTakeOpensAgain)
+{
+    auto& hub = makeHub();
+    const auto session = newSession();
+    const auto captured = capture(session, {"grille_a", "grille_b"});
+    const auto irMix = importIrs(session, {"a.wav", "b.wav", "c.wav"});
+    show(session, captured);
+    hub.confirmDeleteChannel(0); // a captured take keeps its channels
+    EXPECT_TRUE(boxes.empty());
+
+    hub.selectTake(irMix);
+    ASSERT_EQ(page().strips.size(), 3u);
+    page().strips[1]->deleteButton.triggerClick();
+    test::pump();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]->getName(), "Remove the IR");
+    EXPECT_EQ(test::hub::messageOf(*boxes[0]),
+              "Remove b from Take 2 - IR mix? Its IR goes with it - this cannot be undone.");
+    test::hub::answer(*boxes[0], "Cancel");
+    EXPECT_EQ(page().strips.size(), 3u);
+    page().strips[1]->menuChosen(2);
+    test::hub::answer(*boxes.back(), "Remove");
+    ASSERT_EQ(page().strips.size(), 2u);
+    EXPECT_EQ(texts(page(), &MixStrip::nameLabel), (std::vector<juce::String>{"a", "c"}));
+    EXPECT_EQ(hub.takeMixes.mixes.size(), 1u);
+    EXPECT_EQ(hub.takeMixes.mixes[0].state.strips.size(), 2u);
+}
+
+TEST_F(MixHubTest, ThePagesControlsReachTheirActions)
+{
+    CaptureComponent::ChooserRequest asked;
+    CaptureComponent::Seams seams;
+    seams.chooseFiles = [&asked](const CaptureComponent::ChooserRequest& request) {
+        asked = request;
+        return juce::Array<juce::File>();
+    };
+    auto& hub = makeHub(seams);
+    const auto session = newSession();
+    capture(session, {"grille_a"});
+    const auto second = capture(session, {"grille_a", "grille_b"});
+    show(session, second);
+    EXPECT_EQ(page().takeBox.getNumItems(), 2);
+    EXPECT_TRUE(page().takeBox.getItemText(1).startsWith("Take 2   ")) << page().takeBox.getItemText(1);
+
+    page().takeBox.setSelectedId(1, juce::sendNotificationSync);
+    EXPECT_EQ(hub.selectedTake, 0);
+    EXPECT_EQ(page().strips.size(), 1u);
+
+    page().loadFileButton.triggerClick();
+    test::pump();
+    EXPECT_EQ(asked.title, "Load a DI track");
+    EXPECT_EQ(asked.patterns, "*.wav;*.aif;*.aiff;*.flac;*.mp3;*.ogg");
+
+    // The take commands: rename, clone, delete.
+    page().renameButton.triggerClick();
+    test::pump();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]->getName(), "Take name");
+    answerPrompt(boxes, "Edge");
+    EXPECT_EQ(hub.takes[0].name, std::optional<std::string>("Edge"));
+    EXPECT_TRUE(page().takeBox.getItemText(0).startsWith("Take 1 - Edge   ")) << page().takeBox.getItemText(0);
+    page().cloneButton.triggerClick();
+    test::pump();
+    EXPECT_EQ(boxes.back()->getName(), "Clone the take");
+    answerPrompt(boxes, "Edge again");
+    EXPECT_EQ(page().takeBox.getNumItems(), 3);
+    EXPECT_EQ(hub.selectedTake, 2);
+    page().deleteTakeButton.triggerClick();
+    test::pump();
+    EXPECT_EQ(boxes.back()->getName(), "Delete take");
+    test::hub::answer(*boxes.back(), "Delete");
+    test::pump();
+    EXPECT_EQ(page().takeBox.getNumItems(), 2);
+
+    hub.showPage(CaptureComponent::mixPage);
+    page().stepBar.next.triggerClick();
+    test::pump();
+    EXPECT_EQ(hub.pageInView(), CaptureComponent::exportPage);
+    hub.showPage(CaptureComponent::mixPage);
+    page().stepBar.previous.triggerClick();
+    test::pump();
+    EXPECT_EQ(hub.pageInView(), CaptureComponent::capturePage);
+
+    // Without a take nothing of the take can be acted on, and a page that
+    // needs one is left.
+    hub.takes.clear();
+    hub.selectedTake = -1;
+    hub.clearTake();
+    hub.showPage(CaptureComponent::mixPage);
+    hub.leaveUnreachablePage();
+    EXPECT_NE(hub.pageInView(), CaptureComponent::mixPage);
+    EXPECT_FALSE(page().renameButton.isEnabled());
+    EXPECT_FALSE(page().deleteTakeButton.isEnabled());
+    EXPECT_EQ(page().addIrsButton.getTooltip(), "+ IRs makes a new IR mix from the files.");
+    EXPECT_EQ(page().mixButton.getButtonText(), juce::String::fromUTF8("Main  \xe2\x96\xbe"));
 }
 
 } // namespace

@@ -106,6 +106,36 @@ TEST(MixModel, ANameIsRefusedWhenBlankTooLongOrTakenByAnotherMix)
         EXPECT_EQ(tarn::mixes::mixNameProblem(items, row.name, row.leaveOut), row.problem) << row.what;
 }
 
+TEST(MixModel, ASaveGoesIntoTheUsersMixOrForksTheAuthorsOrMakesTheFirst)
+{
+    const std::vector<Item> items {authors(1, "Main"), own(2, "Main (mine)"), own(3, "Bright")};
+    struct Row {
+        const char* what;
+        std::vector<Item> items;
+        int shown;
+        bool allowFork;
+        bool fromPack;
+        std::optional<std::string> name;
+        bool fromAuthor;
+    };
+    const Row rows[] = {
+        {"the user's own mix", items, 2, true, true, "Bright", false},
+        {"the author's: a fork", items, 0, true, true, "Main (mine) 2", true},
+        {"the author's without a fork: nothing", items, 0, false, true, std::nullopt, false},
+        {"none shown: Main", {}, -1, true, false, "Main", false},
+        {"none shown in a pack's session", {}, -1, true, true, "Main (mine)", false},
+        {"out of range counts as none", items, 7, false, false, "Main", false},
+    };
+    for (const auto& row : rows) {
+        const auto target = chooseSaveTarget(row.items, row.shown, row.allowFork, "Main", "{name} (mine)", row.fromPack);
+        ASSERT_EQ(target.has_value(), row.name.has_value()) << row.what;
+        if (target) {
+            EXPECT_EQ(target->name, *row.name) << row.what;
+            EXPECT_EQ(target->fromAuthor, row.fromAuthor) << row.what;
+        }
+    }
+}
+
 TEST(MixModel, SoloAndMuteAloneAreNoChangeOfAMix)
 {
     using tarn::library::ChannelTag;
