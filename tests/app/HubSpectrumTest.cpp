@@ -3,6 +3,8 @@
 // the spectrum menu's switches and the live analyser.
 
 #include "tests/app/HubFixture.h"
+#include "tests/app/TakeFixtures.h"
+#include "tests/model/PackFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +119,38 @@ TEST_F(SpectrumHubTest, TheCurvesFollowTheSelectionMuteAndSoloAndTheLegendDimsWh
     EXPECT_EQ(view().selectedEntry, 2);
     view().onLegendPick(3);
     EXPECT_EQ(hub.selectedStrip, hub.reviewTab.masterStrip.get());
+}
+
+TEST_F(SpectrumHubTest, StoredTakesOpenWithTheirChannelsCurvesAndLegendAndTheMastersFilters)
+{
+    auto& hub = makeHub();
+    auto& lib = *hub.library();
+    const auto session = lib.createSession("fixture", "Cab day", "Me", "cm").value();
+    const auto ir = packfixture::ir(256);
+    const auto captured = test::takes::capture(lib, session, { "grille_a", "room" }, ir).value().id;
+    const auto irMix = test::takes::importIrs(lib, session, { "Room B.wav", "far" }, ir).value().id;
+    hub.session = lib.findSession("fixture", session).value();
+    hub.takes = lib.listTakes("fixture", session).value();
+
+    hub.selectTake(irMix);
+    const auto texts = [this] {
+        std::vector<juce::String> all;
+        for (const auto& e : view().legend)
+            all.push_back(e.text);
+        return all;
+    };
+    EXPECT_EQ(texts(), (std::vector<juce::String> { "mic1 Room B (IR 1)", "mic2 far (IR 2)", "MIX" }));
+    EXPECT_EQ(view().legend[1].colour, blue);
+    EXPECT_EQ(drawn().size(), 3u);
+    EXPECT_TRUE(view().overlay.shown) << "the master's filters, both off";
+    EXPECT_FALSE(view().overlay.hpfOn || view().overlay.lpfOn);
+    EXPECT_EQ(view().overlay.colour, white);
+
+    hub.selectTake(captured);
+    ASSERT_EQ(texts().size(), 3u);
+    EXPECT_EQ(texts()[0], juce::String("mic1 ? (in1)   Center Cap r0")) << "the name, then the caption's place";
+    EXPECT_EQ(view().legend[1].colour, violet) << "the room's place colour";
+    EXPECT_EQ(view().curves.back().pickIndex, 2) << "the mix, bold, last";
 }
 
 TEST_F(SpectrumHubTest, TheTopOfTheScaleIsSetByTheFirstDrawingAfterARebuildAndStaysWhileEditing)
