@@ -251,13 +251,12 @@ void SpectrumView::FilterOverlay::paint(juce::Graphics& g)
                                     { "frequency", frequencyText(hz) },
                                     { "slope", juce::String(slope) } });
     };
-    const auto place = [&](const juce::String& label, float preferred, float fallback) {
-        const float width = std::ceil(getTextWidth(font, label)) + 2.0f;
+    const auto widthOf = [&font](const juce::String& label) { return std::ceil(getTextWidth(font, label)) + 2.0f; };
+    // At the preferred x, else the fallback, kept inside the view.
+    const auto place = [&b](float width, float preferred, float fallback) {
         const float lo = b.getX() + 2.0f;
         const float hi = std::max(b.getRight() - 2.0f - width, lo);
-        float x = preferred;
-        if (x < lo || x > hi)
-            x = fallback;
+        const float x = preferred < lo || preferred > hi ? fallback : preferred;
         return juce::Rectangle<float>(std::clamp(x, lo, hi), b.getBottom() - 30.0f, width, 12.0f);
     };
     g.setFont(font);
@@ -265,14 +264,14 @@ void SpectrumView::FilterOverlay::paint(juce::Graphics& g)
     juce::Rectangle<float> highArea;
     if (hpfOn) {
         const auto label = text("HPF", hpfHz, hpfSlope);
-        const float width = std::ceil(getTextWidth(font, label)) + 2.0f;
-        highArea = place(label, xH + 6.0f, xH - 6.0f - width);
+        const float width = widthOf(label);
+        highArea = place(width, xH + 6.0f, xH - 6.0f - width);
         g.drawText(label, highArea, juce::Justification::centredLeft, false);
     }
     if (lpfOn) {
         const auto label = text("LPF", lpfHz, lpfSlope);
-        const float width = std::ceil(getTextWidth(font, label)) + 2.0f;
-        auto area = place(label, xL - 6.0f - width, xL + 6.0f);
+        const float width = widthOf(label);
+        auto area = place(width, xL - 6.0f - width, xL + 6.0f);
         if (hpfOn && area.intersects(highArea))
             area.translate(0.0f, -14.0f);
         g.drawText(label, area, juce::Justification::centredLeft, false);
