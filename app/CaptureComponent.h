@@ -515,25 +515,6 @@ public:
     // "Load file...": a DI track from a file.
     void loadDiFile(const juce::File& file);
 
-    // --- the Export page ---
-
-    // Whether the take may leave the program, against the session's rig: its
-    // channels and rig are read through the library (a failed read holds it
-    // back as unreadable, and is not shown).
-    tarn::exportplan::Verdict verdictOfTake(const tarn::library::Take& take,
-                                            const std::optional<tarn::library::Rig>& sessionRig);
-    // One verdict per listed take of the open session, in list order, against
-    // the rig the cabinet form states; none without a library or a session.
-    std::vector<tarn::exportplan::Verdict> sessionVerdicts();
-    // Why the take in view is held back; empty when it is not, or none is in view.
-    juce::String heldBackInView();
-    // Why an export kind (0 IR files, 1 bundle, 2 pack) cannot be offered now:
-    // 0 it can, 1 no take in view, 2 nothing to bundle, 3 the take in view is
-    // held back, 4 no captured take for a pack.
-    int exportBlocker(int kind);
-    // The Export page's status line and list of held-back takes, then its choices.
-    void refreshExportGate();
-    // The three action rows and the rig line, then the names preview.
     // --- the spectra (CaptureComponentSpectrum.cpp) ---
 
     // The curves of the channels and of the mix into the spectrum view.
@@ -557,7 +538,26 @@ public:
     int selectedChannelStrip() const;
     MixStrip* filterTarget() const;
     void showTargetFilters(const MixStrip& target);
-    void showExportCode();
+
+    // --- the Export page ---
+
+    // Whether the take may leave the program, against the session's rig: its
+    // channels and rig are read through the library (a failed read holds it
+    // back as unreadable, and is not shown).
+    tarn::exportplan::Verdict verdictOfTake(const tarn::library::Take& take,
+                                            const std::optional<tarn::library::Rig>& sessionRig);
+    // One verdict per listed take of the open session, in list order, against
+    // the rig the cabinet form states; none without a library or a session.
+    std::vector<tarn::exportplan::Verdict> sessionVerdicts();
+    // Why the take in view is held back; empty when it is not, or none is in view.
+    juce::String heldBackInView();
+    // Why an export kind (0 IR files, 1 bundle, 2 pack) cannot be offered now:
+    // 0 it can, 1 no take in view, 2 nothing to bundle, 3 the take in view is
+    // held back, 4 no captured take for a pack.
+    int exportBlocker(int kind);
+    // The Export page's status line and list of held-back takes, then its choices.
+    void refreshExportGate();
+    // The three action rows and the rig line, then the names preview.
     void refreshExportChoices();
     // The stored "exportCode" setting: none when it was never chosen, else as
     // stored (possibly empty: no code).

@@ -45,7 +45,11 @@ std::optional<std::shared_ptr<tarn::takeexport::Prepared>> CaptureComponent::pre
     saveExportCab();
     if (session && session->exportCab)
         request.cabName = *session->exportCab;
-    auto prepared = tarn::takeexport::prepare(*lib, takes[static_cast<std::size_t>(selectedTake)], std::nullopt, request);
+    // The mix in view is the one rendered (else the take's "Main", else its first).
+    std::optional<tarn::library::Id<tarn::library::MixTag>> mix;
+    if (const auto* shown = takeMixes.shownMix())
+        mix = shown->id;
+    auto prepared = tarn::takeexport::prepare(*lib, takes[static_cast<std::size_t>(selectedTake)], mix, request);
     if (!prepared) {
         libraryFailed(tarn::tr("The take could not be opened"), prepared.refusal());
         return std::nullopt;
@@ -112,7 +116,11 @@ void CaptureComponent::exportIrFiles(const juce::File& folder)
         status(tarn::tr("Nothing captured yet."));
         return;
     }
-    if (const auto row = heldBackInView(); row.isNotEmpty()) {
+    // Held back first; only then is an edited mix saved.
+    auto row = heldBackInView();
+    if (row.isEmpty())
+        row = saveUnsavedMix();
+    if (row.isNotEmpty()) {
         status(korvex::core::fill(tarn::tr("Nothing was exported - {row}"), { { "row", row } }));
         return;
     }
@@ -168,7 +176,11 @@ void CaptureComponent::exportBundle()
     }
     const auto verdicts = sessionVerdicts();
     const auto split = tarn::exportplan::splitReady(verdicts);
-    if (const auto row = heldBackInView(); row.isNotEmpty()) {
+    // Held back first; only then is an edited mix saved.
+    auto row = heldBackInView();
+    if (row.isEmpty())
+        row = saveUnsavedMix();
+    if (row.isNotEmpty()) {
         status(korvex::core::fill(tarn::tr("The bundle was not made - {row}"), { { "row", row } }));
         return;
     }
