@@ -20,6 +20,15 @@ juce::String utf8(const std::string& text)
     return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
 }
 
+// Why the take in view cannot leave now: it is held back, or its mix has
+// edits that could not be saved (only a take that may leave saves them).
+// Empty when it can.
+juce::String whyNotNow(CaptureComponent& hub)
+{
+    auto row = hub.heldBackInView();
+    return row.isNotEmpty() ? row : hub.saveUnsavedMix();
+}
+
 } // namespace
 
 tarn::SessionMeta CaptureComponent::exportMeta()
@@ -116,11 +125,7 @@ void CaptureComponent::exportIrFiles(const juce::File& folder)
         status(tarn::tr("Nothing captured yet."));
         return;
     }
-    // Held back first; only then is an edited mix saved.
-    auto row = heldBackInView();
-    if (row.isEmpty())
-        row = saveUnsavedMix();
-    if (row.isNotEmpty()) {
+    if (const auto row = whyNotNow(*this); row.isNotEmpty()) {
         status(korvex::core::fill(tarn::tr("Nothing was exported - {row}"), { { "row", row } }));
         return;
     }
@@ -176,11 +181,7 @@ void CaptureComponent::exportBundle()
     }
     const auto verdicts = sessionVerdicts();
     const auto split = tarn::exportplan::splitReady(verdicts);
-    // Held back first; only then is an edited mix saved.
-    auto row = heldBackInView();
-    if (row.isEmpty())
-        row = saveUnsavedMix();
-    if (row.isNotEmpty()) {
+    if (const auto row = whyNotNow(*this); row.isNotEmpty()) {
         status(korvex::core::fill(tarn::tr("The bundle was not made - {row}"), { { "row", row } }));
         return;
     }
