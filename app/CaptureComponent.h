@@ -303,6 +303,10 @@ public:
     void showSideWindow(const juce::String& title, juce::Component& content);
     // The pack feature on or off, stored in the settings.
     void setPacksEnabled(bool on);
+    // What the pack maker asks of the hub, and the hub's seams for its boxes
+    // and chooser.
+    tarn::ui::PackMaker::Host packHost();
+    tarn::ui::PackMaker::Seams packSeams();
 
     // --- quitting ---
 
@@ -436,7 +440,7 @@ public:
     bool fromPack = false; // the session in view came from a pack
     juce::AudioFormatManager formats;
 
-    tarn::ui::PackMaker packMaker;
+    tarn::ui::PackMaker packMaker { packHost(), packSeams() };
 
     // The end of a sweep, set by the audio thread (which must not post) and
     // turned into the asynchronous update by the timer.
