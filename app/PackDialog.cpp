@@ -252,7 +252,7 @@ void PackDialog::setProblems(std::vector<ExportGateList::Row> rows)
     resized();
 }
 
-void PackDialog::setBusy(bool busy, std::shared_ptr<const std::atomic<double>> progress)
+void PackDialog::setBusy(bool busy, std::function<double()> progress)
 {
     busy_ = busy;
     progress_ = std::move(progress);
@@ -272,8 +272,8 @@ void PackDialog::setBusy(bool busy, std::shared_ptr<const std::atomic<double>> p
 
 void PackDialog::timerCallback()
 {
-    if (progress_ != nullptr)
-        progressValue = progress_->load(std::memory_order_relaxed);
+    if (progress_)
+        progressValue = std::clamp(progress_(), 0.0, 1.0);
 }
 
 void PackDialog::buttonPressed()

@@ -4,7 +4,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -83,8 +82,9 @@ public:
     // while a build runs).
     void setProblems(std::vector<ExportGateList::Row> rows);
     // Enters or leaves the building state; while busy the bar follows the
-    // build's progress, polled every 50 ms.
-    void setBusy(bool busy, std::shared_ptr<const std::atomic<double>> progress);
+    // build's progress (0 to 1; below 0 while it cannot say), polled every
+    // 50 ms.
+    void setBusy(bool busy, std::function<double()> progress);
     bool busy() const noexcept { return busy_; }
 
     // The licence choice's ids, and the translated preset texts of 1 and 2
@@ -131,7 +131,7 @@ private:
 
     bool busy_ = false;
     bool inWindow_ = false;
-    std::shared_ptr<const std::atomic<double>> progress_;
+    std::function<double()> progress_;
 };
 
 // The colours of the dialog's status line: light green for good news, a

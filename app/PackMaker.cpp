@@ -69,7 +69,7 @@ std::string colourText(juce::Colour colour)
 // The report page and the placement pictures of the job's contents, then the
 // zip. Never throws.
 tarn::packexport::Built buildJob(tarn::packexport::Job& job, const tarn::packreport::Look& look,
-                                 const juce::File& target, const PackMaker::Run& run)
+                                 const juce::File& target, PackMaker::Run& run)
 {
     try {
         job.reportHtml = tarn::packreport::html(job.contents, look);
@@ -81,9 +81,7 @@ tarn::packexport::Built buildJob(tarn::packexport::Job& job, const tarn::packrep
         return failed;
     }
     tarn::packexport::Progress progress;
-    progress.report = [progressValue = run.progress](double value) {
-        progressValue->store(value, std::memory_order_relaxed);
-    };
+    progress.report = [&run](double value) { run.progress.store(value, std::memory_order_relaxed); };
     progress.cancel = &run.cancel;
     return tarn::packexport::build(job, target, progress);
 }
@@ -103,10 +101,7 @@ PackMaker::PackMaker(Host host, Seams seams)
 {
     dialog_.onChanged = [this] { replan(); };
     dialog_.onSave = [this] { askWhere(); };
-    auto cancel = [this] {
-        if (run_ != nullptr)
-            run_->cancel.store(true);
-    };
+    auto cancel = [this] { job_.cancel(); };
     dialog_.onCancel = cancel;
     dialog_.onClosed = cancel;
     dialog_.gateList.onUseCurrentRig = [this](TakeId take) {
@@ -120,10 +115,7 @@ PackMaker::~PackMaker()
 {
     *alive_ = false;
     dialog_.onClosed = nullptr;
-    if (run_ != nullptr)
-        run_->cancel.store(true);
-    run_.reset();
-    joinBuild();
+    job_.stop();
     replaceQuestion_.release();
     chooser_.reset();
     // The window does not own the dialog.
@@ -597,40 +589,30 @@ void PackMaker::saveTo(const juce::File& target, bool wait, bool replaceConfirme
     job->replaceConfirmed = replaceConfirmed;
     const auto look = reportLook();
 
-    auto run = std::make_shared<Run>();
-    run_ = run;
     setStatus({}, true);
-    dialog_.setBusy(true, run->progress);
-
     if (wait) {
-        const auto built = buildJob(*job, look, target, *run);
-        finished(run, built, target);
+        Run run;
+        dialog_.setBusy(true, [&run] { return run.progress.load(std::memory_order_relaxed); });
+        finished(buildJob(*job, look, target, run), target);
         return;
     }
-    joinBuild();
-    std::weak_ptr<bool> alive = alive_;
+    dialog_.setBusy(true, [this] { return job_.progress(); });
     try {
-        build_ = std::thread([this, alive, job, look, target, run] {
-            auto built = buildJob(*job, look, target, *run);
-            juce::MessageManager::callAsync([this, alive, run, target, built = std::move(built)] {
-                if (const auto held = alive.lock(); held && *held)
-                    finished(run, built, target);
-            });
-        });
+        job_.start<tarn::packexport::Built>(
+            [job, look, target, starts = seams_.buildStarts](Run& run) {
+                if (starts)
+                    starts(run);
+                return buildJob(*job, look, target, run);
+            },
+            [this, target](tarn::packexport::Built built) { finished(built, target); });
     } catch (const std::system_error&) {
-        run_.reset();
         dialog_.setBusy(false, {});
         setStatus(tarn::tr("The pack was not made: its build could not start."), false);
     }
 }
 
-void PackMaker::finished(const std::shared_ptr<Run>& run, const tarn::packexport::Built& outcome,
-                         const juce::File& zip)
+void PackMaker::finished(const tarn::packexport::Built& outcome, const juce::File& zip)
 {
-    if (run == nullptr || run != run_)
-        return;
-    run_.reset();
-    joinBuild();
     dialog_.setBusy(false, {});
     if (const auto line = outcomeLog(outcome); !line.empty())
         tarn::logLine(line);
@@ -695,17 +677,8 @@ void PackMaker::showLoadFailure(const juce::String& text)
 
 void PackMaker::dropRun()
 {
-    if (run_ != nullptr)
-        run_->cancel.store(true);
-    run_.reset();
+    job_.stop();
     dialog_.setBusy(false, {});
-    joinBuild();
-}
-
-void PackMaker::joinBuild()
-{
-    if (build_.joinable() && build_.get_id() != std::this_thread::get_id())
-        build_.join();
 }
 
 // --- the report ---

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Job.h"
 #include "app/OwnedAlert.h"
 #include "app/PackDialog.h"
 #include "export/PackPlan.h"
@@ -16,7 +17,6 @@
 #include <optional>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 class ExportTab;
@@ -54,6 +54,10 @@ public:
         std::string version; // "v0.4.0": into the pack's card and its licence
     };
 
+    // One build's shared state: the flag that stops it, and its progress
+    // (0 to 1) that the dialog polls.
+    using Run = JobRun;
+
     // The outside world, as a test puts it in place; each one left empty is
     // the real thing.
     struct Seams {
@@ -65,14 +69,10 @@ public:
         std::function<void(juce::AlertWindow& box)> boxShown;
         // Hands a file to the desktop (the platform's opener).
         std::function<std::error_code(const std::string& path)> openInDesktop;
+        // Called on the build's thread before the build begins.
+        std::function<void(const Run& run)> buildStarts;
     };
 
-    // One build's shared state: the flag that stops it, and its progress
-    // (0 to 1) that the dialog polls.
-    struct Run {
-        std::atomic<bool> cancel { false };
-        std::shared_ptr<std::atomic<double>> progress = std::make_shared<std::atomic<double>>(0.0);
-    };
 
     // The dialog's texts as the maker reads them: title and author trimmed;
     // the licence as typed, empty when blank; credits and notes as typed,
@@ -123,8 +123,9 @@ public:
     juce::String licenceText(const Fields& fields) const;
     // The debugger line of a build's outcome; empty when there is nothing to say.
     static std::string outcomeLog(const tarn::packexport::Built& outcome);
-    // Shows the outcome of the run, unless the maker let go of it.
-    void finished(const std::shared_ptr<Run>& run, const tarn::packexport::Built& outcome, const juce::File& zip);
+    // Shows the outcome of the build of the zip; a build the maker let go of
+    // (by open, load or its end) never gets here.
+    void finished(const tarn::packexport::Built& outcome, const juce::File& zip);
 
     // The fields as the dialog holds them now.
     Fields fields() const;
@@ -143,29 +144,28 @@ public:
     PackDialog& dialog() noexcept { return dialog_; }
     const tarn::packexport::Source& source() const noexcept { return source_; }
     // A build runs.
-    bool building() const noexcept { return run_ != nullptr; }
+    bool building() const noexcept { return job_.running(); }
 
     static constexpr const char* reportsFolder = "ferrow-reports";
 
 private:
     std::vector<PackDialog::TakeRow> takeRows() const;
-    // Lets go of the run: its cancel flag is set, the dialog leaves its
-    // building state, and its thread is waited for.
+    // Lets go of the build: it is asked to stop and its thread waited for,
+    // and the dialog leaves its building state.
     void dropRun();
-    void joinBuild();
     juce::String takeWords(std::int32_t number) const;
 
     Host host_;
     Seams seams_;
     PackDialog dialog_;
     tarn::packexport::Source source_;
-    std::shared_ptr<Run> run_;
     std::unique_ptr<juce::FileChooser> chooser_;
     OwnedAlert replaceQuestion_;
     tarn::library::AppStore* loadedFrom_ = nullptr;
-    std::thread build_;
     // Answers posted to the message loop check it: the maker is still there.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // The build's thread, stopped and joined before anything else goes.
+    Job job_;
 };
 
 } // namespace tarn::ui
