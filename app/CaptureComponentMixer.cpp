@@ -23,3 +23,10 @@ std::optional<double> CaptureComponent::masterGainDb() const
 {
     return std::nullopt;
 }
+
+// The mixer keeps the take's mixes; until then the mix in view is the one
+// the take export falls back to.
+std::string CaptureComponent::shownMixName() const
+{
+    return "Main";
+}

@@ -63,7 +63,7 @@ ExportTab::ExportTab()
 
     for (auto* editor : { &authorEditor, &codeEditor, &cabEditor })
         dressEditor(*editor);
-    authorEditor.setText("Vorlane", juce::dontSendNotification);
+    authorEditor.setText("Vorlane", false);
     authorEditor.setTooltip(tarn::tr(
         "Your name or brand - for the report and the pack's card. The Code beside it starts the file names."));
     codeEditor.setInputRestrictions(8, letters);
@@ -121,6 +121,7 @@ ExportTab::ExportTab()
     gateViewport.setScrollBarsShown(true, false);
     addAndMakeVisible(gateViewport);
 
+    foot.setTargets(tarn::tr("Mix"), {});
     statusLabel.onTextChange = [this] { resized(); };
     revealButton.onClick = [this] { reveal(); };
 }
