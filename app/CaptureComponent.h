@@ -358,6 +358,9 @@ public:
     // and chooser.
     tarn::ui::PackMaker::Host packHost();
     tarn::ui::PackMaker::Seams packSeams();
+    // The Export page's "Make pack...": the pack maker over the window, unless
+    // the session has no captured take to pack.
+    void makePack();
 
     // --- quitting ---
 

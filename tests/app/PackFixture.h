@@ -41,6 +41,34 @@ inline lib::Rig completeRig()
     return r;
 }
 
+// A captured take a pack may carry: two grille microphones that state their
+// distance, IRs of noise, the complete rig, a "Main" mix, and with `bOnly` a
+// mix "B only" that mutes the first microphone.
+inline lib::NewTake packableTake(lib::Library& library, lib::Id<lib::SessionTag> into, std::uint32_t seed, bool bOnly)
+{
+    auto d = librarytest::makeCapture(2, 4800, 4800);
+    d.capture.rig = completeRig();
+    std::vector<std::vector<float>> irs;
+    irs.reserve(2);
+    for (std::size_t i = 0; i < 2; ++i) {
+        d.capture.channels[i].ir = irs.emplace_back(packtest::noise(4800, static_cast<std::uint32_t>(7 * i) + seed));
+        d.capture.channels[i].setup.distanceMm = 20.0;
+        d.capture.channels[i].setup.distanceUnit = "cm";
+    }
+    const auto take = library.commitCapture("x", into, d.capture).value();
+    if (bOnly) {
+        std::vector<lib::ChannelStrip> strips;
+        const auto channels = library.channels("x", take.id).value();
+        for (const auto& channel : channels) {
+            korvex::blend::Strip strip;
+            strip.mute = strips.empty();
+            strips.push_back({ channel.id, strip });
+        }
+        EXPECT_TRUE(library.saveMix("x", take.id, "B only", {}, strips).ok());
+    }
+    return take;
+}
+
 class PackTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -61,32 +89,9 @@ protected:
         pumpUntil(nullptr, 20);
     }
 
-    // A captured take of two grille microphones that state their distance,
-    // with a "Main" mix.
     lib::NewTake capture(lib::Id<lib::SessionTag> into)
     {
-        auto d = librarytest::makeCapture(2, 4800, 4800);
-        d.capture.rig = completeRig();
-        std::vector<std::vector<float>> irs;
-        irs.reserve(2);
-        for (std::size_t i = 0; i < 2; ++i) {
-            d.capture.channels[i].ir = irs.emplace_back(packtest::noise(4800, static_cast<std::uint32_t>(7 * i + takes.size())));
-            d.capture.channels[i].setup.distanceMm = 20.0;
-            d.capture.channels[i].setup.distanceUnit = "cm";
-        }
-        const auto take = author.lib().commitCapture("x", into, d.capture).value();
-        if (takes.empty()) {
-            // A second mix of the first take that leaves its first mic out.
-            std::vector<lib::ChannelStrip> strips;
-            const auto channels = author.lib().channels("x", take.id).value();
-            for (const auto& channel : channels) {
-                korvex::blend::Strip strip;
-                strip.mute = strips.empty();
-                strips.push_back({ channel.id, strip });
-            }
-            EXPECT_TRUE(author.lib().saveMix("x", take.id, "B only", {}, strips).ok());
-        }
-        return take;
+        return packableTake(author.lib(), into, static_cast<std::uint32_t>(takes.size()), takes.empty());
     }
 
     PackMaker::Host host()
