@@ -29,6 +29,8 @@ void styleField(juce::TextEditor& field, int maxChars, bool multiLine)
     field.setColour(juce::TextEditor::focusedOutlineColourId, juce::Colour(0xff9778ff));
     field.setColour(juce::TextEditor::textColourId, juce::Colours::white);
     field.setInputRestrictions(maxChars);
+    // Escape reaches the window, which closes.
+    field.setEscapeAndReturnKeysConsumed(false);
     if (multiLine) {
         field.setMultiLine(true, true);
         field.setReturnKeyStartsNewLine(true);

@@ -10,6 +10,7 @@
 #include "persist/PackOpen.h"
 #include "persist/SameContents.h"
 #include "tests/app/PackFixture.h"
+#include "tests/ui/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -208,8 +209,12 @@ TEST_F(PackTest, ClosingTheWindowDuringABuildCancelsItAndReopeningKeepsTheTicksA
     EXPECT_TRUE(rows[0].mixes[1].on);
     EXPECT_TRUE(rows[1].on);
     EXPECT_EQ(status(), "");
-    dialog.findParentComponentOfClass<juce::DialogWindow>()->getCloseButton()->triggerClick();
-    pump();
+
+    // Escape closes the window, also from a field.
+    dialog.titleField.grabKeyboardFocus();
+    ASSERT_TRUE(pumpUntil([&] { return dialog.titleField.hasKeyboardFocus(false); }, 5000));
+    test::ui::press(dialog.titleField, juce::KeyPress(juce::KeyPress::escapeKey));
+    EXPECT_TRUE(pumpUntil([&] { return dialog.getParentComponent() == nullptr; }, 5000));
 }
 
 TEST_F(PackTest, DestroyingTheMakerDuringABuildStopsAndWaitsForIt)
