@@ -44,10 +44,11 @@ inline lib::Rig completeRig()
 // A captured take a pack may carry: two grille microphones that state their
 // distance, IRs of noise, the complete rig, a "Main" mix, and with `bOnly` a
 // mix "B only" that mutes the first microphone.
-inline lib::NewTake packableTake(lib::Library& library, lib::Id<lib::SessionTag> into, std::uint32_t seed, bool bOnly)
+inline lib::NewTake packableTake(lib::Library& library, lib::Id<lib::SessionTag> into, std::uint32_t seed, bool bOnly,
+                                 std::optional<lib::Rig> rig = completeRig())
 {
     auto d = librarytest::makeCapture(2, 4800, 4800);
-    d.capture.rig = completeRig();
+    d.capture.rig = std::move(rig);
     std::vector<std::vector<float>> irs;
     irs.reserve(2);
     for (std::size_t i = 0; i < 2; ++i) {

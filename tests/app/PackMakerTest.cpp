@@ -217,6 +217,38 @@ TEST_F(PackTest, ClosingTheWindowDuringABuildCancelsItAndReopeningKeepsTheTicksA
     EXPECT_TRUE(pumpUntil([&] { return dialog.getParentComponent() == nullptr; }, 5000));
 }
 
+TEST_F(PackTest, AHeldBackTakeTakesTheSessionsRigAndTheTicksStay)
+{
+    const auto rigless = test::pack::packableTake(author.lib(), session, 9, false, std::nullopt);
+    std::vector<lib::Id<lib::TakeTag>> used;
+    auto h = host();
+    h.useSessionRig = [&](lib::Id<lib::TakeTag> take) {
+        used.push_back(take);
+        const auto rig = author.lib().findSession("x", session).value().rigId;
+        ASSERT_TRUE(author.lib().setTakeRig("x", take, *rig).ok());
+    };
+    maker = std::make_unique<PackMaker>(h, seams());
+    maker->load();
+    auto& dialog = maker->dialog();
+    dialog.licenceField.setText("Any use.", false);
+    dialog.takeList.items[1]->take.triggerClick(); // take 2 left out
+    pump();
+    ASSERT_EQ(dialog.gateList.rows().size(), 1u);
+    const auto& row = dialog.gateList.rows()[0];
+    EXPECT_TRUE(row.text.startsWith("Take 3: ")) << row.text;
+    EXPECT_EQ(row.take, rigless.id);
+    auto* box = dialog.gateList.box(0);
+    ASSERT_NE(box, nullptr);
+    box->triggerClick();
+    ASSERT_TRUE(pumpUntil([&] { return !used.empty(); }, 5000));
+    EXPECT_EQ(used, (std::vector<lib::Id<lib::TakeTag>> { rigless.id }));
+    EXPECT_TRUE(dialog.gateList.rows().empty()) << "read again: the take has the session's rig";
+    const auto rows = dialog.takeList.rows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(std::vector<bool>({ rows[0].on, rows[1].on, rows[2].on }), std::vector<bool>({ true, false, true }));
+    EXPECT_EQ(dialog.licenceField.getText(), "Any use.");
+}
+
 TEST_F(PackTest, DestroyingTheMakerDuringABuildStopsAndWaitsForIt)
 {
     std::atomic<bool> started { false };
