@@ -9,6 +9,7 @@
 #include "app/PackMaker.h"
 
 #include "export/ReportRows.h"
+#include "tests/export/Fixtures.h"
 #include "tests/audio/MessagePump.h"
 #include "tests/library/CaptureData.h"
 #include "tests/library/OpenStore.h"
@@ -27,19 +28,7 @@ namespace test::pack {
 namespace lib = tarn::library;
 using tarn::ui::PackMaker;
 
-inline lib::Rig completeRig()
-{
-    lib::Rig r;
-    r.instrument = "guitar";
-    r.enclosure = "cabinet";
-    r.cabModel = lib::Id<lib::CabModelTag>(1);
-    r.ampType = "tube";
-    r.back = "closed";
-    r.speakerCount = 2;
-    r.speakerSize = 12.0;
-    r.tweeter = false;
-    return r;
-}
+using tarn::exportplan::fixtures::completeRig;
 
 // A captured take a pack may carry: two grille microphones that state their
 // distance, IRs of noise, the complete rig, a "Main" mix, and with `bOnly` a
