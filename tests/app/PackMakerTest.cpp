@@ -272,6 +272,7 @@ TEST_F(PackTest, DestroyingTheMakerDuringABuildStopsAndWaitsForIt)
 TEST_F(PackTest, AFailedBuildKeepsTheRaisedRevisionForTheNext)
 {
     auto& m = loadedMaker();
+    m.dialog().licenceChoice.setSelectedId(tarn::ui::PackDialog::ccBy, juce::sendNotificationSync);
     m.saveTo(fileAt(place.dir / "gone" / "x.zip"), true);
     EXPECT_EQ(status(), "The pack was not made: a file could not be written in the temp folder or beside the zip.");
     EXPECT_EQ(author.store->packs.card("x", session).value()->lastRevision, 1);
@@ -282,6 +283,13 @@ TEST_F(PackTest, AFailedBuildKeepsTheRaisedRevisionForTheNext)
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->contents.card.revision, 2);
     EXPECT_EQ(author.store->packs.card("x", session).value()->lastRevision, 2);
+
+    // Another maker loads the card kept: its texts, and the preset they are.
+    auto& again = makeMaker();
+    again.load();
+    EXPECT_EQ(again.dialog().titleField.getText(), "Blue Room Cab");
+    EXPECT_EQ(again.dialog().licenceField.getText(), tarn::ui::PackDialog::presetText(tarn::ui::PackDialog::ccBy));
+    EXPECT_EQ(again.dialog().licenceChoice.getSelectedId(), tarn::ui::PackDialog::ccBy);
 }
 
 TEST_F(PackTest, SavePackWritesAZipThatOpensIntoTheSameSession)
