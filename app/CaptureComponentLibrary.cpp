@@ -33,15 +33,3 @@ bool CaptureComponent::openLibrary(const std::filesystem::path& path, tarn::libr
     holder = std::move(opened).value();
     return true;
 }
-
-void CaptureComponent::rememberLibrary()
-{
-}
-
-void CaptureComponent::checkRecents()
-{
-}
-
-void CaptureComponent::showLibraryFault()
-{
-}

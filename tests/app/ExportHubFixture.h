@@ -3,6 +3,7 @@
 // The main component over a library with one open session, the rig form
 // showing the catalog's lists, and captured or imported takes made on demand.
 
+#include "tests/app/ExportFixtures.h"
 #include "tests/app/HubFixture.h"
 #include "tests/library/CaptureData.h"
 
@@ -40,37 +41,17 @@ protected:
         return library->addModel<lib::CabModelTag>("add", name).value();
     }
 
-    // Every fact stated, on that cabinet.
     static lib::Rig completeRig(std::optional<lib::Id<lib::CabModelTag>> cabinet)
     {
-        lib::Rig r;
-        r.instrument = "guitar";
-        r.enclosure = "cabinet";
-        r.cabModel = cabinet;
-        r.ampType = "tube";
-        r.back = "closed";
-        r.speakerCount = 2;
-        r.speakerSize = 12.0;
-        r.tweeter = false;
-        return r;
+        return test::exporting::completeRig(cabinet);
     }
 
     // The catalog's lists in the form, showing the rig, which is also stored
     // as the session's.
     void formShows(const lib::Rig& rig)
     {
-        CabForm::Lists l;
-        l.instruments = library->lookup("l", lib::CodeTable::instrument).value();
-        l.enclosures = library->lookup("l", lib::CodeTable::enclosure).value();
-        l.backs = library->lookup("l", lib::CodeTable::cabBack).value();
-        l.ampTypes = library->lookup("l", lib::CodeTable::ampType).value();
-        l.rooms = library->lookup("l", lib::CodeTable::roomKind).value();
-        l.speakerSizes = library->speakerSizes("l").value();
-        l.cabModels = library->models<lib::CabModelTag>("l").value();
-        l.speakerModels = library->models<lib::SpeakerModelTag>("l").value();
-        l.ampModels = library->models<lib::AmpModelTag>("l").value();
         auto& form = hub->sessionTab.form;
-        form.setLists(std::move(l));
+        form.setLists(test::exporting::formLists(*library));
         form.setPicks(CabForm::picksFor(form.lists, rig));
         if (tarn::library::unstatedFields(rig).empty()) {
             ASSERT_TRUE(library->setRig("rig", hub->session->id, rig).ok());

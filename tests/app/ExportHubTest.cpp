@@ -299,3 +299,27 @@ TEST_F(ExportHubTest, ReportRowsGoOnPastAChannelReadThatFailsAndImportsGetNoRigW
     EXPECT_EQ(rows[2].rig->cabinet, "V30 (2x12)");
     EXPECT_TRUE(hub->reportRows({}).empty());
 }
+
+TEST_F(ExportHubTest, TheAuthorIsSavedOnReturnAndFocusLossAndThePageStepsBackToTheMix)
+{
+    test::ui::OnScreen screen(*hub);
+    hub->showPage(CaptureComponent::exportPage);
+    auto& author = hub->exportTab.authorEditor;
+    const auto storedAuthor = [&] { return library->findSession("find", hub->session->id).value().author; };
+
+    author.grabKeyboardFocus();
+    test::pump();
+    author.setText("  Grace Hopper ", true);
+    test::ui::press(author, juce::KeyPress(juce::KeyPress::returnKey));
+    EXPECT_EQ(storedAuthor(), "Grace Hopper");
+    EXPECT_EQ(hub->exportTab.codeEditor.getText(), "GH");
+
+    author.setText("Alan Turing", true);
+    hub->exportTab.cabEditor.grabKeyboardFocus();
+    test::pump();
+    EXPECT_EQ(storedAuthor(), "Alan Turing");
+
+    hub->exportTab.foot.previous.triggerClick();
+    test::pump();
+    EXPECT_EQ(hub->pageInView(), CaptureComponent::mixPage);
+}

@@ -1,52 +1,16 @@
 // The Export page in ui_snapshots: a session without takes, one ready to
 // export, and one whose takes are held back.
 
-#include "app/CaptureComponent.h"
-
-#include "tests/app/QuietSettings.h"
+#include "tests/app/ExportFixtures.h"
+#include "tests/app/HubSnapshot.h"
 #include "tests/library/CaptureData.h"
 #include "tests/ui/Snapshots.h"
-
-#include <cstdlib>
-#include <filesystem>
 
 namespace {
 
 namespace lib = tarn::library;
 
 enum class Shown { empty, ready, heldBack };
-
-lib::Rig completeRig(lib::Id<lib::CabModelTag> cab)
-{
-    lib::Rig r;
-    r.instrument = "guitar";
-    r.enclosure = "cabinet";
-    r.cabModel = cab;
-    r.ampType = "tube";
-    r.back = "closed";
-    r.speakerCount = 2;
-    r.speakerSize = 12.0;
-    r.tweeter = false;
-    return r;
-}
-
-// The catalog's lists in the rig form, showing the rig.
-void formShows(CaptureComponent& hub, lib::Library& library, const lib::Rig& rig)
-{
-    CabForm::Lists l;
-    l.instruments = library.lookup("l", lib::CodeTable::instrument).value();
-    l.enclosures = library.lookup("l", lib::CodeTable::enclosure).value();
-    l.backs = library.lookup("l", lib::CodeTable::cabBack).value();
-    l.ampTypes = library.lookup("l", lib::CodeTable::ampType).value();
-    l.rooms = library.lookup("l", lib::CodeTable::roomKind).value();
-    l.speakerSizes = library.speakerSizes("l").value();
-    l.cabModels = library.models<lib::CabModelTag>("l").value();
-    l.speakerModels = library.models<lib::SpeakerModelTag>("l").value();
-    l.ampModels = library.models<lib::AmpModelTag>("l").value();
-    auto& form = hub.sessionTab.form;
-    form.setLists(std::move(l));
-    form.setPicks(CabForm::picksFor(form.lists, rig));
-}
 
 // Fills the hub's library with a session in that state and shows its Export page.
 void fill(CaptureComponent& hub, Shown shown)
@@ -60,9 +24,11 @@ void fill(CaptureComponent& hub, Shown shown)
     hub.session = library->findSession("find", id).value();
     hub.exportTab.authorEditor.setText("Ada Lovelace", false);
     hub.showExportCode();
-    const auto rig = completeRig(cab);
+    const auto rig = test::exporting::completeRig(cab);
     library->setRig("rig", id, rig);
-    formShows(hub, *library, rig);
+    auto& form = hub.sessionTab.form;
+    form.setLists(test::exporting::formLists(*library));
+    form.setPicks(CabForm::picksFor(form.lists, rig));
 
     const auto store = [&](int mics, std::optional<lib::Rig> shotWith, bool models) {
         auto data = librarytest::makeCapture(mics);
@@ -83,42 +49,13 @@ void fill(CaptureComponent& hub, Shown shown)
     hub.takes = library->listTakes("list", id).value();
     hub.selectedTake = shown == Shown::empty ? -1 : static_cast<int>(hub.takes.size()) - 1;
     hub.micModels = library->models<lib::MicModelTag>("l").value();
-    hub.showPage(CaptureComponent::exportPage);
     hub.refreshExportGate();
+    hub.refreshPageGates();
 }
-
-// Holds the hub and removes its data folder once the hub has gone.
-class ExportSnapshot : public juce::Component {
-public:
-    ExportSnapshot(std::filesystem::path folder, Shown shown)
-        : folder_(std::move(folder))
-        , hub_(std::make_unique<CaptureComponent>(folder_ / "library.db"))
-    {
-        addAndMakeVisible(*hub_);
-        fill(*hub_, shown);
-    }
-    ~ExportSnapshot() override
-    {
-        hub_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    void resized() override { hub_->setBounds(getLocalBounds()); }
-
-private:
-    std::filesystem::path folder_;
-    std::unique_ptr<CaptureComponent> hub_;
-};
 
 std::unique_ptr<juce::Component> exportPage(Shown shown)
 {
-    char name[] = "/tmp/ferrow-snapshot-XXXXXX";
-    if (::mkdtemp(name) == nullptr)
-        return nullptr;
-    const std::filesystem::path folder = name;
-    test::writeQuietSettings(folder);
-    ::setenv("FERROW_DATA_DIR", folder.c_str(), 1);
-    return std::make_unique<ExportSnapshot>(folder, shown);
+    return test::ui::hubOn(CaptureComponent::exportPage, [shown](CaptureComponent& hub) { fill(hub, shown); });
 }
 
 std::unique_ptr<juce::Component> empty() { return exportPage(Shown::empty); }
