@@ -1,6 +1,5 @@
 #include "app/ExportTab.h"
 
-#include "app/Widgets.h"
 #include "kit/core/AppTexts.h"
 #include "kit/core/Template.h"
 #include "platform/Desktop.h"

@@ -1,4 +1,3 @@
-#include "app/CaptureTab.h"
 #include "app/Palette.h"
 #include "app/ReviewTab.h"
 #include "app/Widgets.h"
@@ -26,11 +25,6 @@ void paintPageName(juce::Graphics& g, const juce::Component& page, const juce::S
 }
 
 } // namespace
-
-void CaptureTab::paint(juce::Graphics& g)
-{
-    paintPageName(g, *this, "Capture");
-}
 
 ReviewTab::ReviewTab()
 {
