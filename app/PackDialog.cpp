@@ -362,7 +362,8 @@ void PackDialog::resized()
     {
         const auto row = area.removeFromBottom(36);
         const int buttonWidth = std::min(200, row.getWidth());
-        saveButton.setBounds(row.getRight() - buttonWidth, row.getY() + 2, buttonWidth, std::max(0, row.getHeight() - 4));
+        saveButton.setBounds(row.getRight() - buttonWidth, row.getY() + 2, buttonWidth,
+                             std::max(0, row.getHeight() - 4));
         progressBar.setBounds(row.getX(), row.getY() + 6, std::max(0, row.getWidth() - buttonWidth - 12),
                               std::max(0, row.getHeight() - 12));
     }

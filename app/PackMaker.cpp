@@ -18,7 +18,6 @@
 #include <fcntl.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <system_error>
 
 namespace tarn::ui {
@@ -456,7 +455,8 @@ juce::String PackMaker::licenceText(const Fields& f) const
         lines.add(utf8(*f.notes));
     }
     lines.add({});
-    lines.add(fill(tarn::tr("Made with {app} {version}."), { { "app", "Ferrow" }, { "version", utf8(host_.version) } }));
+    lines.add(fill(tarn::tr("Made with {app} {version}."),
+                   { { "app", "Ferrow" }, { "version", utf8(host_.version) } }));
     return lines.joinIntoString("\n") + "\n";
 }
 
@@ -514,7 +514,8 @@ void PackMaker::picked(const juce::File& file)
     // Asked whenever something stands there, the chosen file itself too: the
     // desktop's chooser may not have asked.
     const auto title = tarn::tr("Save the pack");
-    const auto message = fill(tarn::tr("{file} is already there. Replace it?"), { { "file", target.getFullPathName() } });
+    const auto message
+        = fill(tarn::tr("{file} is already there. Replace it?"), { { "file", target.getFullPathName() } });
     std::unique_ptr<juce::AlertWindow> box(dialog_.getLookAndFeel().createAlertWindow(
         title, message, tarn::tr("Replace"), tarn::tr("Cancel"), {}, juce::MessageBoxIconType::QuestionIcon, 2,
         &dialog_));
@@ -619,13 +620,13 @@ void PackMaker::finished(const tarn::packexport::Built& outcome, const juce::Fil
 
     namespace kinds = tarn::packexport::kinds;
     switch (outcome.kind) {
-    case kinds::made:
+    case kinds::made: {
+        const auto size = korvex::core::sizeText(static_cast<std::uint64_t>(std::max<std::int64_t>(0, outcome.bytes)));
         setStatus(fill(tarn::tr("Pack saved: {file} ({n} files, {size})."),
-                       { { "file", zip.getFullPathName() },
-                         { "n", juce::String(outcome.files) },
-                         { "size", utf8(korvex::core::sizeText(static_cast<std::uint64_t>(std::max<std::int64_t>(0, outcome.bytes)))) } }),
+                       { { "file", zip.getFullPathName() }, { "n", juce::String(outcome.files) }, { "size", utf8(size) } }),
                   true);
         break;
+    }
     case kinds::cancelled:
         setStatus(tarn::tr("Cancelled: no pack was saved."), false);
         break;
@@ -638,7 +639,9 @@ void PackMaker::finished(const tarn::packexport::Built& outcome, const juce::Fil
         auto text = fill(tarn::tr("The pack was not made: {failed} file(s) could not be written."),
                          { { "failed", juce::String(std::max(1, outcome.tally.failed)) } });
         if (!outcome.tally.failedFiles.empty())
-            text << " " << fill(tarn::tr("{file} could not be written."), { { "file", utf8(outcome.tally.failedFiles.front()) } });
+            text << " "
+                 << fill(tarn::tr("{file} could not be written."),
+                         { { "file", utf8(outcome.tally.failedFiles.front()) } });
         setStatus(text, false);
         break;
     }

@@ -9,6 +9,7 @@
 #include "export/PackReport.h"
 #include "persist/PackOpen.h"
 #include "persist/SameContents.h"
+#include "tests/app/HubFixture.h"
 #include "tests/app/PackFixture.h"
 #include "tests/ui/Window.h"
 
@@ -115,12 +116,7 @@ TEST_F(PackTest, TheTargetEndsInZipAndWhateverStandsThereIsReplacedOnlyAfterAski
             EXPECT_EQ(box.getName(), "Save the pack");
             EXPECT_TRUE(box.getDescription().contains(target.string() + " is already there. Replace it?"));
             EXPECT_FALSE(m.building()) << "nothing is built before the answer";
-            auto* button = [&]() -> juce::Button* {
-                for (auto* child : box.getChildren())
-                    if (auto* b = dynamic_cast<juce::TextButton*>(child); b != nullptr && b->getButtonText() == c.answer)
-                        return b;
-                return nullptr;
-            }();
+            auto* button = test::hub::buttonOf(box, c.answer);
             ASSERT_NE(button, nullptr);
             button->triggerClick();
             pump();
@@ -129,7 +125,8 @@ TEST_F(PackTest, TheTargetEndsInZipAndWhateverStandsThereIsReplacedOnlyAfterAski
         }
         ASSERT_TRUE(buildEnds());
         if (c.built) {
-            EXPECT_EQ(status().upToFirstOccurrenceOf("(", false, false), "Pack saved: " + juce::String(target.string()) + " ");
+            EXPECT_EQ(status().upToFirstOccurrenceOf("(", false, false),
+                      "Pack saved: " + juce::String(target.string()) + " ");
             EXPECT_EQ(testsupport::run("unzip -tq " + testsupport::quoted(target)).status, 0);
         } else {
             EXPECT_EQ(testsupport::bytesOf(target), before) << "left as it was";
@@ -146,7 +143,11 @@ TEST_F(PackTest, ASessionThatChangedIsNotSaved)
         const char* name;
         std::optional<lib::Id<lib::SessionTag>> session;
         bool library;
-    } cases[] = { { "another session", other, true }, { "no session", std::nullopt, true }, { "no library", session, false } };
+    } cases[] = {
+        { "another session", other, true },
+        { "no session", std::nullopt, true },
+        { "no library", session, false },
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         current = c.session;

@@ -61,9 +61,10 @@ TEST_F(PackTest, EveryProblemHasItsWords)
           "Take 1: mic 2 is left out but heard in the mix \"Warm\": mute it there, or tick it." },
         { problem(15, 1, { 1, 2 }, "A & B"),
           "Take 1: mics 1, 2 are left out but heard in the mix \"A & B\": mute them there, or tick them." },
-        { problem(16, 2, {}, {}, "48kHz/1024/BS-SM57-A-take2.wav"), "Two files would be named 48kHz/1024/BS-SM57-A-take2.wav." },
-        { problem(17), "The pack is too big for one zip: at most 65,535 files and 3 GiB of audio. Tick fewer takes, rates or "
-                  "lengths." },
+        { problem(16, 2, {}, {}, "48kHz/1024/BS-SM57-A-take2.wav"),
+          "Two files would be named 48kHz/1024/BS-SM57-A-take2.wav." },
+        { problem(17),
+          "The pack is too big for one zip: at most 65,535 files and 3 GiB of audio. Tick fewer takes, rates or lengths." },
         { problem(18), "" },
         { problem(-1), "" },
     };
@@ -84,11 +85,14 @@ TEST_F(PackTest, EveryProblemHasItsWords)
     } fields[] = {
         { 0, m.dialog().titleField, "", "Give the pack a title." },
         { 0, m.dialog().titleField, "   ", "Give the pack a title." },
-        { 0, m.dialog().titleField, juce::String::repeatedString("x", 201), "The title is too long: at most 200 characters." },
+        { 0, m.dialog().titleField, juce::String::repeatedString("x", 201),
+          "The title is too long: at most 200 characters." },
         { 1, m.dialog().authorField, "", "Name the pack's author." },
-        { 1, m.dialog().authorField, juce::String::repeatedString(juce::String::fromUTF8("\xc3\xa9"), 201), "The author's name is too long: at most 200 characters." },
+        { 1, m.dialog().authorField, juce::String::repeatedString(juce::String::fromUTF8("\xc3\xa9"), 201),
+          "The author's name is too long: at most 200 characters." },
         { 2, m.dialog().licenceField, " \n\t ", "Pick a licence, or write your own." },
-        { 2, m.dialog().licenceField, juce::String::repeatedString("y", 20001), "The licence is too long: at most 20000 characters." },
+        { 2, m.dialog().licenceField, juce::String::repeatedString("y", 20001),
+          "The licence is too long: at most 20000 characters." },
     };
     for (const auto& f : fields) {
         SCOPED_TRACE("code " + std::to_string(f.code) + " with " + std::to_string(f.text.length()) + " characters");
