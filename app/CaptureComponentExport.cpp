@@ -287,7 +287,8 @@ void CaptureComponent::refreshNamesPreview()
                                       usesInches(), take->number);
     parts.exportCode = exportCode();
     parts.cabName = plan::cabName(cabEditor.getText().toStdString(), shown);
-    const auto items = plan::takeItems(previewSelection(), parts, channels.size(), shownMixName());
+    const auto items = plan::takeItems(previewSelection(), parts, channels.size(),
+                                         shownMixName().toStdString());
 
     juce::StringArray lines;
     int perMic = 0;
