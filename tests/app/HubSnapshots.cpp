@@ -4,6 +4,8 @@
 #include "tests/app/HubSnapshot.h"
 #include "tests/ui/Snapshots.h"
 
+#include <cmath>
+
 namespace {
 
 using test::ui::hubOn;
@@ -18,10 +20,50 @@ std::unique_ptr<juce::Component> sessionPage()
     return hubOn(CaptureComponent::sessionPage);
 }
 
+// The Mix page with three captured channels: the second strip selected with
+// both filters on, the spectra, the legend and the live analyser's curve.
+void spectraOnTheMixPage(CaptureComponent& hub)
+{
+    const char* slots[] = { "grille_a", "grille_c", "room" };
+    for (int i = 0; i < 3; ++i) {
+        tarn::library::TakeChannel channel;
+        channel.ordinal = i + 1;
+        channel.slot = slots[i];
+        channel.input = i + 1;
+        channel.setup.radiusMm = 25.0 * i;
+        channel.setup.distanceMm = 20.0 + 480.0 * (i / 2);
+        hub.takeChannels.push_back(channel);
+        // A cab-like response: a decaying resonance with a reflection.
+        std::vector<float> ir(2048, 0.0f);
+        for (std::size_t k = 0; k < ir.size(); ++k)
+            ir[k] = static_cast<float>(std::exp(-0.02 * static_cast<double>(k))
+                                       * std::sin(0.35 * static_cast<double>(k) * (1.0 + 0.3 * i)));
+        ir[40 + 30 * static_cast<std::size_t>(i)] += 0.4f;
+        hub.channelIrs.push_back(std::move(ir));
+    }
+    hub.labelChannels();
+    hub.rebuildMixer();
+    auto& strip = *hub.reviewTab.strips[1];
+    strip.hpfButton.setToggleState(true, juce::dontSendNotification);
+    strip.lpfButton.setToggleState(true, juce::dontSendNotification);
+    strip.hpfHz = 90.0;
+    strip.lpfHz = 7000.0;
+    hub.setSelectedStrip(&strip);
+    hub.showPage(CaptureComponent::mixPage);
+    // The live input plays; the analyser's curve has settled.
+    hub.engine.source.start(2);
+    auto live = hub.reviewTab.spectrum.curves.back().points;
+    for (auto& v : live)
+        v = v * 0.8 - 4.0;
+    for (int i = 0; i < 12; ++i)
+        hub.reviewTab.spectrum.setLiveCurve(live);
+}
+
 const test::ui::AddSnapshots added {
     { "app/hub", 1040, 760, hub },
     { "app/hub", 1280, 880, hub },
     { "app/hub", 1920, 1080, hub },
+    { "app/mix-spectra", 1280, 880, [] { return hubOn(-1, spectraOnTheMixPage); } },
     { "app/session-page", 1040, 760, sessionPage },
     { "app/session-page", 1280, 880, sessionPage },
 };
