@@ -177,8 +177,7 @@ bool CaptureComponent::openImportedSession(tarn::library::Id<tarn::library::Sess
     return openSession(id);
 }
 
-// Until packs have reports there is none to open, and nothing fails.
 juce::String CaptureComponent::openPackReport()
 {
-    return {};
+    return packMaker.openReport();
 }

@@ -245,6 +245,7 @@ void CaptureComponent::wireExportPage()
         else
             exportBundle();
     };
+    page.packButton.onClick = [this] { makePack(); };
 }
 
 // A click on a step of the navigation chain.

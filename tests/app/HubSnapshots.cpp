@@ -12,9 +12,9 @@ namespace {
 
 using test::ui::hubOn;
 
-std::unique_ptr<juce::Component> hub()
+std::unique_ptr<juce::Component> hub(const std::function<void(CaptureComponent&)>& prepare = {})
 {
-    return hubOn(-1);
+    return hubOn(-1, prepare);
 }
 
 std::unique_ptr<juce::Component> sessionPage()
@@ -99,15 +99,15 @@ std::function<std::unique_ptr<juce::Component>()> panelFor(const char* title, co
 }
 
 const test::ui::AddSnapshots added {
-    { "app/hub", 1040, 760, hub },
-    { "app/hub", 1280, 880, hub },
-    { "app/hub", 1920, 1080, hub },
+    { "app/hub", 1040, 760, [] { return hub(); } },
+    { "app/hub", 1280, 880, [] { return hub(); } },
+    { "app/hub", 1920, 1080, [] { return hub(); } },
+    { "app/mix-spectra", 1280, 880, [] { return hub(spectraOnTheMixPage); } },
+    { "app/mix-1-strip", 1280, 880, [] { return hub(mixPage(1)); } },
+    { "app/mix-3-strips", 1280, 880, [] { return hub(mixPage(3)); } },
+    { "app/mix-8-strips", 1280, 880, [] { return hub(mixPage(8)); } },
     { "app/session-page", 1040, 760, sessionPage },
     { "app/session-page", 1280, 880, sessionPage },
-    { "app/mix-spectra", 1280, 880, [] { return hubOn(-1, spectraOnTheMixPage); } },
-    { "app/mix-1-strip", 1280, 880, [] { return hubOn(-1, mixPage(1)); } },
-    { "app/mix-3-strips", 1280, 880, [] { return hubOn(-1, mixPage(3)); } },
-    { "app/mix-8-strips", 1280, 880, [] { return hubOn(-1, mixPage(8)); } },
     { "app/job-opening", 1040, 760, panelFor("Opening the pack", "Blue Room.zip", false) },
     { "app/job-exporting", 1040, 760, panelFor("Exporting the files", "/home/ada/IRs/Blue Room", true) },
     { "app/job-bundling", 1280, 880, panelFor("Making the bundle", "Blue Room_bundle.zip", true) },
