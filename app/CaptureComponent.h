@@ -421,6 +421,17 @@ public:
     float monitorGain(const std::vector<float>& ir);
     void loadUserSamples();
     void rebuildDiChoices(const juce::String& keep);
+    // The user clips, then the factory clips: the DI chooser's ids less 1.
+    std::vector<const DiClip*> allSamples() const;
+    // The selected DI clip at the device rate (empty without one).
+    std::vector<float> resampledClip() const;
+    // True, with the status line saying so, when a clip of that many frames
+    // does not fit the DI source slot.
+    bool clipTooLong(std::int64_t frames);
+    // Stores a DI sample (channels interleaved) and selects its clip; true
+    // when stored. A refusal is reported.
+    bool addUserSample(const juce::String& name, const std::optional<juce::String>& sourceFileName, int channels,
+                       int sampleRate, const std::vector<float>& samples);
     void applyOptionalFeatures();
     // Names, colours and captions for the channels of the take in view.
     void labelChannels();
