@@ -432,6 +432,8 @@ public:
     // when stored. A refusal is reported.
     bool addUserSample(const juce::String& name, const std::optional<juce::String>& sourceFileName, int channels,
                        int sampleRate, const std::vector<float>& samples);
+    // The "×" of the DI row: asks, then deletes the selected user sample.
+    void deleteSelectedUserSample();
     void applyOptionalFeatures();
     // Names, colours and captions for the channels of the take in view.
     void labelChannels();

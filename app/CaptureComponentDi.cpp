@@ -160,3 +160,35 @@ void CaptureComponent::loadDiFile(const juce::File& file)
                                                                         { "limit", juce::String(60) } }),
                                   juce::dontSendNotification);
 }
+
+void CaptureComponent::deleteSelectedUserSample()
+{
+    const int index = reviewTab.diBox.getSelectedId() - 1;
+    if (index < 0 || index >= static_cast<int>(userClips.size())) {
+        reviewTab.statusLabel.setText(
+            tarn::tr("Factory samples can't be deleted - pick one of your own (User group)."),
+            juce::dontSendNotification);
+        return;
+    }
+    const juce::String name = userClips[static_cast<std::size_t>(index)].name;
+    const std::int64_t sampleId = userClips[static_cast<std::size_t>(index)].sampleId;
+    showBox(mixQuestion,
+            makeBox(juce::MessageBoxIconType::QuestionIcon, tarn::tr("Delete sample"),
+                    korvex::core::fill(tarn::tr("Delete \"{name}\" from your samples?"), { { "name", name } }),
+                    { tarn::tr("Delete"), tarn::tr("Cancel") }),
+            [this, name, sampleId](int answer) {
+                auto* lib = library();
+                if (answer != 1 || lib == nullptr)
+                    return;
+                const auto removed
+                    = lib->removeDiSample("The DI sample was not deleted", tarn::library::Id<tarn::library::DiSampleTag>(sampleId));
+                if (!removed.ok()) {
+                    libraryFailed(tarn::tr("The sample was not deleted"), removed.refusal());
+                    return;
+                }
+                std::erase_if(userClips, [sampleId](const DiClip& clip) { return clip.sampleId == sampleId; });
+                rebuildDiChoices({});
+                reviewTab.statusLabel.setText(korvex::core::fill(tarn::tr("Deleted \"{name}\"."), { { "name", name } }),
+                                              juce::dontSendNotification);
+            });
+}

@@ -156,6 +156,7 @@ void CaptureComponent::wireMixPage()
                                        "Starts Play live if it isn't running."));
     page.stepBar.setTargets(tarn::tr("Capture"), tarn::tr("Export"));
 
+    page.deleteSampleButton.onClick = [this] { deleteSelectedUserSample(); };
     page.loadFileButton.onClick = [this] {
         chooseFiles(diChooser,
                     { tarn::tr("Load a DI track"), {}, "*.wav;*.aif;*.aiff;*.flac;*.mp3;*.ogg",

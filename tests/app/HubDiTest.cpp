@@ -85,6 +85,59 @@ TEST_F(HubTest, AStoredSampleIsSelectedAndARefusedOneIsReportedAndLeftOut)
         << hub.reviewTab.statusLabel.getText();
 }
 
+TEST_F(HubTest, ALoadedFileIsStoredAsTwoChannelsAndDeletedOnlyWhenItIsTheUsersOwn)
+{
+    auto& hub = makeHub();
+    hub.showPage(CaptureComponent::mixPage);
+    hub.userClips.clear();
+    hub.factoryClips.clear();
+    hub.factoryClips.push_back(clipOf("deep-space", { 0.1f }, 48000.0));
+    hub.rebuildDiChoices({});
+
+    // Six channels at 8 kHz, channel c holding c / 8: stored as the first two.
+    const auto path = dir / "six.wav";
+    {
+        juce::WavAudioFormat wav;
+        auto stream = std::make_unique<juce::FileOutputStream>(juce::File(path.string()));
+        std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream.release(), 8000.0, 6, 32, {}, 0));
+        juce::AudioBuffer<float> audio(6, 4000);
+        for (int c = 0; c < 6; ++c)
+            juce::FloatVectorOperations::fill(audio.getWritePointer(c), static_cast<float>(c) / 8.0f, 4000);
+        ASSERT_TRUE(writer->writeFromAudioSampleBuffer(audio, 0, 4000));
+    }
+    hub.loadDiFile(juce::File(path.string()));
+    EXPECT_EQ(hub.reviewTab.statusLabel.getText(), "Loaded six.wav (0.5 s). Play it dry or through the IR.");
+    ASSERT_EQ(hub.userClips.size(), 1u);
+    EXPECT_EQ(hub.userClips[0].name, "six");
+    EXPECT_FLOAT_EQ(hub.userClips[0].samples[10], 0.0625f); // the mean of 0 and 1/8
+    const auto listed = hub.library()->listDiSamples("list");
+    ASSERT_TRUE(listed.ok());
+    ASSERT_EQ(listed.value().size(), 1u);
+    EXPECT_EQ(listed.value()[0].channels, 2);
+
+    hub.loadDiFile(juce::File(path.string())); // the name is taken
+    EXPECT_EQ(hub.userClips.size(), 1u);
+    EXPECT_TRUE(hub.reviewTab.statusLabel.getText().startsWith("The sample was not saved"));
+
+    hub.reviewTab.diBox.setSelectedId(2, juce::dontSendNotification); // the factory clip
+    hub.deleteSelectedUserSample();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(hub.reviewTab.statusLabel.getText(),
+              "Factory samples can't be deleted - pick one of your own (User group).");
+
+    hub.reviewTab.diBox.setSelectedId(1, juce::dontSendNotification);
+    for (const char* choice : { "Cancel", "Delete" }) {
+        hub.deleteSelectedUserSample();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(test::hub::messageOf(*boxes.back()), "Delete \"six\" from your samples?");
+        test::hub::answer(*boxes.back(), choice);
+    }
+    EXPECT_TRUE(hub.userClips.empty());
+    EXPECT_EQ(hub.reviewTab.statusLabel.getText(), "Deleted \"six\".");
+    EXPECT_EQ(hub.reviewTab.diBox.getText(), "deep-space");
+    EXPECT_TRUE(hub.library()->listDiSamples("list").value().empty());
+}
+
 TEST_F(HubTest, TheSelectedClipPlaysAtTheDeviceRateAndATooLongOneIsRefused)
 {
     auto& hub = makeHub();
