@@ -4,6 +4,8 @@
 #include "app/CaptureComponent.h"
 
 #include "tests/app/QuietSettings.h"
+#include "tests/app/TakeFixtures.h"
+#include "tests/model/PackFixture.h"
 #include "tests/ui/Snapshots.h"
 
 #include <cmath>
@@ -88,11 +90,39 @@ void spectraOnTheMixPage(CaptureComponent& hub)
         hub.reviewTab.spectrum.setLiveCurve(live);
 }
 
+// The Mix page with a stored take of `channels` channels in the mixer:
+// captured ones up to four, IR files beyond.
+std::function<void(CaptureComponent&)> mixPage(int channels)
+{
+    return [channels](CaptureComponent& hub) {
+        constexpr const char* what = "snapshot";
+        auto& lib = *hub.library();
+        const auto session = lib.createSession(what, "Blue room", "Ada", "cm").value();
+        const auto ir = packfixture::ir(256);
+        if (channels <= 4) {
+            const std::vector<const char*> slots { "grille_a", "grille_b", "grille_c", "room" };
+            test::takes::capture(lib, session, { slots.begin(), slots.begin() + channels }, ir);
+        } else {
+            std::vector<std::string> files;
+            for (int i = 0; i < channels; ++i)
+                files.push_back("Cab " + std::to_string(i + 1) + ".wav");
+            test::takes::importIrs(lib, session, files, ir);
+        }
+        hub.session = lib.findSession(what, session).value();
+        hub.takes = lib.listTakes(what, session).value();
+        hub.selectTake(hub.takes.back().id);
+        hub.showPage(CaptureComponent::mixPage);
+    };
+}
+
 const test::ui::AddSnapshots added {
     { "app/hub", 1040, 760, [] { return hub(); } },
     { "app/hub", 1280, 880, [] { return hub(); } },
     { "app/hub", 1920, 1080, [] { return hub(); } },
     { "app/mix-spectra", 1280, 880, [] { return hub(spectraOnTheMixPage); } },
+    { "app/mix-1-strip", 1280, 880, [] { return hub(mixPage(1)); } },
+    { "app/mix-3-strips", 1280, 880, [] { return hub(mixPage(3)); } },
+    { "app/mix-8-strips", 1280, 880, [] { return hub(mixPage(8)); } },
 };
 
 } // namespace
