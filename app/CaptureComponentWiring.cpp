@@ -157,6 +157,16 @@ void CaptureComponent::wireMixPage()
     page.stepBar.setTargets(tarn::tr("Capture"), tarn::tr("Export"));
 
     page.deleteSampleButton.onClick = [this] { deleteSelectedUserSample(); };
+    // The audition's toggles: bypass swaps the IR of a running audition for
+    // the dry signal (and back); loop and the input go straight to the engine.
+    page.bypassButton.onClick = [this] {
+        if (recorder.auditioning())
+            reloadLiveIr();
+    };
+    engine.loop.store(page.loopButton.getToggleState());
+    page.loopButton.onClick = [this] { engine.loop.store(reviewTab.loopButton.getToggleState()); };
+    page.inputBox.onChange
+        = [this] { engine.liveInputChannel.store(std::max(reviewTab.inputBox.getSelectedId() - 1, 0)); };
     page.loadFileButton.onClick = [this] {
         chooseFiles(diChooser,
                     { tarn::tr("Load a DI track"), {}, "*.wav;*.aif;*.aiff;*.flac;*.mp3;*.ogg",

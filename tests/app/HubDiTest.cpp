@@ -138,6 +138,24 @@ TEST_F(HubTest, ALoadedFileIsStoredAsTwoChannelsAndDeletedOnlyWhenItIsTheUsersOw
     EXPECT_TRUE(hub.library()->listDiSamples("list").value().empty());
 }
 
+TEST_F(HubTest, LoopAndTheInputChooserReachTheEngine)
+{
+    auto& hub = makeHub();
+    auto& page = hub.reviewTab;
+    EXPECT_TRUE(hub.engine.loop.load()) << "loop is on at start";
+    page.loopButton.triggerClick();
+    test::pump();
+    EXPECT_FALSE(hub.engine.loop.load());
+
+    page.inputBox.clear(juce::dontSendNotification);
+    page.inputBox.addItem("in 1", 1);
+    page.inputBox.addItem("in 3", 3);
+    for (const auto& [id, channel] : { std::pair { 3, 2 }, std::pair { 1, 0 } }) {
+        page.inputBox.setSelectedId(id, juce::sendNotificationSync);
+        EXPECT_EQ(hub.engine.liveInputChannel.load(), channel) << id;
+    }
+}
+
 TEST_F(HubTest, TheSelectedClipPlaysAtTheDeviceRateAndATooLongOneIsRefused)
 {
     auto& hub = makeHub();
