@@ -28,6 +28,21 @@ juce::StringArray itemsOf(const juce::ComboBox& box)
     return items;
 }
 
+class DiHubTest : public HubTest {
+protected:
+    // The hub on the Mix page with no user clips and one factory clip.
+    CaptureComponent& mixPageWithOneFactoryClip()
+    {
+        auto& hub = makeHub();
+        hub.showPage(CaptureComponent::mixPage);
+        hub.userClips.clear();
+        hub.factoryClips.clear();
+        hub.factoryClips.push_back(clipOf("deep-space", { 0.1f }, 48000.0));
+        hub.rebuildDiChoices({});
+        return hub;
+    }
+};
+
 TEST_F(HubTest, UserSamplesComeFromTheLibraryBeforeTheFactoryClipsAndKeepTheSelectionByName)
 {
     auto& hub = makeHub();
@@ -64,14 +79,9 @@ TEST_F(HubTest, UserSamplesComeFromTheLibraryBeforeTheFactoryClipsAndKeepTheSele
     ASSERT_EQ(hub.allSamples().size(), 1u);
 }
 
-TEST_F(HubTest, AStoredSampleIsSelectedAndARefusedOneIsReportedAndLeftOut)
+TEST_F(DiHubTest, AStoredSampleIsSelectedAndARefusedOneIsReportedAndLeftOut)
 {
-    auto& hub = makeHub();
-    hub.showPage(CaptureComponent::mixPage);
-    hub.userClips.clear();
-    hub.factoryClips.clear();
-    hub.factoryClips.push_back(clipOf("deep-space", { 0.1f }, 48000.0));
-    hub.rebuildDiChoices({});
+    auto& hub = mixPageWithOneFactoryClip();
 
     ASSERT_TRUE(hub.addUserSample("take 1", juce::String("take 1.wav"), 2, 44100, { 0.5f, 0.25f, -1.0f, 0.0f }));
     ASSERT_EQ(hub.userClips.size(), 1u);
@@ -85,14 +95,9 @@ TEST_F(HubTest, AStoredSampleIsSelectedAndARefusedOneIsReportedAndLeftOut)
         << hub.reviewTab.statusLabel.getText();
 }
 
-TEST_F(HubTest, ALoadedFileIsStoredAsTwoChannelsAndDeletedOnlyWhenItIsTheUsersOwn)
+TEST_F(DiHubTest, ALoadedFileIsStoredAsTwoChannelsAndDeletedOnlyWhenItIsTheUsersOwn)
 {
-    auto& hub = makeHub();
-    hub.showPage(CaptureComponent::mixPage);
-    hub.userClips.clear();
-    hub.factoryClips.clear();
-    hub.factoryClips.push_back(clipOf("deep-space", { 0.1f }, 48000.0));
-    hub.rebuildDiChoices({});
+    auto& hub = mixPageWithOneFactoryClip();
 
     // Six channels at 8 kHz, channel c holding c / 8: stored as the first two.
     const auto path = dir / "six.wav";
