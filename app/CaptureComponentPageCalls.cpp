@@ -30,11 +30,6 @@ void CaptureComponent::restoreCaptureSetup()
 {
 }
 
-void CaptureComponent::loadTake(int index)
-{
-    selectedTake = index;
-}
-
 void CaptureComponent::loadMicModels()
 {
 }
@@ -43,35 +38,7 @@ void CaptureComponent::refreshExportGate()
 {
 }
 
-void CaptureComponent::refreshIrImport()
-{
-}
-
-std::optional<tarn::library::detail::Refusal> CaptureComponent::saveMix(bool)
-{
-    return std::nullopt;
-}
-
 void CaptureComponent::saveRig()
-{
-}
-
-void CaptureComponent::selectTake(tarn::library::Id<tarn::library::TakeTag> take)
-{
-    for (std::size_t i = 0; i < takes.size(); ++i)
-        if (takes[i].id == take)
-            loadTake(static_cast<int>(i));
-}
-
-void CaptureComponent::rebuildMixer()
-{
-}
-
-void CaptureComponent::refreshMixButton()
-{
-}
-
-void CaptureComponent::leaveUnreachablePage()
 {
 }
 
@@ -106,13 +73,6 @@ void CaptureComponent::readDeletedSessions()
     // come with that page.
 }
 
-// The Mix page's take box comes with that page.
-void CaptureComponent::refreshTakes()
-{
-    refreshIrImport();
-    refreshSession(false);
-}
-
 void CaptureComponent::refreshSession(bool reread)
 {
     if (reread)
@@ -124,13 +84,4 @@ void CaptureComponent::refreshSession(bool reread)
     header.setSessions(tarn::ui::toSessionChoices(rows, session ? session->id.value : -1));
     // The Session page's title, notes and list, and the Capture page's last
     // result, come with those pages.
-}
-
-// The take's channels, the mixer's IRs and the take's mixes come with the
-// mixer; it is rebuilt empty.
-void CaptureComponent::clearTake()
-{
-    rebuildMixer();
-    refreshMixButton();
-    refreshIrImport();
 }

@@ -1,6 +1,5 @@
 #include "app/ExportTab.h"
 #include "app/Palette.h"
-#include "app/ReviewTab.h"
 #include "app/SessionTab.h"
 #include "app/Widgets.h"
 
@@ -56,29 +55,14 @@ void SessionTab::resized()
     statusLabel.setBounds(area.removeFromBottom(60));
 }
 
-ReviewTab::ReviewTab()
-{
-    addStatus(*this, statusLabel);
-}
-
 void SessionTab::paint(juce::Graphics& g)
 {
     paintPageName(g, *this, "Session");
 }
 
-void ReviewTab::paint(juce::Graphics& g)
-{
-    paintPageName(g, *this, "Mix");
-}
-
 void ExportTab::paint(juce::Graphics& g)
 {
     paintPageName(g, *this, "Export");
-}
-
-void ReviewTab::resized()
-{
-    statusLabel.setBounds(statusArea(*this));
 }
 
 ExportTab::ExportTab()
