@@ -286,6 +286,29 @@ public:
     // A place was changed by the user: the last capture no longer shows the
     // set-up, the status line empties and the page is refreshed.
     void setupChanged();
+
+    // --- the distance unit and the place values ---
+
+    // The unit box reads "in".
+    bool usesInches() const;
+    // "in" or "cm", the code stored with a session.
+    juce::String distanceUnitCode() const;
+    // Shows every value in the new unit and stores it with the open session.
+    void onDistanceUnitChanged();
+    // The radius limit: the cone radius of the rig form's speaker size.
+    double coneLimitMm() const;
+    // The editor text of a place's value: row 0 radius, 1 distance, 2 aim.
+    juce::String valueText(int place, int row) const;
+    // Stores a value given in the display unit, when valid and changed.
+    void setPlaceValue(int place, int row, double value);
+    // Takes a value typed into the row's editor, then shows the stored one.
+    void commitValueRow(int place, int row);
+    // A scan end typed in millimetres: -1 when empty, the current one kept
+    // when the text is no number.
+    double scanEdgeFromText(const juce::String& text, double current) const;
+    // Stores the grille place's scan with the session, or removes it when
+    // the scan is off.
+    void saveScan(int place);
     void wireCaptureTab();
     void refreshModelCombos();
     void refreshNoiseButton();

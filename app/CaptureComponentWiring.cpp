@@ -100,6 +100,7 @@ void CaptureComponent::wireHeader()
 // The distance unit box.
 void CaptureComponent::wireDistanceUnit()
 {
+    distanceUnitBox.onChange = [this] { onDistanceUnitChanged(); };
 }
 
 // The rig form on the Session page.
