@@ -312,7 +312,14 @@ public:
     // the scan is off.
     void saveScan(int place);
     void wireCaptureTab();
+    // The model boxes of the six place cards, from the places.
     void refreshModelCombos();
+    // All model names of the catalog, in its order.
+    juce::StringArray micModelNames() const;
+    // Fills one model box: "Factory" and "Added" in natural order, the wanted
+    // name (else the box's text) chosen, or shown as text when the catalog
+    // holds no such model.
+    void fillModelCombo(juce::ComboBox& box, const juce::String& wanted) const;
     void refreshNoiseButton();
     void refreshCaptureTab();
     void refreshReadiness();

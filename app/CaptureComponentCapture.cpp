@@ -4,10 +4,6 @@
 
 #include "app/Palette.h"
 
-void CaptureComponent::refreshModelCombos()
-{
-}
-
 void CaptureComponent::refreshNoiseButton()
 {
 }

@@ -30,10 +30,6 @@ void CaptureComponent::restoreCaptureSetup()
 {
 }
 
-void CaptureComponent::loadMicModels()
-{
-}
-
 void CaptureComponent::refreshExportGate()
 {
 }

@@ -141,3 +141,40 @@ TEST_F(HubInputs, TheInputBoxListsTheDevicesInputsAndWhoHoldsThem)
 }
 
 } // namespace
+
+namespace {
+
+using Entry = tarn::library::CatalogEntry<tarn::library::MicModelTag>;
+
+TEST_F(HubInputs, TheModelBoxListsFactoryThenAddedModelsInNaturalOrder)
+{
+    auto& hub = makeHub();
+    auto& box = hub.captureTab.cards[1].modelBox;
+    const auto texts = [&box] {
+        juce::StringArray items;
+        for (int i = 0; i < box.getNumItems(); ++i)
+            items.add(box.getItemText(i) + "#" + juce::String(box.getItemId(i)));
+        return items;
+    };
+    hub.micModels = { Entry { {}, "Shure SM58", true }, Entry { {}, "Shure SM57", true }, Entry { {}, "Shure SM7B", true } };
+    hub.places[1].model = "Shure SM57";
+    hub.refreshModelCombos();
+    EXPECT_EQ(texts(), (juce::StringArray { "Shure SM7B#1", "Shure SM57#2", "Shure SM58#3", "Add model...#100000" }));
+    EXPECT_EQ(box.getSelectedId(), 2);
+
+    hub.micModels.push_back(Entry { {}, "my mic 10", false });
+    hub.micModels.push_back(Entry { {}, "My mic 9", false });
+    hub.places[1].model = "Gone 421";
+    hub.refreshModelCombos();
+    EXPECT_EQ(texts(), (juce::StringArray { "Shure SM7B#1", "Shure SM57#2", "Shure SM58#3", "My mic 9#4",
+                                            "my mic 10#5", "Add model...#100000" }));
+    EXPECT_EQ(box.getSelectedId(), 0);
+    EXPECT_EQ(box.getText(), "Gone 421") << "a model the catalog lost still reads as before";
+
+    hub.places[1].model = "";
+    hub.refreshModelCombos();
+    EXPECT_EQ(box.getSelectedId(), 0);
+    EXPECT_EQ(box.getText(), "");
+}
+
+} // namespace
