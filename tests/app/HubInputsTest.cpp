@@ -178,3 +178,28 @@ TEST_F(HubInputs, TheModelBoxListsFactoryThenAddedModelsInNaturalOrder)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HubInputs, TheCapturePagesControlsReachTheHub)
+{
+    auto& hub = hubWith({ true, true, false, false, false, false }, { 0, 1, -1, -1, -1, -1 });
+    hub.refreshInputs(1);
+    hub.captureTab.cards[1].inputBox.setSelectedId(1, juce::sendNotificationSync);
+    ASSERT_EQ(boxes.size(), 1U) << "choosing In 1 for B asks";
+
+    auto& editor = hub.captureTab.cards[0].rows[1].editor;
+    hub.captureTab.cards[0].rows[1].setValueText(hub.valueText(0, 1));
+    editor.setText("35", false);
+    editor.onReturnKey();
+    EXPECT_EQ(hub.places[0].distanceMm, 35);
+
+    hub.captureTab.stepBar.next.triggerClick();
+    test::pumpUntil(nullptr, 50);
+    EXPECT_EQ(hub.pageInView(), CaptureComponent::mixPage);
+    hub.captureTab.stepBar.previous.triggerClick();
+    test::pumpUntil(nullptr, 50);
+    EXPECT_EQ(hub.pageInView(), CaptureComponent::sessionPage);
+}
+
+} // namespace
