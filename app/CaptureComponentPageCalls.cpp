@@ -19,18 +19,20 @@ void CaptureComponent::setReadOnly(bool fromPackIn)
 }
 
 // The open session on the pages; the Export page's author editor shows its
-// author, so that the next saveAuthor compares against it.
+// author, so that the next saveAuthor compares against it, with the code that
+// follows it and the session's cab name for files (the export gate's refresh
+// puts the model's in place when the session keeps none).
 void CaptureComponent::showSession()
 {
-    if (session)
-        exportTab.authorEditor.setText(juce::String::fromUTF8(session->author.c_str()), juce::dontSendNotification);
+    if (!session)
+        return;
+    exportTab.authorEditor.setText(juce::String::fromUTF8(session->author.c_str()), false);
+    exportTab.cabEditor.setText(session->exportCab ? juce::String::fromUTF8(session->exportCab->c_str()) : juce::String(),
+                                false);
+    showExportCode();
 }
 
 void CaptureComponent::restoreCaptureSetup()
-{
-}
-
-void CaptureComponent::refreshExportGate()
 {
 }
 

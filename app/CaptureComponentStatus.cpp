@@ -98,15 +98,8 @@ void CaptureComponent::showPrompt(tarn::ui::OwnedAlert& slot, const juce::String
                                   std::function<void(const juce::String&)> done)
 {
     auto box = korvex::appkit::detail::promptBox(title, initial);
-    juce::Component::SafePointer<juce::AlertWindow> prompt(box.get());
-    // The box still stands while its answer runs.
-    showBox(slot, std::move(box), [prompt, done = std::move(done)](int result) {
-        if (result != 1 || prompt == nullptr || !done)
-            return;
-        const auto text = prompt->getTextEditorContents("v").trim();
-        if (text.isNotEmpty())
-            done(text);
-    });
+    auto answer = tarn::ui::promptAnswer(box.get(), std::move(done));
+    showBox(slot, std::move(box), std::move(answer));
 }
 
 void CaptureComponent::chooseFiles(std::unique_ptr<juce::FileChooser>& slot, const ChooserRequest& request,

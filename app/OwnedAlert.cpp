@@ -30,4 +30,16 @@ void OwnedAlert::release()
     window_ = nullptr;
 }
 
+OwnedAlert::Answer promptAnswer(juce::AlertWindow* prompt, std::function<void(const juce::String&)> done)
+{
+    // The box still stands while its answer runs.
+    return [shown = juce::Component::SafePointer<juce::AlertWindow>(prompt), done = std::move(done)](int result) {
+        if (result != 1 || shown == nullptr || !done)
+            return;
+        const auto text = shown->getTextEditorContents("v").trim();
+        if (text.isNotEmpty())
+            done(text);
+    };
+}
+
 } // namespace tarn::ui

@@ -37,4 +37,8 @@ private:
     std::shared_ptr<bool> alive_; // shared with the box's modal callback
 };
 
+// The answer of a text prompt (an editor named "v", "OK" answering 1): `done`
+// gets the editor's text trimmed, only for "OK" with a text that is not empty.
+OwnedAlert::Answer promptAnswer(juce::AlertWindow* prompt, std::function<void(const juce::String&)> done);
+
 } // namespace tarn::ui
