@@ -293,8 +293,6 @@ public:
 
     // --- the distance unit and the place values ---
 
-    // The unit box reads "in".
-    bool usesInches() const;
     // "in" or "cm", the code stored with a session.
     juce::String distanceUnitCode() const;
     // Shows every value in the new unit and stores it with the open session.

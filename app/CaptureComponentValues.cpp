@@ -21,11 +21,6 @@ juce::String textOf(const std::string& text) { return juce::String::fromUTF8(tex
 
 } // namespace
 
-bool CaptureComponent::usesInches() const
-{
-    return distanceUnitBox.getText() == "in";
-}
-
 juce::String CaptureComponent::distanceUnitCode() const
 {
     return usesInches() ? "in" : "cm";
