@@ -638,6 +638,13 @@ public:
     void showSideWindow(const juce::String& title, juce::Component& content);
     // The pack feature on or off, stored in the settings.
     void setPacksEnabled(bool on);
+    // What the pack maker asks of the hub, and the hub's seams for its boxes
+    // and chooser.
+    tarn::ui::PackMaker::Host packHost();
+    tarn::ui::PackMaker::Seams packSeams();
+    // The Export page's "Make pack...": the pack maker over the window, unless
+    // the session has no captured take to pack.
+    void makePack();
 
     // --- quitting ---
 
@@ -825,7 +832,7 @@ public:
     bool fromPack = false; // the session in view came from a pack
     juce::AudioFormatManager formats;
 
-    tarn::ui::PackMaker packMaker;
+    tarn::ui::PackMaker packMaker { packHost(), packSeams() };
 
     // The end of a sweep, set by the audio thread (which must not post) and
     // turned into the asynchronous update by the timer.

@@ -241,6 +241,7 @@ void CaptureComponent::wireExportPage()
     page.gateList.onUseCurrentRig = [this](tarn::library::Id<tarn::library::TakeTag> take) {
         useSessionRigForTake(take);
     };
+    page.packButton.onClick = [this] { makePack(); };
 }
 
 // A click on a step of the navigation chain.
