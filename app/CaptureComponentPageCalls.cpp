@@ -36,10 +36,6 @@ void CaptureComponent::restoreCaptureSetup()
 {
 }
 
-void CaptureComponent::loadMicModels()
-{
-}
-
 void CaptureComponent::saveRig()
 {
 }
