@@ -31,6 +31,8 @@
 //   CaptureComponentAudition.cpp  the live audition's IR, the timer's
 //                                 audition retries
 //   CaptureComponentQuit.cpp      quitting without losing a capture
+//   CaptureComponentSessionPage.cpp  the session lists on the pages, the open
+//                                 session's name, rig and cab name
 //
 // Tests build the hub in-process with FERROW_DATA_DIR on a scratch folder
 // (the settings file lives there) and give the constructor a library path and
@@ -257,6 +259,37 @@ public:
     void openFirstSession();
     void loadCatalog();
 
+    // --- the Session page's records (CaptureComponentSessionPage.cpp) ---
+
+    // The live sessions, then the deleted ones, from the library; a refused
+    // read keeps the list as it was.
+    void readSessions();
+    void readDeletedSessions();
+    // Refreshes what shows the sessions (the header's menu, the Session
+    // page's title, notes and list), reading them again first when asked.
+    void refreshSession(bool reread);
+    // Stores the notes typed and not stored yet: before the session or the
+    // library is left.
+    void flushSessionNotes();
+    // The Session page's title edited: renames the open session. A refused,
+    // empty or unchanged name, or a capture in the way, shows the old one again.
+    void renameSessionTo(const juce::String& text);
+    // "Restore" of that row of the deleted sessions.
+    void restoreDeletedAt(int row);
+    // The open session's rig, distance unit, author and cab name on the pages.
+    void showSession();
+    // Stores the rig form's rig as the open session's.
+    void saveRig();
+    // A session from a pack is shown, not changed: the rig form is locked.
+    void setReadOnly(bool fromPackIn);
+    // The cab model's word that the file names use when the session names no
+    // cab; may be empty.
+    std::string shownCabName();
+    // Stores the Export page's cab name for the files when it changed; a
+    // name that is the cab model's own word is stored as none.
+    void saveExportCab();
+    void refreshNamesPreview();
+
     // --- the Mix page, the DI audition and the Export page ---
 
     // The IR of the take in view at the device rate: the mix in view when the
@@ -334,6 +367,9 @@ public:
     std::filesystem::path failedPath;
 
     std::optional<tarn::library::Session> session;
+    // The session whose notes the Session page's editor holds (-1: no
+    // session); none before the first refresh and after a session was left.
+    std::optional<std::int64_t> notesSessionId;
 
     // Held status: while holding, failures are collected one per line.
     struct HeldStatus {

@@ -9,3 +9,7 @@ void CaptureComponent::showExportCode()
 void CaptureComponent::refreshExportChoices()
 {
 }
+
+void CaptureComponent::refreshNamesPreview()
+{
+}

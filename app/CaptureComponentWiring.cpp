@@ -3,6 +3,8 @@
 
 #include "app/CaptureComponent.h"
 
+#include "kit/core/AppTexts.h"
+
 // The device rule's changes and the setup panel's device controls.
 void CaptureComponent::wireDeviceSetup()
 {
@@ -88,9 +90,17 @@ void CaptureComponent::wireDistanceUnit()
 {
 }
 
-// The rig form on the Session page.
+// The rig form on the Session page. Still unset: the catalog commands
+// (onAddModel, onRenameModel, onRemoveModel), which wait for the hub's
+// catalog operations.
 void CaptureComponent::wireRigForm()
 {
+    sessionTab.form.onChange = [this] {
+        StatusHold hold(*this);
+        saveRig();
+        sessionTab.form.validate();
+        refreshReadiness();
+    };
 }
 
 // The Mix page's controls, with their texts and tooltips.
@@ -118,14 +128,21 @@ void CaptureComponent::wireNavigation()
     };
 }
 
-// The Session page and the deleted-sessions panel.
+// The Session page and the deleted-sessions panel. Still unset: the
+// session list's onOpen and onDelete, the New, Clone and Deleted buttons,
+// the notes' onNotesChanged, and the panel's onForget and onEmpty, which
+// wait for the hub's session operations.
 void CaptureComponent::wireSessionPage()
 {
+    sessionTab.onRename = [this](const juce::String& text) { renameSessionTo(text); };
+    deletedPanel.onRestore = [this](int row) { restoreDeletedAt(row); };
 }
 
 // The previous/next arrows of the four pages.
 void CaptureComponent::wireStepBars()
 {
+    sessionTab.foot.setTargets({}, tarn::tr("Capture"));
+    sessionTab.foot.next.onClick = [this] { showPage(capturePage); };
 }
 
 // A click on a step of the Capture page's readiness line.

@@ -10,4 +10,8 @@ public:
     void resized() override;
 
     juce::Label statusLabel;
+    // The session's author, for the report and the pack's card.
+    juce::TextEditor authorEditor;
+    // The cab's name in the file names; empty: the cab model's word.
+    juce::TextEditor cabEditor;
 };

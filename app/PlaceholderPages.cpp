@@ -56,6 +56,9 @@ void ReviewTab::resized()
 ExportTab::ExportTab()
 {
     addStatus(*this, statusLabel);
+    authorEditor.setText("Vorlane", juce::dontSendNotification);
+    addAndMakeVisible(authorEditor);
+    addAndMakeVisible(cabEditor);
 }
 
 void ExportTab::resized()
