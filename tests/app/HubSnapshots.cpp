@@ -8,17 +8,20 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
 // Holds the hub and removes its data folder once the hub has gone.
 class HubSnapshot : public juce::Component {
 public:
-    HubSnapshot(std::filesystem::path folder, int page)
+    HubSnapshot(std::filesystem::path folder, int page, const std::function<void(CaptureComponent&)>& fill)
         : folder_(std::move(folder))
         , hub_(std::make_unique<CaptureComponent>(folder_ / "library.db"))
     {
         addAndMakeVisible(*hub_);
+        if (fill && hub_->library() != nullptr)
+            fill(*hub_);
         if (page >= 0)
             hub_->showPage(page);
     }
@@ -35,8 +38,8 @@ private:
     std::unique_ptr<CaptureComponent> hub_;
 };
 
-// The hub over a new library, on that page (-1: the one it shows first).
-std::unique_ptr<juce::Component> hubOn(int page)
+// The hub over a new library, filled, on that page (-1: the one it shows first).
+std::unique_ptr<juce::Component> hubOn(int page, const std::function<void(CaptureComponent&)>& fill = {})
 {
     char name[] = "/tmp/ferrow-snapshot-XXXXXX";
     if (::mkdtemp(name) == nullptr)
@@ -44,7 +47,7 @@ std::unique_ptr<juce::Component> hubOn(int page)
     const std::filesystem::path folder = name;
     test::writeQuietSettings(folder);
     ::setenv("FERROW_DATA_DIR", folder.c_str(), 1);
-    return std::make_unique<HubSnapshot>(folder, page);
+    return std::make_unique<HubSnapshot>(folder, page, fill);
 }
 
 std::unique_ptr<juce::Component> hub()
@@ -52,9 +55,43 @@ std::unique_ptr<juce::Component> hub()
     return hubOn(-1);
 }
 
+// Three sessions, one of them open with its notes and a rig half described,
+// and one deleted.
+void sessions(CaptureComponent& hub)
+{
+    using namespace tarn::library;
+    auto& lib = *hub.library();
+    const auto make = [&lib](const char* name) { return lib.createSession("made", name, "Vorlane", "cm").value(); };
+    make("Studio A, 1x12 open back");
+    make("Garage combo");
+    const auto open = make("Bedroom 4x12");
+    lib.setNotes("notes", open, "Amp on the floor, mics 2 cm off the grille. Try the room mic higher next time.");
+    lib.trashSession("trash", make("First try"));
+
+    CabForm::Lists lists;
+    lists.instruments = lib.lookup("read", CodeTable::instrument).value();
+    lists.enclosures = lib.lookup("read", CodeTable::enclosure).value();
+    lists.backs = lib.lookup("read", CodeTable::cabBack).value();
+    lists.ampTypes = lib.lookup("read", CodeTable::ampType).value();
+    lists.rooms = lib.lookup("read", CodeTable::roomKind).value();
+    lists.speakerSizes = lib.speakerSizes("read").value();
+    lists.cabModels = lib.models<CabModelTag>("read").value();
+    lists.speakerModels = lib.models<SpeakerModelTag>("read").value();
+    lists.ampModels = lib.models<AmpModelTag>("read").value();
+    hub.sessionTab.form.setLists(std::move(lists));
+
+    hub.readSessions();
+    for (const auto& row : hub.sessions)
+        if (row.id == open)
+            hub.session = row;
+    hub.refreshSession(false);
+    hub.showSession();
+    hub.sessionTab.form.validate();
+}
+
 std::unique_ptr<juce::Component> sessionPage()
 {
-    return hubOn(CaptureComponent::sessionPage);
+    return hubOn(CaptureComponent::sessionPage, sessions);
 }
 
 const test::ui::AddSnapshots added {
