@@ -368,7 +368,7 @@ public:
 
     std::optional<tarn::library::Session> session;
     // The session whose notes the Session page's editor holds (-1: no
-    // session); none before the first refresh and after a session was left.
+    // session); none before the first refresh and once another library opened.
     std::optional<std::int64_t> notesSessionId;
 
     // Held status: while holding, failures are collected one per line.

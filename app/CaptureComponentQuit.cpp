@@ -6,6 +6,7 @@
 
 void CaptureComponent::askBeforeQuit(std::function<void()> quit)
 {
+    flushSessionNotes();
     if (!captureUnsaved()) {
         quit();
         return;

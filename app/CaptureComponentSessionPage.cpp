@@ -107,9 +107,6 @@ void CaptureComponent::refreshSession(bool reread)
 void CaptureComponent::flushSessionNotes()
 {
     sessionTab.flushNotes();
-    // The session is left: the next refresh shows the notes of the one open
-    // then, even when a library switch brings the same id.
-    notesSessionId.reset();
 }
 
 void CaptureComponent::renameSessionTo(const juce::String& text)

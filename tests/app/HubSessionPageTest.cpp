@@ -251,6 +251,14 @@ TEST_F(HubSessionPage, NotesTypedForOneSessionAreStoredForItAndNeverForTheNextOn
     EXPECT_EQ(saves.size(), 1u);
     EXPECT_FALSE(timer.isTimerRunning());
     EXPECT_EQ(hub.sessionTab.notes.getText(), "A's notes");
+
+    // Quitting stores them too.
+    typeNotes(".");
+    bool quit = false;
+    hub.askBeforeQuit([&quit] { quit = true; });
+    EXPECT_TRUE(quit);
+    ASSERT_EQ(saves.size(), 2u);
+    EXPECT_EQ(saves[1], (std::pair<std::string, juce::String>("A", "A's notes.")));
 }
 
 TEST_F(HubSessionPage, AnEditableFormSavesTheDefaultsOfASessionWithoutARigAndAPackSessionsFormNothing)
