@@ -95,6 +95,10 @@ void CaptureComponent::wireDistanceUnit()
 // catalog operations.
 void CaptureComponent::wireRigForm()
 {
+    // The catalog menus' prompts and questions share the hub's dialog slot.
+    sessionTab.form.showBox = [this](std::unique_ptr<juce::AlertWindow> box, tarn::ui::OwnedAlert::Answer answer) {
+        showBox(dialogSlot, std::move(box), std::move(answer));
+    };
     sessionTab.form.onChange = [this] {
         StatusHold hold(*this);
         saveRig();

@@ -307,6 +307,14 @@ TEST_F(HubSessionPage, AnEditableFormSavesTheDefaultsOfASessionWithoutARigAndAPa
     EXPECT_FLOAT_EQ(hub.sessionTab.form.getAlpha(), 1.0f);
     EXPECT_FALSE(hub.header.fromPack());
 
+    // The catalog menu's question is one of the hub's boxes.
+    boxes.clear();
+    hub.sessionTab.form.listMenuAnswered({ CabForm::cabinet, "Big box", 7 }, CabForm::deleteItem);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(messageOf(*boxes[0]), "Delete \"Big box\" from the cab model list?");
+    EXPECT_EQ(test::hub::buttonsOf(*boxes[0]), juce::StringArray({ "Delete", "Cancel" }));
+    boxes[0]->exitModalState(0);
+
     hub.session.reset();
     hub.saveRig(); // no session: nothing to store
     hub.saveExportCab();
