@@ -104,6 +104,7 @@ void CaptureComponent::wireRigForm()
         saveRig();
         sessionTab.form.validate();
         refreshReadiness();
+        refreshPageGates();
     };
 }
 

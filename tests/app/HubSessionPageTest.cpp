@@ -261,7 +261,7 @@ TEST_F(HubSessionPage, NotesTypedForOneSessionAreStoredForItAndNeverForTheNextOn
     EXPECT_EQ(saves[1], (std::pair<std::string, juce::String>("A", "A's notes.")));
 }
 
-TEST_F(HubSessionPage, AnEditableFormSavesTheDefaultsOfASessionWithoutARigAndAPackSessionsFormNothing)
+TEST_F(HubSessionPage, TheRigTakesItsDefaultsTheStepBarFollowsItAndAPackSessionLocksTheForm)
 {
     auto& hub = makeHub();
     hub.sessionTab.form.setLists(lists());
@@ -289,6 +289,28 @@ TEST_F(HubSessionPage, AnEditableFormSavesTheDefaultsOfASessionWithoutARigAndAPa
     const auto outline = [&](const juce::ComboBox& box) { return box.findColour(juce::ComboBox::outlineColourId); };
     EXPECT_EQ(outline(hub.sessionTab.form.instrumentBox), juce::Colour(0xff3a3f47));
     EXPECT_EQ(outline(hub.sessionTab.form.backBox), juce::Colour(0xffff0000).withAlpha(0.9f));
+    auto& foot = hub.sessionTab.foot;
+    EXPECT_FALSE(foot.next.isEnabled());
+    EXPECT_EQ(foot.next.getTooltip(), "Describe the cabinet on the Session page first");
+    EXPECT_TRUE(foot.label.isVisible());
+    EXPECT_EQ(foot.label.getText(), "Fill in the fields in red to go on to Capture.");
+
+    // The rest described by the user: the step bar leads on to Capture.
+    auto& form = hub.sessionTab.form;
+    auto picks = form.picks();
+    picks.back = 0;
+    picks.speakerCount = 2;
+    picks.speakerSize = 0;
+    picks.cabModel = 0;
+    form.setPicks(picks);
+    ASSERT_TRUE(isRigComplete(form.rig()));
+    form.onChange();
+    EXPECT_TRUE(foot.next.isEnabled());
+    EXPECT_FALSE(foot.label.isVisible());
+    EXPECT_EQ(lib().currentRig("rig", own).value()->rig.speakerCount, 2);
+    foot.next.triggerClick();
+    pumpUntil(nullptr, 20);
+    EXPECT_EQ(hub.pageInView(), CaptureComponent::capturePage);
 
     open(fromPack);
     hub.setReadOnly(true);
@@ -300,6 +322,7 @@ TEST_F(HubSessionPage, AnEditableFormSavesTheDefaultsOfASessionWithoutARigAndAPa
     EXPECT_NEAR(hub.sessionTab.form.getAlpha(), 0.72f, 0.005f); // kept in 8 bits
     EXPECT_TRUE(hub.fromPack);
     EXPECT_TRUE(hub.header.fromPack());
+    EXPECT_TRUE(foot.next.isEnabled()) << "a pack's session is never described here";
     EXPECT_EQ(hub.exportTab.cabEditor.getText(), "");
 
     hub.setReadOnly(false);
