@@ -80,6 +80,8 @@ TEST_F(HubSessionPage, TheSessionsShowOnTheHeaderThePageAndItsListAndRestoringTh
     auto& hub = makeHub();
     ASSERT_NE(hub.library(), nullptr);
     hub.showPage(CaptureComponent::sessionPage);
+    // Whatever sessions the hub started with stay listed beside these.
+    const auto before = lib().listSessions("read").value().size();
     make("First");
     const auto second = make("Second");
     const auto gone = make("Gone");
@@ -89,11 +91,11 @@ TEST_F(HubSessionPage, TheSessionsShowOnTheHeaderThePageAndItsListAndRestoringTh
     auto& tab = hub.sessionTab;
     EXPECT_EQ(tab.title.getText(), "Second");
     const auto created = juce::Time(stored(second).createdAt).formatted("%Y-%m-%d");
-    ASSERT_EQ(tab.sessions.rows.size(), 2u);
+    ASSERT_EQ(tab.sessions.rows.size(), before + 2);
     for (const auto& row : tab.sessions.rows)
         EXPECT_EQ(row.date, created);
     const auto& choices = hub.header.sessions();
-    ASSERT_EQ(choices.names.size(), 2u);
+    ASSERT_EQ(choices.names.size(), before + 2);
     EXPECT_EQ(juce::String::fromUTF8(choices.names[static_cast<std::size_t>(choices.index)].c_str()), "Second");
     EXPECT_EQ(choices.secondary[0], created.toStdString());
     EXPECT_NE(std::find(listNames().begin(), listNames().end(), "Second *"), listNames().end());
@@ -114,8 +116,8 @@ TEST_F(HubSessionPage, TheSessionsShowOnTheHeaderThePageAndItsListAndRestoringTh
     EXPECT_TRUE(hub.deletedPanel.rows.empty());
     EXPECT_TRUE(hub.deletedPanel.emptyLabel.isVisible());
     EXPECT_EQ(tab.sessions.getBottom(), listBottom + 34 + 4) << "the page was laid out again";
-    EXPECT_EQ(tab.sessions.rows.size(), 3u);
-    EXPECT_EQ(hub.header.sessions().names.size(), 3u);
+    EXPECT_EQ(tab.sessions.rows.size(), before + 3);
+    EXPECT_EQ(hub.header.sessions().names.size(), before + 3);
     EXPECT_EQ(tab.statusLabel.getText(), "");
 }
 
