@@ -16,6 +16,10 @@
 //                                 dialog slot, file choosers, deferred calls
 //   CaptureComponentPages.cpp     page switching, page keys, layout, page gates
 //   CaptureComponentLibrary.cpp   opening libraries
+//   CaptureComponentSwitch.cpp    switching to another library
+//   CaptureComponentRecents.cpp   the library in use and the recent ones
+//   CaptureComponentFault.cpp     the library fault dialog
+//   CaptureComponentLibraryExport.cpp  the library copy
 //   CaptureComponentDevice.cpp    opening the audio device, the device notes
 //   CaptureComponentTimer.cpp     the 20 Hz tick
 //   CaptureComponentWiring.cpp    the callbacks of the pages and panels
@@ -31,6 +35,8 @@
 //   CaptureComponentAudition.cpp  the live audition's IR, the timer's
 //                                 audition retries
 //   CaptureComponentQuit.cpp      quitting without losing a capture
+//   CaptureComponentPageCalls.cpp what the library road asks of pages that
+//                                 are still to come, as far as it needs it
 //   CaptureComponentSessionPage.cpp  the session lists on the pages, the open
 //                                 session's name, rig and cab name
 //
@@ -38,7 +44,8 @@
 // (the settings file lives there) and give the constructor a library path and
 // Seams: every box the hub shows reaches Seams::boxShown, which may answer it;
 // every file chooser is answered by Seams::chooseFiles; the update check asks
-// Seams::makeRequest. The program passes none of them.
+// Seams::makeRequest; the fault dialog's "Quit" calls Seams::quit. The program
+// passes none of them.
 
 #include "app/AppHeader.h"
 #include "app/CaptureRecords.h"
@@ -61,6 +68,7 @@
 #include "audio/LiveAudition.h"
 #include "kit/appkit/ui/VersionBadge.h"
 #include "library/OpenLibrary.h"
+#include "library/Rig.h"
 #include "library/Sessions.h"
 #include "library/Takes.h"
 
@@ -73,6 +81,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -103,6 +112,9 @@ public:
         // chosen files, none for a cancelled chooser. The answer reaches the
         // hub by a posted call, as a dialog's would.
         std::function<juce::Array<juce::File>(const ChooserRequest& request)> chooseFiles {};
+        // Ends the program in place of JUCE's quit (the library fault
+        // dialog's "Quit").
+        std::function<void()> quit {};
     };
 
     // Held while several library steps run: their failures are collected and
@@ -255,9 +267,132 @@ public:
     void refreshCaptureTab();
     void refreshReadiness();
 
-    // --- sessions, takes and catalogs ---
+    // --- the library road: another library, the recent ones, the fault
+    // dialog and the library copy ---
+
+    // What the status line showed before a long operation, to put back when
+    // it fails: the page in view, its status text, and on the Capture page
+    // the text's level.
+    struct StatusSnapshot {
+        int page = -1;
+        juce::String text;
+        int level = 0;
+    };
+    StatusSnapshot statusSnapshot() const;
+    void restoreStatus(const StatusSnapshot& snapshot);
+    // The text on the status line of the page in view, painted at once: the
+    // window may not paint again until a blocking step is done.
+    void showBusyStatus(const juce::String& text);
+
+    // The gear menu's "Open another library...": a chooser, then the check.
+    void openAnotherLibrary();
+    // The gear menu's recent entry of that index into the menu list.
+    void openRecentLibrary(int index);
+    // Checks the other library in the background (one check at a time: a
+    // later request waits, the newest only), then asks.
+    void askToSwitch(const std::filesystem::path& path);
+    void askAfterCheck(const std::filesystem::path& path, const tarn::library::Result<std::filesystem::path>& result);
+    // Saves the edits made so far (or asks whether to switch without them),
+    // then switches.
+    void switchLibrary(const std::filesystem::path& path);
+    // Opens the library and, when it opened, makes it the library in use;
+    // otherwise the library in use and its pages stay as they were.
+    void useLibrary(const std::filesystem::path& path);
+    // Empties and reads again everything that shows library data; the first
+    // refusal met, if any.
+    std::optional<tarn::library::detail::Refusal> reloadLibrary();
+    // After the fault dialog opened a library: the pages come back.
+    void libraryReady();
+    void showNotOpened(const std::filesystem::path& path, const tarn::library::detail::Refusal& refusal);
+    // Stops the test noise, live monitoring and DI playback.
+    void stopAllSound();
+    // The guards of the library road; true when they refused (and said why).
+    bool blockedByRecording();
+    bool blockedByDialog();
+
+    // The recent libraries as the settings keep them.
+    std::vector<std::string> readRecents() const;
+    // The gear menu's recent libraries: those the last check found, or all
+    // while the list changed since; then a new check starts.
+    std::vector<tarn::ui::AppHeader::RecentLibrary> recentForMenu();
+    // The fault dialog's answer.
+    void libraryFaultAnswer(int answer);
+
+    // The gear menu's "Export library...", and the save chooser's answer.
+    void exportLibrary();
+    void exportLibraryTo(const juce::File& chosen);
+
+    // --- sessions ---
+
+    // Makes a session (the rig form's rig kept with it when saveRig) and
+    // opens it; true when it was made and opened.
+    bool createSession(const juce::String& name, bool saveRig);
+    // Asks for a name, then makes that session.
+    void newSession();
+    bool openSession(tarn::library::Id<tarn::library::SessionTag> id);
     void openFirstSession();
+    // The session of that row, chosen in the header.
+    void openSessionAt(int row);
+    // Ask, then move the session to Deleted sessions.
+    void deleteSession();
+    void deleteSessionAt(int row);
+    // Ask, then delete one, or every, deleted session for good.
+    void forgetDeleted(int row);
+    void emptyDeleted();
+    void showDeletedSessions();
+    // The answer to the question whether to discard the capture not stored:
+    // 1 drops it.
+    void discardAnswer(int answer);
+    // Stores the Session page's notes; true when they were stored.
+    bool saveNotes(const juce::String& text);
+
+    // The open session's takes; the wanted one in view when it is there,
+    // else the last.
+    void readTakes(std::optional<tarn::library::Id<tarn::library::TakeTag>> wanted);
+    void refreshTakes();
+    // Stores the Export page's author as the open session's when it changed;
+    // the refusal, which it has reported, if any.
+    std::optional<tarn::library::detail::Refusal> saveAuthor();
+
+    // --- takes, rigs and catalog models ---
+
+    // The rig form's lists from the library's catalog.
     void loadCatalog();
+    // The rig form's model commands; kind 0 speaker, 1 cabinet, 2 amp.
+    void addCatalogModel(int kind, const juce::String& name);
+    void renameCatalogModel(int kind, std::int64_t id, const juce::String& name);
+    void removeCatalogModel(int kind, std::int64_t id);
+    // The open session's current rig with its id, if it has one.
+    std::optional<tarn::library::SessionRig> sessionRig();
+    // The rig of a captured take, if it has one.
+    std::optional<tarn::library::Rig> takeRig(const tarn::library::Take& take);
+    void useSessionRigForTake(tarn::library::Id<tarn::library::TakeTag> take);
+    // Fits the microphone places to the rig form's rig (one place at least
+    // on, the grille places inside the speaker); which places changed.
+    std::array<bool, tarn::capture::placeCount> rigChanged();
+    // Forgets the take in view.
+    void clearTake();
+    // The Mix page's take commands.
+    void cloneTake();
+    void renameTakeTo(const tarn::library::Take& take, const juce::String& text);
+    void deleteTake();
+    // The answers of the session prompts.
+    void renameSession(tarn::library::Id<tarn::library::SessionTag> asked, const juce::String& text);
+    void cloneSession(const juce::String& text);
+
+    // --- what the library road asks of the pages (see CaptureComponentPageCalls.cpp) ---
+    void restoreCaptureSetup();
+    void loadTake(int index);
+    void loadMicModels();
+    void refreshExportGate();
+    void refreshIrImport();
+    // Stores the mixer's settings as the take's mix (a pack author's mix is
+    // forked only when allowFork); the refusal, which it has reported, if any.
+    std::optional<tarn::library::detail::Refusal> saveMix(bool allowFork);
+    void selectTake(tarn::library::Id<tarn::library::TakeTag> take);
+    void rebuildMixer();
+    void refreshMixButton();
+    void leaveUnreachablePage();
 
     // --- the Session page's records (CaptureComponentSessionPage.cpp) ---
 
@@ -382,6 +517,29 @@ public:
         std::filesystem::path defaultPath;
     } libraries;
 
+    struct LibraryRoad {
+        // The check of another library: one runs at a time; one request
+        // waits meanwhile, the newest.
+        bool checking = false;
+        std::optional<std::filesystem::path> waiting;
+        // The recent libraries: the texts the menu last offered, the list as
+        // the last check saw it and those of it that it found; whether a
+        // check runs, and whether another was asked for meanwhile.
+        std::vector<std::string> menuList;
+        std::vector<std::string> lastChecked;
+        std::vector<std::string> present;
+        bool recentsChecking = false;
+        bool recentsAgain = false;
+    } road;
+
+    // The chooser shared by "Open another library" and "Export library", and
+    // the library fault dialog's own.
+    std::unique_ptr<juce::FileChooser> chooser;
+    std::unique_ptr<juce::FileChooser> faultChooser;
+
+    // The mix in view has changes not stored yet.
+    bool mixEdited = false;
+
     // The dialog slot: notices, the library fault dialog and the library
     // switch questions.
     tarn::ui::OwnedAlert dialogSlot;
@@ -498,6 +656,17 @@ private:
     void wirePackOpenPanel();
 
     void readFeatureSwitches();
+    // A question in the dialog slot, tied to the hub: `yes` answers 1,
+    // "Cancel" 0. On 1 the call runs posted, once the box has closed.
+    void confirm(juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
+                 const juce::String& yes, std::function<void()> onYes);
+    // The guards of the library road, in their order.
+    bool blockedForSwitch();
+    // The checks' results, back on the message thread.
+    void switchChecked(const std::filesystem::path& path, const tarn::library::Result<std::filesystem::path>& result);
+    void recentsChecked(std::vector<std::string> list, std::vector<std::string> present);
+    // The fault dialog's chosen file.
+    void openChosenLibrary(const juce::Array<juce::File>& files);
     void resetPlaybackSlots();
     // The 20 Hz timer's audition duties: the IR again after a device start
     // during an audition, the pending IR, the DI recorder's arming.
@@ -506,3 +675,12 @@ private:
     // chain, the check row nor the tooltip window: an overlay.
     juce::Component* overlayInView() const;
 };
+
+// A microphone model added to the catalog (the Capture page's add-model
+// prompt and the channel editor).
+tarn::library::Result<tarn::library::Id<tarn::library::MicModelTag>> addMicModel(tarn::library::Library& library,
+                                                                                const juce::String& name);
+// The session's current rig, as the session is shown.
+tarn::library::Result<std::optional<tarn::library::SessionRig>>
+readSessionRig(tarn::library::Library& library, tarn::library::Id<tarn::library::SessionTag> session);
+

@@ -44,6 +44,7 @@ void CaptureComponent::showSetup()
         for (auto* type : deviceManager.getAvailableDeviceTypes())
             type->scanForDevices();
     refreshNotes();
+    stopAllSound();
     showSideWindow(tarn::tr("Setup"), setupPanel);
 }
 

@@ -36,15 +36,3 @@ bool CaptureComponent::openLibrary(const std::filesystem::path& path, tarn::libr
     notesSessionId.reset();
     return true;
 }
-
-void CaptureComponent::rememberLibrary()
-{
-}
-
-void CaptureComponent::checkRecents()
-{
-}
-
-void CaptureComponent::showLibraryFault()
-{
-}

@@ -6,8 +6,6 @@
 #include "app/Product.h"
 #include "kit/core/AppTexts.h"
 
-#include <cmath>
-
 void CaptureComponent::prepareCapture(bool allowSharedInput)
 {
     tarn::capture::CaptureRequest request;
@@ -15,8 +13,7 @@ void CaptureComponent::prepareCapture(bool allowSharedInput)
     request.inputs = inputOf;
     request.rig = sessionTab.form.rig();
     request.back = request.rig->back.value_or("");
-    const auto size = request.rig->speakerSize;
-    request.speakerInches = size && std::isfinite(*size) && *size > 0.0 ? *size : 12.0;
+    request.speakerInches = tarn::capture::speakerInchesOf(*request.rig);
     request.inches = distanceUnitBox.getText() == "in";
     request.catalog = micModels;
     request.sweepSeconds = tarn::capture::sweepChoice(captureTab.sweepBox.getSelectedId());

@@ -68,13 +68,20 @@ void CaptureComponent::wireCaptureTab()
 {
 }
 
-// The header's menus, device line and version. Still unset: the session
-// callbacks (onSessionChosen, onSessionMenuOpening, onNewSession,
-// onRenameSession, onDeleteSession) and the library ones (onExportLibrary,
-// onOpenAnotherLibrary, onDeletedSessions, recentLibraries, onOpenRecent),
-// which wait for the hub's session and library operations.
+// The header's session menu and arrows, its gear menu, device line and
+// version.
 void CaptureComponent::wireHeader()
 {
+    header.onSessionChosen = [this](int row) { openSessionAt(row); };
+    header.onSessionMenuOpening = [this](juce::Component&) { refreshSession(true); };
+    header.onNewSession = [this] { newSession(); };
+    header.onRenameSession = [this] {
+        if (blockedByCapture() || library() == nullptr || !session)
+            return;
+        showPrompt(dialogSlot, tarn::tr("Rename the session"), juce::String::fromUTF8(session->name.c_str()),
+                   [this, asked = session->id](const juce::String& text) { renameSession(asked, text); });
+    };
+    header.onDeleteSession = [this] { deleteSession(); };
     header.onOpenPack = [this] { openPackChooser(); };
     header.onOpenPackReport = [this] {
         if (const auto failure = openPackReport(); failure.isNotEmpty())
@@ -82,6 +89,11 @@ void CaptureComponent::wireHeader()
     };
     header.onSetup = [this] { showSetup(); };
     header.onDeviceClicked = [this] { showSetup(); };
+    header.onExportLibrary = [this] { exportLibrary(); };
+    header.onOpenAnotherLibrary = [this] { openAnotherLibrary(); };
+    header.onDeletedSessions = [this] { showDeletedSessions(); };
+    header.recentLibraries = [this] { return recentForMenu(); };
+    header.onOpenRecent = [this](int index) { openRecentLibrary(index); };
     header.onVersionClicked = [this] { badge.showAbout(this, korvex::appkit::VersionBadge::Page::main); };
 }
 

@@ -1,6 +1,7 @@
 #include "app/CaptureRecords.h"
 
 #include "kit/core/Text.h"
+#include "scene/Geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +26,52 @@ ModelPick modelNamed(std::span<const library::CatalogEntry<library::MicModelTag>
 }
 
 } // namespace
+
+bool hasOpenBack(const library::Rig& rig)
+{
+    return rig.back == "open";
+}
+
+double speakerInchesOf(const library::Rig& rig)
+{
+    const auto size = rig.speakerSize;
+    return size && std::isfinite(*size) && *size > 0.0 ? *size : 12.0;
+}
+
+int activePlaceCount(const std::array<MicPlace, placeCount>& places, bool openBack)
+{
+    int count = 0;
+    for (int place = 0; place < placeCount; ++place)
+        if (places[static_cast<std::size_t>(place)].on && (place != rearPlace || openBack))
+            ++count;
+    return count;
+}
+
+std::array<bool, 4> fitPlacesToSpeaker(std::array<MicPlace, placeCount>& places, double inches)
+{
+    const double limit = std::floor(placement::coneRadius(inches) * 100.0 + 1e-6) / 100.0;
+    std::array<bool, 4> changed {};
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+        auto& place = places[i];
+        const auto before = place;
+        place.radiusMm = std::min(place.radiusMm, limit);
+        place.scanStartMm = std::min(place.scanStartMm, limit);
+        place.scanEndMm = std::min(place.scanEndMm, limit); // an end of -1 stays
+        if (place.scanOn && (place.radiusMm != before.radiusMm || place.scanStartMm != before.scanStartMm)) {
+            // The scan walks from its start to the radius in whole steps.
+            bool whole = false;
+            if (place.scanStepMm >= 1.0) {
+                const double steps = (place.radiusMm - place.scanStartMm) / place.scanStepMm;
+                whole = std::abs(steps - std::round(steps)) <= 1e-6;
+            }
+            if (!whole)
+                place.scanStartMm = place.radiusMm;
+        }
+        changed[i] = place.radiusMm != before.radiusMm || place.scanStartMm != before.scanStartMm
+                     || place.scanEndMm != before.scanEndMm;
+    }
+    return changed;
+}
 
 double sweepChoice(double id)
 {

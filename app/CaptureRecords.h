@@ -54,6 +54,21 @@ struct MicPlace
     double scanStartMm = 0.0;
 };
 
+// The rig's back is open, so that the rear place is used.
+bool hasOpenBack(const library::Rig& rig);
+// The rig's speaker size in inches; 12 when it states none.
+double speakerInchesOf(const library::Rig& rig);
+
+// The places switched on; the rear counts only with an open back.
+int activePlaceCount(const std::array<MicPlace, placeCount>& places, bool openBack);
+
+// Keeps the grille places inside the cone of a speaker of that size: a
+// radius, a scan start or a scan end beyond the cone radius (on the 0.01 mm
+// grid, rounded down) is brought to it, and a scan whose start no longer lies
+// a whole number of steps from the radius starts at the radius. For grille A
+// to D, whether the place changed.
+std::array<bool, 4> fitPlacesToSpeaker(std::array<MicPlace, placeCount>& places, double inches);
+
 // A microphone's model: the catalog entry of that exact name, when there is one.
 struct ModelPick
 {

@@ -192,6 +192,48 @@ void requireNoSideFiles(const std::filesystem::path& target)
 
 BusyTimeoutBack::~BusyTimeoutBack() { sqlite3_busy_timeout(db, libraryProfile().busyTimeoutMs); }
 
+void HeldFile::sortLeftover(const std::filesystem::path& partial, ExportOutcome& outcome)
+{
+    const auto copy = currentIdentity();
+
+    // What stands at the partial path now, opened without blocking and
+    // without following a link: only a regular file can be the copy.
+    int error = 0;
+    std::optional<FileIdentity> there;
+    bool empty = false;
+    {
+        HeldFile found = HeldFile::open(partial, error, O_RDONLY | O_NOFOLLOW, 0);
+        if (found.fd < 0) {
+            if (error == 0 || error == ELOOP) {
+                // A folder, a link, a device: never a copy of ours.
+                outcome.leftAlone.push_back(partial);
+            }
+            return; // gone, or not to be opened: nothing to say about it
+        }
+        there = found.currentIdentity();
+        struct stat info {};
+        empty = ::fstat(found.fd, &info) == 0 && info.st_size == 0;
+    }
+
+    if (copy && copy->indexKnown && there && there->indexKnown) {
+        if (!(*copy == *there)) {
+            outcome.leftAlone.push_back(partial);
+            return;
+        }
+        release();
+        // By stat, just before: the file at the path must still be the copy.
+        if (identityAt(partial) != copy || ::unlink(partial.c_str()) != 0)
+            outcome.leftBehind.push_back(partial);
+        return;
+    }
+    // Without both identities the file cannot be told to be the copy: an
+    // empty one is what an export leaves when it fails at once.
+    if (copy || !empty)
+        outcome.leftAlone.push_back(partial);
+    else
+        outcome.leftBehind.push_back(partial);
+}
+
 } // namespace detail
 
 Result<Done> Library::exportTo(std::string_view what, const std::filesystem::path& target, std::int32_t replace,
@@ -324,3 +366,34 @@ Result<bool> Library::reclaimSpace(std::string_view what, std::int32_t pages)
 }
 
 } // namespace tarn::library
+
+namespace tarn {
+
+library::Result<library::Done> exportCopy(library::Library& library, const std::filesystem::path& target,
+                                          bool replace, library::ExportOutcome* outcome)
+{
+    using library::ExportOutcome;
+    library::detail::HeldFile partial;
+    std::filesystem::path partialPath;
+    bool moved = false;
+    const auto result = library.exportTo("The library was not exported", target, replace ? 1 : 0, partial,
+                                         partialPath, moved);
+
+    // The copy is at the target under its name also when only the flush of
+    // its folder failed: then the name may not survive a power cut.
+    ExportOutcome sorted;
+    if (result.ok())
+        sorted.state = ExportOutcome::confirmed;
+    else if (moved)
+        sorted.state = ExportOutcome::unconfirmed;
+    else if (!partialPath.empty())
+        partial.sortLeftover(partialPath, sorted);
+    if (outcome != nullptr)
+        *outcome = std::move(sorted);
+    partial.release();
+    if (moved)
+        return library::Done{};
+    return result;
+}
+
+} // namespace tarn

@@ -33,6 +33,10 @@
 #include <system_error>
 #include <vector>
 
+namespace tarn::library {
+struct ExportOutcome;
+}
+
 namespace tarn::library::detail {
 
 // A file held open by a descriptor, with the identity last read from it.
@@ -64,6 +68,13 @@ struct HeldFile
     bool isSameAs(const std::filesystem::path& path);
     // Records the identity and closes the descriptor.
     void release() noexcept;
+
+    // After a failed library copy, whose partial copy this file is: what now
+    // stands at the partial path is removed when it is this file (its
+    // descriptor is closed first), and named in the outcome's leftBehind when
+    // that fails; anything else there is left alone and named in leftAlone.
+    // Nothing there, or nothing whose kind can be read, is not named.
+    void sortLeftover(const std::filesystem::path& partial, ExportOutcome& outcome);
 };
 
 // The identity of the file now at the path, following links; never opens it.

@@ -1,5 +1,7 @@
 #include "platform/Files.h"
 
+#include "platform/PartialFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -19,7 +21,7 @@ std::error_code syncPath(const std::filesystem::path& path, int flags)
     if (fd < 0)
         return lastError();
     std::error_code result;
-    if (::fsync(fd) != 0)
+    if (detail::fileCalls().fsync(fd) != 0)
         result = lastError();
     ::close(fd);
     return result;

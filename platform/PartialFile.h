@@ -63,7 +63,8 @@ private:
 namespace detail {
 
 // The system calls a PartialFile makes, which tests replace with failing
-// ones. Change them only while no PartialFile is in use.
+// ones; the flushes of syncFile and syncFolder (and so of moveIntoPlace) go
+// through fsync too. Change them only while no file is being written.
 struct FileCalls
 {
     ssize_t (*write)(int, const void*, std::size_t);

@@ -134,7 +134,7 @@ tarn::library::detail::Refusal refusal(std::int32_t code)
 
 } // namespace
 
-TEST_F(HubTest, ConstructionReadsTheSwitchesOpensTheDefaultLibraryAndShowsTheCapturePage)
+TEST_F(HubTest, ConstructionReadsTheSwitchesOpensTheDefaultLibraryAndItsFirstSession)
 {
     struct Row {
         const char* name;
@@ -164,10 +164,13 @@ TEST_F(HubTest, ConstructionReadsTheSwitchesOpensTheDefaultLibraryAndShowsTheCap
 
         ASSERT_NE(hub.library(), nullptr);
         EXPECT_TRUE(fs::is_regular_file(data / "library.db")) << "the default library is made";
-        EXPECT_EQ(hub.pageInView(), CaptureComponent::capturePage);
-        EXPECT_EQ(hub.pages.shown, &hub.captureTab);
-        EXPECT_EQ(hub.captureTab.getParentComponent(), &hub.pages) << "only the page in view is in the stack";
-        EXPECT_EQ(hub.sessionTab.getParentComponent(), nullptr);
+        // The new library's untitled session states no rig yet: its page is the Session page.
+        ASSERT_TRUE(hub.session.has_value());
+        EXPECT_EQ(hub.session->name, "Untitled session");
+        EXPECT_EQ(hub.pageInView(), CaptureComponent::sessionPage);
+        EXPECT_EQ(hub.pages.shown, &hub.sessionTab);
+        EXPECT_EQ(hub.sessionTab.getParentComponent(), &hub.pages) << "only the page in view is in the stack";
+        EXPECT_EQ(hub.captureTab.getParentComponent(), nullptr);
         EXPECT_TRUE(hub.header.isVisible() && hub.pages.isVisible() && hub.nav.isVisible());
         EXPECT_FALSE(hub.packOpenPanel.isVisible());
         EXPECT_EQ(hub.nav.names[1], "Capture");

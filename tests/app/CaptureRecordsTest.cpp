@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -246,3 +247,62 @@ TEST(PendingCapture, HoldsWhatThePipelineMeasuredBesideThePreparation)
 }
 
 } // namespace
+
+TEST(FitPlacesToSpeaker, KeepsTheGrillePlacesAndTheirScansInsideTheCone)
+{
+    using tarn::capture::MicPlace;
+    struct Row {
+        const char* name;
+        double inches;
+        MicPlace place; // at grille B
+        double radius, start, end;
+        bool changed;
+    };
+    const auto scan = [](double radius, double start, double step, double end = -1.0) {
+        MicPlace p;
+        p.radiusMm = radius;
+        p.scanOn = true;
+        p.scanStartMm = start;
+        p.scanStepMm = step;
+        p.scanEndMm = end;
+        return p;
+    };
+    const auto at = [](double radius) {
+        MicPlace p;
+        p.radiusMm = radius;
+        return p;
+    };
+    const Row rows[] = {
+        { "inside", 10.0, at(100.0), 100.0, 0.0, -1.0, false },
+        { "beyond the 10-inch cone", 10.0, at(130.0), 117.5, 0.0, -1.0, true },
+        { "the cone on the 0.01 grid, rounded down", 6.5, at(80.0), 76.37, 0.0, -1.0, true },
+        { "a scan whose start is no longer whole steps away", 10.0, scan(130.0, 20.0, 5.0), 117.5, 117.5, -1.0, true },
+        { "a scan still whole steps away", 10.0, scan(130.0, 17.5, 5.0), 117.5, 17.5, -1.0, true },
+        { "a step below 1 mm", 10.0, scan(130.0, 17.5, 0.5), 117.5, 117.5, -1.0, true },
+        { "a start beyond the cone", 10.0, scan(100.0, 130.0, 5.0), 100.0, 100.0, -1.0, true },
+        { "an end beyond the cone", 10.0, scan(100.0, 20.0, 5.0, 150.0), 100.0, 20.0, 117.5, true },
+        { "a scan start off its steps, but nothing moved", 10.0, scan(100.0, 21.0, 5.0), 100.0, 21.0, -1.0, false },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::array<MicPlace, tarn::capture::placeCount> places {};
+        places[1] = row.place;
+        places[4].radiusMm = 500.0; // the room place is no grille place
+        const auto changed = tarn::capture::fitPlacesToSpeaker(places, row.inches);
+        EXPECT_EQ(changed, (std::array<bool, 4> { false, row.changed, false, false }));
+        EXPECT_DOUBLE_EQ(places[1].radiusMm, row.radius);
+        EXPECT_DOUBLE_EQ(places[1].scanStartMm, row.start);
+        EXPECT_DOUBLE_EQ(places[1].scanEndMm, row.end);
+        EXPECT_EQ(places[4].radiusMm, 500.0);
+    }
+}
+
+TEST(ActivePlaceCount, CountsTheRearOnlyWithAnOpenBack)
+{
+    std::array<tarn::capture::MicPlace, tarn::capture::placeCount> places {};
+    EXPECT_EQ(tarn::capture::activePlaceCount(places, true), 0);
+    places[tarn::capture::rearPlace].on = true;
+    places[4].on = true;
+    EXPECT_EQ(tarn::capture::activePlaceCount(places, false), 1);
+    EXPECT_EQ(tarn::capture::activePlaceCount(places, true), 2);
+}

@@ -241,7 +241,8 @@ TEST_F(HubTest, TheFeatureSwitchesAreStoredAtOnce)
 TEST_F(HubTest, TheChainShowsOnlyPagesThatCanBeReachedAndTheVersionOpensTheAbout)
 {
     auto& hub = makeHub();
-    ASSERT_EQ(hub.pageInView(), CaptureComponent::capturePage);
+    ASSERT_EQ(hub.pageInView(), CaptureComponent::sessionPage) << "the new session's rig states nothing yet";
+    hub.showPage(CaptureComponent::capturePage);
     ASSERT_FALSE(hub.nav.steps[2].open) << "no takes";
     hub.nav.onStep(2);
     EXPECT_EQ(hub.pageInView(), CaptureComponent::capturePage) << "a closed step does nothing";

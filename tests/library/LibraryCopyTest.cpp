@@ -1,9 +1,11 @@
 #include "TestFiles.h"
 
 #include "kit/core/Sha256.h"
+#include "library/LibraryCopy.h"
 #include "library/OpenLibrary.h"
 #include "platform/FileLock.h"
 #include "platform/NamedLock.h"
+#include "tests/FailingCalls.h"
 #include "tests/platform/FlockEmulated.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +15,9 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -437,4 +441,148 @@ TEST_F(LibraryCopy, ABusyLibraryAnswersAtOnceAndKeepsItsTimeout)
     EXPECT_EQ(librarytest::scalar(library.store->state.connection, "SELECT timeout FROM pragma_busy_timeout"), 5000);
     EXPECT_EQ(writer.finish(), 0);
     EXPECT_TRUE(library.store->library.reclaimSpace("x", 16).ok());
+}
+
+namespace {
+
+// The flushes of the move into place, through the file calls' seam: each one
+// goes to `onSync` with its descriptor, and fails when that returns false.
+std::function<bool(int fd)> onSync;
+
+int syncThroughTest(int fd)
+{
+    if (onSync && !onSync(fd)) {
+        errno = EIO;
+        return -1;
+    }
+    return ::fsync(fd);
+}
+
+bool isFolder(int fd)
+{
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+struct SyncSeam
+{
+    explicit SyncSeam(std::function<bool(int)> sync)
+    {
+        onSync = std::move(sync);
+        swap.calls().fsync = syncThroughTest;
+    }
+    ~SyncSeam() { onSync = nullptr; }
+    testsupport::FileCallsSwap swap;
+};
+
+} // namespace
+
+// What a copy reports, and what a failed one leaves: its own partial copy is
+// removed, a file that took the partial copy's place is never touched.
+TEST_F(LibraryCopy, TheCopysOutcomeSortsWhatAFailedOneLeft)
+{
+    struct Row
+    {
+        const char* name;
+        // Run with the library open, before the copy; may plant a seam.
+        std::function<std::unique_ptr<SyncSeam>(sqlite3* library, const std::filesystem::path& target)> arrange;
+        int code; // -1: exported
+        std::int32_t state;
+        bool strangerLeftAlone;
+    };
+    const auto stranger = [](const std::filesystem::path& target) {
+        return std::filesystem::path(target.native() + ".partial");
+    };
+    const Row rows[] = {
+        {"in place and confirmed", [](sqlite3*, const std::filesystem::path&) { return std::unique_ptr<SyncSeam>(); }, -1, ExportOutcome::confirmed, false},
+        {"the folder's flush fails after the rename",
+         [](sqlite3*, const std::filesystem::path&) {
+             return std::make_unique<SyncSeam>([](int fd) { return !isFolder(fd); });
+         }, -1,
+         ExportOutcome::unconfirmed, false},
+        {"refused while the partial copy is held",
+         [](sqlite3* library, const std::filesystem::path& target) {
+             // A file comes at the target while the copy is written.
+             static std::filesystem::path planted;
+             planted = target;
+             sqlite3_progress_handler(
+                 library, 1,
+                 [](void*) {
+                     if (!std::filesystem::exists(planted))
+                         librarytest::writeBytes(planted, "came meanwhile");
+                     return 0;
+                 },
+                 nullptr);
+             return std::unique_ptr<SyncSeam>();
+         },
+         4, ExportOutcome::notInPlace, false},
+        {"refused after it was let go, another file in its place",
+         [stranger](sqlite3*, const std::filesystem::path& target) {
+             return std::make_unique<SyncSeam>([at = stranger(target)](int fd) {
+                 if (isFolder(fd))
+                     return true;
+                 librarytest::writeBytes(at.native() + "-new", "another program's");
+                 std::filesystem::rename(at.native() + "-new", at);
+                 return false;
+             });
+         },
+         7, ExportOutcome::notInPlace, true},
+    };
+    open();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto out = dir / row.name;
+        std::filesystem::create_directory(out);
+        const auto target = out / "copy.ferrowlibrary";
+        ExportOutcome outcome;
+        outcome.state = -1;
+        auto seam = row.arrange(library.store->state.connection.handle(), target);
+        const auto result = tarn::exportCopy(library.store->library, target, false, &outcome);
+        seam.reset();
+        sqlite3_progress_handler(library.store->state.connection.handle(), 0, nullptr, nullptr);
+
+        EXPECT_EQ(result.ok() ? -1 : result.refusal().code, row.code);
+        EXPECT_EQ(outcome.state, row.state);
+        EXPECT_TRUE(outcome.leftBehind.empty());
+        if (row.strangerLeftAlone) {
+            EXPECT_EQ(outcome.leftAlone, std::vector<std::filesystem::path>{stranger(target)});
+            EXPECT_EQ(librarytest::bytesOf(stranger(target)), "another program's");
+            EXPECT_EQ(librarytest::namesIn(out), std::vector<std::string>{"copy.ferrowlibrary.partial"});
+        } else {
+            EXPECT_TRUE(outcome.leftAlone.empty());
+            EXPECT_EQ(librarytest::namesIn(out), std::vector<std::string>{"copy.ferrowlibrary"});
+        }
+        if (row.code < 0) {
+            EXPECT_TRUE(transfer::check(target).ok());
+        }
+    }
+}
+
+// A partial copy that cannot be removed is named, and stays.
+TEST_F(LibraryCopy, APartialCopyThatCannotBeRemovedIsLeftBehind)
+{
+    const auto out = dir / "out";
+    std::filesystem::create_directory(out);
+    ASSERT_EQ(::chown(out.c_str(), 65534, 65534), 0);
+    const auto told = storetest::runAsNobody([&]() -> std::string {
+        ::setenv("XDG_RUNTIME_DIR", (dir / "nobody-run").c_str(), 1);
+        librarytest::newStore(out / "library.db");
+        auto opened = openFile(out / "library.db", OpenKind::rememberedFile, [](const std::string&) {});
+        if (!opened.ok())
+            return "not opened: " + opened.refusal().message;
+        // The move's first flush fails, once the folder may no longer be written.
+        SyncSeam seam([&](int fd) { return isFolder(fd) || ::chmod(out.c_str(), 0555) != 0; });
+        ExportOutcome outcome;
+        const auto result = tarn::exportCopy(opened.value().store->library, out / "copy.db", false, &outcome);
+        if (result.ok())
+            return std::string("exported");
+        std::string text = std::to_string(result.refusal().code) + " " + std::to_string(outcome.state);
+        for (const auto& path : outcome.leftBehind)
+            text += " behind " + path.filename().string();
+        for (const auto& path : outcome.leftAlone)
+            text += " alone " + path.filename().string();
+        return text;
+    });
+    EXPECT_EQ(told, "7 0 behind copy.db.partial");
+    EXPECT_TRUE(std::filesystem::exists(out / "copy.db.partial"));
 }
