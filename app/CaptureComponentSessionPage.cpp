@@ -203,6 +203,10 @@ void CaptureComponent::setReadOnly(bool fromPackIn)
 std::string CaptureComponent::shownCabName()
 {
     const auto& form = sessionTab.form;
+    if (selectedTake >= 0 && selectedTake < static_cast<int>(takes.size()))
+        if (const auto rig = takeRig(takes[static_cast<std::size_t>(selectedTake)]))
+            if (auto word = form.wordsFor(*rig).cabinet; !word.empty())
+                return word;
     return form.wordsFor(form.rig()).cabinet;
 }
 

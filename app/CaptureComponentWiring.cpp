@@ -102,22 +102,30 @@ void CaptureComponent::wireDistanceUnit()
 {
 }
 
-// The rig form on the Session page. Still unset: the catalog commands
-// (onAddModel, onRenameModel, onRemoveModel), which wait for the hub's
-// catalog operations.
+// The rig form on the Session page.
 void CaptureComponent::wireRigForm()
 {
+    auto& form = sessionTab.form;
     // The catalog menus' prompts and questions share the hub's dialog slot.
-    sessionTab.form.showBox = [this](std::unique_ptr<juce::AlertWindow> box, tarn::ui::OwnedAlert::Answer answer) {
+    form.showBox = [this](std::unique_ptr<juce::AlertWindow> box, tarn::ui::OwnedAlert::Answer answer) {
         showBox(dialogSlot, std::move(box), std::move(answer));
     };
-    sessionTab.form.onChange = [this] {
+    form.onChange = [this] {
         StatusHold hold(*this);
         saveRig();
         sessionTab.form.validate();
+        refreshExportGate();
         refreshReadiness();
+        // The places follow the rig; the scans of the places it moved are
+        // stored with the Capture page's radius scans.
+        rigChanged();
         refreshPageGates();
     };
+    form.onAddModel = [this](CabForm::Gear gear, juce::String name) { addCatalogModel(gear, name); };
+    form.onRenameModel = [this](CabForm::Gear gear, std::int64_t id, juce::String name) {
+        renameCatalogModel(gear, id, name);
+    };
+    form.onRemoveModel = [this](CabForm::Gear gear, std::int64_t id) { removeCatalogModel(gear, id); };
 }
 
 // The Mix page's controls, with their texts and tooltips.
@@ -145,14 +153,29 @@ void CaptureComponent::wireNavigation()
     };
 }
 
-// The Session page and the deleted-sessions panel. Still unset: the
-// session list's onOpen and onDelete, the New, Clone and Deleted buttons,
-// the notes' onNotesChanged, and the panel's onForget and onEmpty, which
-// wait for the hub's session operations.
+// The Session page and the deleted-sessions panel.
 void CaptureComponent::wireSessionPage()
 {
     sessionTab.onRename = [this](const juce::String& text) { renameSessionTo(text); };
+    sessionTab.onNotesChanged = [this](const juce::String& text) { saveNotes(text); };
+    sessionTab.sessions.onOpen = [this](int row) {
+        if (header.onSessionChosen)
+            header.onSessionChosen(row);
+    };
+    sessionTab.sessions.onDelete = [this](int row) { deleteSessionAt(row); };
+    sessionTab.newSessionButton.onClick = [this] { newSession(); };
+    sessionTab.cloneButton.onClick = [this] {
+        if (blockedByCapture() || library() == nullptr)
+            return;
+        saveAuthor();
+        const auto name = session ? juce::String::fromUTF8(session->name.c_str()) : juce::String();
+        showPrompt(dialogSlot, tarn::tr("Clone the session"), name + " 2",
+                   [this](const juce::String& text) { cloneSession(text); });
+    };
+    sessionTab.deletedButton.onClick = [this] { showDeletedSessions(); };
     deletedPanel.onRestore = [this](int row) { restoreDeletedAt(row); };
+    deletedPanel.onForget = [this](int row) { forgetDeleted(row); };
+    deletedPanel.onEmpty = [this] { emptyDeleted(); };
 }
 
 // The previous/next arrows of the four pages.
