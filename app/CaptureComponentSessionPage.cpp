@@ -156,10 +156,9 @@ void CaptureComponent::showSession()
 {
     tarn::library::Rig rig;
     if (auto* lib = library(); lib != nullptr && session) {
-        const char* notRead = "The session's rig could not be read";
-        auto read = lib->currentRig(notRead, session->id);
+        auto read = readSessionRig(*lib, session->id);
         if (!read.ok())
-            libraryFailed(tarn::tr(notRead), read.refusal());
+            libraryFailed(tarn::tr("The session's rig could not be read"), read.refusal());
         else if (read.value())
             rig = read.value()->rig;
     }

@@ -68,25 +68,9 @@ void sessions(CaptureComponent& hub)
     lib.setNotes("notes", open, "Amp on the floor, mics 2 cm off the grille. Try the room mic higher next time.");
     lib.trashSession("trash", make("First try"));
 
-    CabForm::Lists lists;
-    lists.instruments = lib.lookup("read", CodeTable::instrument).value();
-    lists.enclosures = lib.lookup("read", CodeTable::enclosure).value();
-    lists.backs = lib.lookup("read", CodeTable::cabBack).value();
-    lists.ampTypes = lib.lookup("read", CodeTable::ampType).value();
-    lists.rooms = lib.lookup("read", CodeTable::roomKind).value();
-    lists.speakerSizes = lib.speakerSizes("read").value();
-    lists.cabModels = lib.models<CabModelTag>("read").value();
-    lists.speakerModels = lib.models<SpeakerModelTag>("read").value();
-    lists.ampModels = lib.models<AmpModelTag>("read").value();
-    hub.sessionTab.form.setLists(std::move(lists));
-
-    hub.readSessions();
-    for (const auto& row : hub.sessions)
-        if (row.id == open)
-            hub.session = row;
-    hub.refreshSession(false);
-    hub.showSession();
-    hub.sessionTab.form.validate();
+    hub.loadCatalog();
+    hub.openSession(open);
+    hub.refreshSession(true);
 }
 
 std::unique_ptr<juce::Component> sessionPage()
