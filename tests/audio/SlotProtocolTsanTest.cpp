@@ -145,8 +145,18 @@ TEST(SlotProtocol, DataIsTouchedOnlyByItsHolder)
     int generation = 1;
     int sourceGeneration = 0, secondGeneration = 0;
     bool capturePending = false;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-    while (std::chrono::steady_clock::now() < end) {
+    // At least 1.5 s, and on a loaded machine until every hand-over has
+    // happened often enough for the run to mean something (within a minute).
+    const auto start = std::chrono::steady_clock::now();
+    const auto enough = [&] {
+        return counters.blocks.load() > 200 && counters.clips.load() > 20 && counters.records.load() > 3
+            && counters.captures.load() > 1 && counters.irChanges.load() > 5 && counters.scopes.load() > 3;
+    };
+    const auto running = [&] {
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        return elapsed < std::chrono::milliseconds(1500) || (!enough() && elapsed < std::chrono::seconds(60));
+    };
+    while (running()) {
         switch (rng() % 9) {
         case 0: { // a new DI clip, one-shot or looped
             const auto former = engine->source.take();
