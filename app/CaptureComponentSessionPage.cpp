@@ -173,6 +173,8 @@ void CaptureComponent::showSession()
                                     juce::dontSendNotification);
     }
     showExportCode();
+    // The places follow the rig shown (the unit is read from its box).
+    rigChanged();
 }
 
 void CaptureComponent::saveRig()
