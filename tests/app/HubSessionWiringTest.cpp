@@ -107,6 +107,19 @@ TEST_F(SessionPageWiring, TheListOpensAndDeletesAndWhatWasTypedIsStoredForTheSes
     EXPECT_TRUE(hub.deletedSessions.empty());
     EXPECT_FALSE(tab.deletedButton.isVisible());
     EXPECT_EQ(hub.session->name, "B");
+
+    // The open session deleted while its notes wait for their save: they go
+    // with it, and come back with it.
+    tab.notes.moveCaretToEnd();
+    tab.notes.insertTextAtCaret(", kept");
+    pumpUntil(nullptr, 10);
+    ASSERT_TRUE(tab.notesSave.isTimerRunning());
+    click(tab.sessions, rowOf(hub, "B"), cross);
+    answerLast("Delete");
+    ASSERT_NE(hub.session->name, "B");
+    ASSERT_EQ(hub.deletedSessions.size(), 1u);
+    hub.deletedPanel.onRestore(0);
+    EXPECT_EQ(storedNotes(hub, "B"), "B's notes, kept");
 }
 
 TEST_F(SessionPageWiring, CloneAsksWithTheNameAndTwoAndKeepsTheRig)
