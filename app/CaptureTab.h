@@ -1,15 +1,23 @@
 #pragma once
 
 #include "app/CaptureWidgets.h"
+#include "app/PlaceCard.h"
+#include "app/PrevNext.h"
+#include "scene/Scene.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <vector>
 
-// The Capture page. Everything on it is written by the main component, which
-// also places the page's check row (its small place buttons) in the header
-// row while the page is in view.
+// The Capture page: on the left a panel with the placement figure, a legend
+// row per grille microphone and a help text; on the right a scrolling list of
+// one card per microphone place; along the bottom the readiness and status
+// lines, the noise, sweep-length and capture controls, "Retry saving" and
+// "Discard", and the step bar. Everything on it is written by the main
+// component, which also places the page's check row (its small place buttons)
+// in the header row while the page is in view.
 class CaptureTab : public juce::Component {
 public:
     // The check row: the page owns it, the main component shows and places it.
@@ -38,12 +46,47 @@ public:
     // colour; a text of several lines becomes the line's tooltip as a whole.
     void setStatus(const juce::String& text, juce::Colour colour);
 
+    // The view that a point of the figure is read against: the kept layout's
+    // origin at the figure view's zoom.
+    tarn::placement::View sceneView() const;
+
+    // Stacks the visible cards in the card list, narrower by the scroll bar
+    // when they overflow it.
+    void layoutCards();
+    // Places the visible place buttons in the check row, right-aligned.
+    void layoutToolbar();
+
     void paint(juce::Graphics& g) override;
     void resized() override;
+    bool keyPressed(const juce::KeyPress& key) override;
 
-    ReadyLine readyLine;
-    juce::Label statusLabel;
+    SvgView figure;
+    juce::Label frontTitle;
+    juce::Label sideTitle;
+    juce::Label help;
+    std::function<void()> onEscape;
+    std::array<LegendRow, 4> legends;
+    std::array<PlaceCard, 6> cards;
+    ToolbarHolder toolbarHolder;
+    std::array<juce::TextButton, 6> placeButtons;
+    // The layout the figure on screen was drawn with.
+    tarn::placement::FigureLayout figureLayout { 0.0, 0.0, 884.0, 300.0, 0.0, false, {} };
+    juce::Viewport cardList;
+    juce::Component cardContent;
+    BigButton noiseButton;
+    BigButton captureButton;
     // The sweep's length: items 5, 10, 15 and 20, their ids the seconds.
     juce::ComboBox sweepBox;
-    ToolbarHolder toolbarHolder;
+    juce::Label statusLabel;
+    ReadyLine readyLine;
+    juce::TextButton retryButton;
+    juce::TextButton discardButton;
+    // The previous and next steps at the page's foot.
+    PrevNext stepBar;
+
+    // Where the last layout put the figure panel, the bottom strip and the
+    // line under the figure, for painting.
+    juce::Rectangle<int> panelArea;
+    juce::Rectangle<int> stripArea;
+    int separatorY = 0;
 };

@@ -1,13 +1,16 @@
 #pragma once
 
-// Small widgets of the Capture page: the readiness line and the view of the
-// placement figure. The page builds, fills and paints them; what they carry
-// themselves is their hit tests and mouse handling.
+// Small widgets of the Capture page: the legend rows under the placement
+// figure, the readiness line, the big buttons and the view of the figure. They
+// draw what the main component puts into them and hand the mouse on.
+
+#include "app/SvgImage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <functional>
+#include <string_view>
 
 // The four readiness steps in one line, each "✓ " (done) or "✗ " (not yet)
 // followed by its name, separated by " · ". A message, when there is one,
@@ -31,18 +34,78 @@ public:
     // The step not yet done under the point, or -1 (also while a message shows).
     int stepAt(juce::Point<float> point) const;
 
+    void paint(juce::Graphics& g) override;
     void mouseMove(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
+    void mouseExit(const juce::MouseEvent& event) override;
 
     juce::String stepText(int step) const;
     static inline const juce::String separator = juce::String::fromUTF8(" \xc2\xb7 ");
 };
 
+// A grille microphone's line under the figure: its colour dot, its letter and
+// zone, its radius and aim in words and the switch of its radius scan; when
+// expanded, a second row with the scan's step, end and position.
+class LegendRow : public juce::Component {
+public:
+    LegendRow();
+
+    juce::Colour colour { 0xffff8a3d };
+    juce::String head;
+    juce::String detail;
+    juce::ToggleButton scan;
+    juce::Label stepLabel;
+    juce::Label firstUnit;
+    juce::Label toLabel;
+    juce::Label secondUnit;
+    juce::Label position;
+    juce::TextEditor stepEditor;
+    juce::TextEditor edgeEditor;
+    bool expanded = false;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+};
+
+// A large rounded button, filled in its "on" colours while enabled and its
+// "off" colours while disabled.
+class BigButton : public juce::Button {
+public:
+    BigButton();
+
+    juce::Colour fillOn { 0xff9778ff };
+    juce::Colour textOn { 0xffffffff };
+    juce::Colour fillOff { 0xff3a2c24 };
+    juce::Colour textOff { 0xffb98a6a };
+    float fontHeight = 16.0f;
+    float corner = 10.0f;
+
+    void paintButton(juce::Graphics& g, bool highlighted, bool down) override;
+};
+
 // Shows the placement figure and hands the mouse on to its owner, which maps
 // positions to microphone places. A press takes the keyboard focus first.
+//
+// The figure's view box maps to the view by one transform, the box's origin to
+// the view's top left and then the zoom: the figure is drawn through it and
+// the owner reads positions back through the same zoom and origin.
 class SvgView : public juce::Component {
 public:
     SvgView();
+
+    // Keeps the figure's SVG text and its view box in figure units, and
+    // repaints; true when either changed.
+    bool setFigure(std::string_view svg, juce::Rectangle<double> viewBox);
+    const std::string& svgText() const { return figure.text(); }
+    juce::Rectangle<double> figureBox() const { return box; }
+
+    // Pixels per figure unit: the view's width over the figure's, which counts
+    // as 884 when it is not a positive number; 1 for a view without width.
+    static double zoomFor(double viewWidth, double figureWidth);
+    // Figure units to the view's pixels.
+    juce::AffineTransform figureToView() const;
+
+    void paint(juce::Graphics& g) override;
 
     std::function<void(juce::Point<float>)> onDown;
     std::function<void(juce::Point<float>)> onDrag;
@@ -57,4 +120,9 @@ public:
     void mouseUp(const juce::MouseEvent& event) override;
     void mouseMove(const juce::MouseEvent& event) override;
     void mouseExit(const juce::MouseEvent& event) override;
+
+private:
+    // x, y, width and height in figure units.
+    juce::Rectangle<double> box { 0.0, 0.0, 1.0, 1.0 };
+    tarn::ui::SvgImage figure;
 };

@@ -1,4 +1,3 @@
-#include "app/CaptureTab.h"
 #include "app/ExportTab.h"
 #include "app/Palette.h"
 #include "app/ReviewTab.h"
@@ -27,11 +26,6 @@ void paintPageName(juce::Graphics& g, const juce::Component& page, const juce::S
 }
 
 } // namespace
-
-void CaptureTab::paint(juce::Graphics& g)
-{
-    paintPageName(g, *this, "Capture");
-}
 
 ReviewTab::ReviewTab()
 {

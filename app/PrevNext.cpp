@@ -1,14 +1,25 @@
 #include "app/PrevNext.h"
 
+#include "app/Palette.h"
 #include "app/Widgets.h"
 
 #include <algorithm>
 
 PrevNext::PrevNext()
 {
-    addAndMakeVisible(previous);
-    addAndMakeVisible(next);
-    addAndMakeVisible(label);
+    // The bar lies over the row of buttons above it: only its own buttons
+    // take the mouse.
+    setInterceptsMouseClicks(false, true);
+    previous.setColour(juce::TextButton::buttonColourId, juce::Colour(0xff2b2f36));
+    next.setColour(juce::TextButton::buttonColourId, tarn::ui::palette::accent.darker(0.25f));
+    for (auto* button : { &previous, &next }) {
+        button->setColour(juce::TextButton::textColourOffId, juce::Colours::white);
+        button->setWantsKeyboardFocus(false);
+        addAndMakeVisible(*button);
+    }
+    styleLabel(label, 14.5f, tarn::ui::palette::lightOrange);
+    label.setJustificationType(juce::Justification::centredRight);
+    addChildComponent(label);
 }
 
 void PrevNext::setTargets(const juce::String& previousName, const juce::String& nextName)

@@ -3,8 +3,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The bar at the foot of a page: a button to the page before, one to the page
-// after, and a label between them whose text the page sets. The page wires
-// the buttons' clicks.
+// after, and a hint label between them, hidden until the page gives it a text
+// and shows it. The page wires the buttons' clicks; the bar itself lets the
+// mouse through to what lies beneath it.
 class PrevNext : public juce::Component {
 public:
     PrevNext();

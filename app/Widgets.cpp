@@ -18,6 +18,13 @@ void styleEditor(juce::TextEditor& editor)
     editor.setInputRestrictions(6, "0123456789.");
 }
 
+void styleCombo(juce::ComboBox& box)
+{
+    box.setColour(juce::ComboBox::backgroundColourId, juce::Colour(0xff1f1f27));
+    box.setColour(juce::ComboBox::outlineColourId, juce::Colour(0xff3a3a45));
+    box.setColour(juce::ComboBox::textColourId, juce::Colour(0xffeef0f6));
+}
+
 void styleLabel(juce::Label& label, float height, juce::Colour colour, int styleFlags)
 {
     label.setFont(juce::Font(height, styleFlags));

@@ -13,6 +13,9 @@ void enableWithReason(juce::Component& component, bool enabled, const juce::Stri
 // "0123456789.".
 void styleEditor(juce::TextEditor& editor);
 
+// A combo box as a dark field: the box, its outline and its light text.
+void styleCombo(juce::ComboBox& box);
+
 // The label's font (that height and style) and text colour, no border; the
 // label and its children let mouse clicks through.
 void styleLabel(juce::Label& label, float height, juce::Colour colour, int styleFlags = juce::Font::plain);

@@ -174,6 +174,7 @@ TEST(PrevNext, KeepsTheButtonsAtTheEndsAndTheLabelAtTheRightOfTheMiddle)
         PrevNext bar;
         bar.setTargets("", "Mix");
         bar.label.setText("3 takes", juce::dontSendNotification);
+        bar.label.setVisible(true);
         bar.setSize(row.width, 40);
         EXPECT_FALSE(bar.previous.isVisible()) << "no previous page";
         EXPECT_TRUE(bar.next.isVisible());

@@ -14,6 +14,17 @@
 
 #include <X11/Xlib.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Every program on a virtual display draws SVG text through librsvg, pango and
+// fontconfig. fontconfig holds its patterns' elements by offset, not by
+// pointer, so the leak checker cannot see that its caches still hold them and
+// reports them when the program ends.
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
 namespace test::ui {
 
 namespace {
