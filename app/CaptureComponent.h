@@ -35,6 +35,9 @@
 //   CaptureComponentAudition.cpp  the live audition's IR, the timer's
 //                                 audition retries
 //   CaptureComponentQuit.cpp      quitting without losing a capture
+//   CaptureComponentMixes.cpp     the take in view and its mixes, the mix menu
+//   CaptureComponentStandIns.cpp  what the Mix page calls of pages still to
+//                                 come, doing nothing until they land
 //   CaptureComponentPageCalls.cpp what the library road asks of pages that
 //                                 are still to come, as far as it needs it
 //   CaptureComponentSessionPage.cpp  the session lists on the pages, the open
@@ -54,6 +57,7 @@
 #include "app/DiClips.h"
 #include "app/ExportTab.h"
 #include "app/KnobLNF.h"
+#include "app/MixModel.h"
 #include "app/NavChain.h"
 #include "app/OwnedAlert.h"
 #include "app/PackMaker.h"
@@ -79,6 +83,8 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -349,6 +355,7 @@ public:
     // The open session's takes; the wanted one in view when it is there,
     // else the last.
     void readTakes(std::optional<tarn::library::Id<tarn::library::TakeTag>> wanted);
+    // Refills the Mix page's take box.
     void refreshTakes();
     // Stores the Export page's author as the open session's when it changed;
     // the refusal, which it has reported, if any.
@@ -370,7 +377,7 @@ public:
     // Fits the microphone places to the rig form's rig (one place at least
     // on, the grille places inside the speaker); which places changed.
     std::array<bool, tarn::capture::placeCount> rigChanged();
-    // Forgets the take in view.
+    // Forgets the take in view: its channels, IRs and mixes; the mixer empty.
     void clearTake();
     // The Mix page's take commands.
     void cloneTake();
@@ -382,17 +389,8 @@ public:
 
     // --- what the library road asks of the pages (see CaptureComponentPageCalls.cpp) ---
     void restoreCaptureSetup();
-    void loadTake(int index);
     void loadMicModels();
     void refreshExportGate();
-    void refreshIrImport();
-    // Stores the mixer's settings as the take's mix (a pack author's mix is
-    // forked only when allowFork); the refusal, which it has reported, if any.
-    std::optional<tarn::library::detail::Refusal> saveMix(bool allowFork);
-    void selectTake(tarn::library::Id<tarn::library::TakeTag> take);
-    void rebuildMixer();
-    void refreshMixButton();
-    void leaveUnreachablePage();
 
     // --- the Session page's records (CaptureComponentSessionPage.cpp) ---
 
@@ -445,6 +443,87 @@ public:
     void loadUserSamples();
     void rebuildDiChoices(const juce::String& keep);
     void applyOptionalFeatures();
+    // Names, colours and captions for the channels of the take in view.
+    void labelChannels();
+
+    // --- the take in view and its mixes (app/MixModel.h) ---
+
+    using ChannelStrip = tarn::mixes::ChannelStrip;
+    using MixState = tarn::mixes::MixState;
+    using Mix = tarn::mixes::Mix;
+    using TakeMixes = tarn::mixes::TakeMixes;
+
+    // Opens that take of the session in the mixer with its mixes.
+    void loadTake(int index);
+    // Opens the take of that id, when the session has it, and refills the
+    // take box.
+    void selectTake(tarn::library::Id<tarn::library::TakeTag> take);
+    // The index of the take in view names a take of the session.
+    bool hasTakeInView() const;
+    // The take actions' tooltips and enabled states, and the page gates.
+    void refreshIrImport();
+    // Leaves a page that can no longer be reached.
+    void leaveUnreachablePage();
+    // The library's mixes of the take in view replace the mixer's list; the
+    // wanted one, else the rule's choice, is in view.
+    void setTakeMixes(const std::vector<tarn::library::Mix>& mixes,
+                      std::optional<tarn::library::Id<tarn::library::MixTag>> wanted);
+    void rememberShownMix();
+    // Stores the mixer's settings as the mix in view, or as a mix of the
+    // user's own beside an author's mix (allowFork); the refusal, reported
+    // already, or none.
+    std::optional<tarn::library::detail::Refusal> saveMix(bool allowFork);
+    // "{name} (the author's, locked)" for an author's mix, else its name;
+    // "Main" for an index out of range.
+    juce::String mixTitle(int index) const;
+    juce::String shownMixName() const;
+    // Empty when nothing waits or the save succeeds; else why not.
+    juce::String saveUnsavedMix();
+    // The take in view was made from IR files.
+    bool isIrMix() const;
+    juce::String mixNameProblem(const juce::String& name, int leaveOut) const;
+    // The mix chooser button's title and enabled state.
+    void refreshMixButton();
+
+    // --- the mixer ---
+
+    void rebuildMixer();
+    void relabelStrips();
+    void wireStrip(MixStrip& strip);
+    void setSelectedStrip(MixStrip* strip);
+    std::vector<korvex::blend::Strip> gatherStripSettings() const;
+    std::vector<ChannelStrip> copyStrips() const;
+    MixState copyMixState() const;
+    void applyMixState(const std::optional<MixState>& state);
+    void confirmDeleteChannel(int index);
+    // While a DI clip or the live input plays, the live audition takes the
+    // mixer's settings.
+    void reloadIfPlaying();
+
+    // --- the mix menu ---
+
+    // The mix menu: the take's mixes (items 100 on), then "New mix..." (1),
+    // "Clone mix..." (4), "Rename the mix..." (2) and "Delete the mix..." (3).
+    juce::PopupMenu mixMenu() const;
+    void showMixMenu(juce::Component& at);
+    // What a chosen item of the mix menu does (0: nothing).
+    void mixMenuAnswered(int item);
+    void makeMix(const juce::String& title, const juce::String& initial, bool flat);
+    void renameMix();
+    void deleteMix();
+
+    // "Rename": asks for the take's name and stores it.
+    void renameTake();
+
+    // --- what the Mix page calls of other pages' work (the stand-ins are
+    // in CaptureComponentStandIns.cpp until that work lands) ---
+
+    void showChannelEditor(int channel);
+    void renderSpectra();
+    void refreshSpectrum();
+    void updateSpectrumLegend();
+    // "Load file...": a DI track from a file.
+    void loadDiFile(const juce::File& file);
     void showExportCode();
     void refreshExportChoices();
 
@@ -537,9 +616,6 @@ public:
     std::unique_ptr<juce::FileChooser> chooser;
     std::unique_ptr<juce::FileChooser> faultChooser;
 
-    // The mix in view has changes not stored yet.
-    bool mixEdited = false;
-
     // The dialog slot: notices, the library fault dialog and the library
     // switch questions.
     tarn::ui::OwnedAlert dialogSlot;
@@ -615,6 +691,29 @@ public:
     double mixRate = 48000.0;
     // The channel IRs of the take in view, at mixRate.
     std::vector<std::vector<float>> channelIrs;
+    // The channels of the take in view, and what the strips and the legend
+    // call them: the short name, the colour and the long caption of each.
+    std::vector<tarn::library::TakeChannel> takeChannels;
+    std::vector<juce::String> channelNames;
+    std::vector<juce::Colour> channelColours;
+    std::vector<juce::String> channelCaptions;
+
+    // The mixes of the take in view; the settings the mixer held when a mix
+    // was last put into it; the mix last in view of each take, for the run.
+    TakeMixes takeMixes;
+    MixState appliedState;
+    std::map<std::int64_t, tarn::library::Id<tarn::library::MixTag>> rememberedMixes;
+    // The mixer holds changes not stored yet; settings are being put into it.
+    bool mixEdited = false;
+    bool applyingMix = false;
+    // The selected strip (a channel strip, the master or none), and the top
+    // of the spectrum's scale (NaN: set by the next drawing).
+    MixStrip* selectedStrip = nullptr;
+    double spectrumTop = std::numeric_limits<double>::quiet_NaN();
+    // The boxes of the mixer and the mix menu ("Delete the mix", "Remove
+    // the IR"), and the DI file chooser.
+    tarn::ui::OwnedAlert mixQuestion;
+    std::unique_ptr<juce::FileChooser> diChooser;
 
     tarn::ui::AppHeader header { update.checker };
     juce::TooltipWindow tooltips { this, 700 };

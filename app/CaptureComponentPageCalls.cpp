@@ -10,11 +10,6 @@ void CaptureComponent::restoreCaptureSetup()
 {
 }
 
-void CaptureComponent::loadTake(int index)
-{
-    selectedTake = index;
-}
-
 void CaptureComponent::loadMicModels()
 {
 }
@@ -23,46 +18,3 @@ void CaptureComponent::refreshExportGate()
 {
 }
 
-void CaptureComponent::refreshIrImport()
-{
-}
-
-std::optional<tarn::library::detail::Refusal> CaptureComponent::saveMix(bool)
-{
-    return std::nullopt;
-}
-
-void CaptureComponent::selectTake(tarn::library::Id<tarn::library::TakeTag> take)
-{
-    for (std::size_t i = 0; i < takes.size(); ++i)
-        if (takes[i].id == take)
-            loadTake(static_cast<int>(i));
-}
-
-void CaptureComponent::rebuildMixer()
-{
-}
-
-void CaptureComponent::refreshMixButton()
-{
-}
-
-void CaptureComponent::leaveUnreachablePage()
-{
-}
-
-// The Mix page's take box comes with that page.
-void CaptureComponent::refreshTakes()
-{
-    refreshIrImport();
-    refreshSession(false);
-}
-
-// The take's channels, the mixer's IRs and the take's mixes come with the
-// mixer; it is rebuilt empty.
-void CaptureComponent::clearTake()
-{
-    rebuildMixer();
-    refreshMixButton();
-    refreshIrImport();
-}

@@ -131,6 +131,73 @@ void CaptureComponent::wireRigForm()
 // The Mix page's controls, with their texts and tooltips.
 void CaptureComponent::wireMixPage()
 {
+    auto& page = reviewTab;
+    for (auto* label : { &page.takesLabel, &page.mixLabel }) {
+        label->setFont(juce::Font(11.0f, juce::Font::bold));
+        label->setColour(juce::Label::textColourId, juce::Colour(0xffb9a6ff));
+        label->setJustificationType(juce::Justification::centredLeft);
+    }
+    page.takesLabel.setText(tarn::tr("TAKES"), juce::dontSendNotification);
+    page.mixLabel.setText(tarn::tr("MIX"), juce::dontSendNotification);
+    page.takeBox.setTextWhenNothingSelected(tarn::tr("takes"));
+    page.newIrMixButton.setTooltip(tarn::tr("New IR mix: an empty take you name, then fill with IR files (+ IRs)."));
+    page.deleteTakeButton.setTooltip(tarn::tr("Delete the current take (its files are removed)."));
+    page.addIrsButton.setButtonText(tarn::tr("+ IRs"));
+    page.renameButton.setButtonText(tarn::tr("Rename"));
+    page.renameButton.setTooltip(tarn::tr("Name the take in view (its number stays)."));
+    page.cloneButton.setButtonText(tarn::tr("Clone take..."));
+    page.cloneButton.setTooltip(tarn::tr("Copy the take in view as a new take: its audio, its mic places and its "
+                                         "mixes. The original stays as it is."));
+    page.mixButton.setTooltip(tarn::tr("The take's mix in view: pick another, or make, rename or delete your own. A "
+                                       "pack's mixes are the author's: an edit is saved as a mix of your own."));
+    page.addIrButton.setTooltip(
+        tarn::tr("Add IR files to this IR mix (onset-aligned to its first IR; eight at most)."));
+    page.statusLabel.setFont(juce::Font(12.0f));
+    page.statusLabel.setColour(juce::Label::textColourId, juce::Colour(0xff808080));
+    page.statusLabel.setJustificationType(juce::Justification::centredLeft);
+    page.statusLabel.setText(
+        tarn::tr("Capture a cab on the Capture page, then play a DI riff through it here to check the sound."),
+        juce::dontSendNotification);
+    page.loadFileButton.setButtonText(tarn::tr("Load file..."));
+    page.deleteSampleButton.setTooltip(tarn::tr("Delete the selected USER sample from disk (factory samples stay)."));
+    page.bypassButton.setTooltip(
+        tarn::tr("Bypass the cab - audition/monitor the DI dry. Toggle it live while playing to A/B (level-matched)."));
+    page.playStopButton.setTooltip(
+        tarn::tr("Play the sample through the current mix / stop. Live monitoring has its own toggle."));
+    page.playLiveButton.setButtonText(tarn::tr("Play live"));
+    page.playLiveButton.setClickingTogglesState(true);
+    page.playLiveButton.setColour(juce::TextButton::buttonOnColourId, juce::Colour(0xffff8a3d).darker(0.1f));
+    page.playLiveButton.setColour(juce::TextButton::textColourOnId, juce::Colours::white);
+    page.playLiveButton.setTooltip(tarn::tr("Monitor the selected input live through the current mix."));
+    page.inputBox.setTextWhenNothingSelected(tarn::tr("input"));
+    page.recButton.setClickingTogglesState(true);
+    page.recButton.setColour(juce::TextButton::buttonOnColourId, juce::Colour(0xffff0000).darker(0.1f));
+    page.recButton.setColour(juce::TextButton::textColourOnId, juce::Colours::white);
+    page.recButton.setTooltip(tarn::tr("Record the DRY live input into your own sample (saved to the User group). "
+                                       "Starts Play live if it isn't running."));
+    page.stepBar.setTargets(tarn::tr("Capture"), tarn::tr("Export"));
+
+    page.loadFileButton.onClick = [this] {
+        chooseFiles(diChooser,
+                    { tarn::tr("Load a DI track"), {}, "*.wav;*.aif;*.aiff;*.flac;*.mp3;*.ogg",
+                      juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles },
+                    [this](const juce::Array<juce::File>& files) {
+                        if (!files.isEmpty())
+                            loadDiFile(files.getFirst());
+                    });
+    };
+    page.mixButton.onClick = [this] { showMixMenu(reviewTab.mixButton); };
+    page.takeBox.onChange = [this] {
+        if (const int id = reviewTab.takeBox.getSelectedId(); id > 0)
+            loadTake(id - 1);
+    };
+    page.deleteTakeButton.onClick = [this] { deleteTake(); };
+    page.spectrum.onFilterCommit = [this] {
+        refreshSpectrum();
+        saveMix(true);
+    };
+    page.renameButton.onClick = [this] { renameTake(); };
+    page.cloneButton.onClick = [this] { cloneTake(); };
 }
 
 // The Capture page's "Retry saving" and "Discard".
@@ -183,6 +250,8 @@ void CaptureComponent::wireStepBars()
 {
     sessionTab.foot.setTargets({}, tarn::tr("Capture"));
     sessionTab.foot.next.onClick = [this] { showPage(capturePage); };
+    reviewTab.stepBar.previous.onClick = [this] { showPage(capturePage); };
+    reviewTab.stepBar.next.onClick = [this] { showPage(exportPage); };
 }
 
 // A click on a step of the Capture page's readiness line.

@@ -2,6 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The look of the mixer's knobs.
+// The look of the mixer's knobs: a disc with the value's arc and pointer in the
+// slider's rotary fill colour, and the value's text in its middle.
 class KnobLNF : public juce::LookAndFeel_V4 {
+public:
+    void drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height, float position, float startAngle,
+                          float endAngle, juce::Slider& slider) override;
 };

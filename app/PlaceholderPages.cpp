@@ -1,6 +1,5 @@
 #include "app/ExportTab.h"
 #include "app/Palette.h"
-#include "app/ReviewTab.h"
 #include "app/Widgets.h"
 
 namespace {
@@ -27,24 +26,9 @@ void paintPageName(juce::Graphics& g, const juce::Component& page, const juce::S
 
 } // namespace
 
-ReviewTab::ReviewTab()
-{
-    addStatus(*this, statusLabel);
-}
-
-void ReviewTab::paint(juce::Graphics& g)
-{
-    paintPageName(g, *this, "Mix");
-}
-
 void ExportTab::paint(juce::Graphics& g)
 {
     paintPageName(g, *this, "Export");
-}
-
-void ReviewTab::resized()
-{
-    statusLabel.setBounds(statusArea(*this));
 }
 
 ExportTab::ExportTab()

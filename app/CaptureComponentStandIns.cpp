@@ -1,0 +1,27 @@
+// What the Mix page calls of work that lands with other pages: each stand-in
+// does nothing until its page or feature is built.
+
+#include "app/CaptureComponent.h"
+
+// The channel editor.
+void CaptureComponent::showChannelEditor(int)
+{
+}
+
+// The spectra, their legend and the filter overlay.
+void CaptureComponent::renderSpectra()
+{
+}
+
+void CaptureComponent::refreshSpectrum()
+{
+}
+
+void CaptureComponent::updateSpectrumLegend()
+{
+}
+
+// The DI clips: a chosen file becomes the user's own sample.
+void CaptureComponent::loadDiFile(const juce::File&)
+{
+}
