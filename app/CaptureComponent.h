@@ -42,6 +42,8 @@
 //                                 are still to come, as far as it needs it
 //   CaptureComponentSessionPage.cpp  the session lists on the pages, the open
 //                                 session's name, rig and cab name
+//   CaptureComponentSpectrum.cpp  the Mix page's spectra, their legend, the
+//                                 filter overlay's target, the live analyser
 //
 // Tests build the hub in-process with FERROW_DATA_DIR on a scratch folder
 // (the settings file lives there) and give the constructor a library path and
@@ -519,11 +521,32 @@ public:
     // in CaptureComponentStandIns.cpp until that work lands) ---
 
     void showChannelEditor(int channel);
-    void renderSpectra();
-    void refreshSpectrum();
-    void updateSpectrumLegend();
     // "Load file...": a DI track from a file.
     void loadDiFile(const juce::File& file);
+
+    // --- the spectra (CaptureComponentSpectrum.cpp) ---
+
+    // The curves of the channels and of the mix into the spectrum view.
+    void renderSpectra();
+    // With a channel IR: the curves, and the target strip's filters into the
+    // overlay.
+    void refreshSpectrum();
+    // The legend of the channels and "MIX", as the channel-legend switch says.
+    void updateSpectrumLegend();
+    // One step of the live analyser (the 20 Hz timer's).
+    void updateSpectrum();
+    // The overlay's edit of the four filter values of the target strip.
+    void filterEdited(double hpfHz, int hpfSlope, double lpfHz, int lpfSlope);
+    // A picked curve or legend entry: that channel strip, else the master.
+    void pickStrip(int index);
+    // The spectrum's menu with its two switches, and what its answer does.
+    juce::PopupMenu spectrumMenu() const;
+    void spectrumMenuAnswered(int item);
+    // The selected strip's place among the channel strips (-1: the master
+    // or none), and the strip whose filters the overlay shows.
+    int selectedChannelStrip() const;
+    MixStrip* filterTarget() const;
+    void showTargetFilters(const MixStrip& target);
     void showExportCode();
     void refreshExportChoices();
 
@@ -710,6 +733,9 @@ public:
     // of the spectrum's scale (NaN: set by the next drawing).
     MixStrip* selectedStrip = nullptr;
     double spectrumTop = std::numeric_limits<double>::quiet_NaN();
+    // The spectrum menu's switches, on for the run.
+    bool liveAnalyserOn = true;
+    bool channelLegendOn = true;
     // The boxes of the mixer and the mix menu ("Delete the mix", "Remove
     // the IR"), and the DI file chooser.
     tarn::ui::OwnedAlert mixQuestion;

@@ -139,7 +139,7 @@ void CaptureComponent::rebuildMixer()
         renderSpectra();
     } else {
         reviewTab.spectrum.setIr({}, mixRate);
-        // The filter overlay's reset to its defaults comes with the overlay.
+        reviewTab.spectrum.overlay.reset();
     }
     reloadIfPlaying();
 }

@@ -8,19 +8,6 @@ void CaptureComponent::showChannelEditor(int)
 {
 }
 
-// The spectra, their legend and the filter overlay.
-void CaptureComponent::renderSpectra()
-{
-}
-
-void CaptureComponent::refreshSpectrum()
-{
-}
-
-void CaptureComponent::updateSpectrumLegend()
-{
-}
-
 // The DI clips: a chosen file becomes the user's own sample.
 void CaptureComponent::loadDiFile(const juce::File&)
 {

@@ -13,6 +13,9 @@ void CaptureComponent::timerCallback()
     deviceRule.watch();
     deviceRule.retryIfDue();
 
+    // The Mix page's live spectrum.
+    updateSpectrum();
+
     // The DI audition: its IR after a device start, the IR and the recording
     // that waited for the audio thread.
     tickAudition();

@@ -196,6 +196,18 @@ void CaptureComponent::wireMixPage()
         refreshSpectrum();
         saveMix(true);
     };
+    page.spectrum.onFilterChange = [this](double hpfHz, int hpfSlope, double lpfHz, int lpfSlope) {
+        filterEdited(hpfHz, hpfSlope, lpfHz, lpfSlope);
+    };
+    page.spectrum.onCurvePick = [this](int index) { pickStrip(index); };
+    page.spectrum.onLegendPick = [this](int index) { pickStrip(index); };
+    page.spectrum.onMenuRequest = [this](juce::Rectangle<int> area) {
+        juce::Component::SafePointer<CaptureComponent> hub(this);
+        spectrumMenu().showMenuAsync(juce::PopupMenu::Options().withTargetScreenArea(area), [hub](int item) {
+            if (hub != nullptr)
+                hub->spectrumMenuAnswered(item);
+        });
+    };
     page.renameButton.onClick = [this] { renameTake(); };
     page.cloneButton.onClick = [this] { cloneTake(); };
 }

@@ -4,8 +4,11 @@
 #include "app/CaptureComponent.h"
 
 #include "tests/app/QuietSettings.h"
+#include "tests/app/TakeFixtures.h"
+#include "tests/model/PackFixture.h"
 #include "tests/ui/Snapshots.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -15,15 +18,14 @@ namespace {
 // Holds the hub and removes its data folder once the hub has gone.
 class HubSnapshot : public juce::Component {
 public:
-    HubSnapshot(std::filesystem::path folder, int page, const std::function<void(CaptureComponent&)>& fill)
+    // `prepare` puts into the hub what the picture shows.
+    explicit HubSnapshot(std::filesystem::path folder, const std::function<void(CaptureComponent&)>& prepare = {})
         : folder_(std::move(folder))
         , hub_(std::make_unique<CaptureComponent>(folder_ / "library.db"))
     {
         addAndMakeVisible(*hub_);
-        if (fill && hub_->library() != nullptr)
-            fill(*hub_);
-        if (page >= 0)
-            hub_->showPage(page);
+        if (prepare)
+            prepare(*hub_);
     }
     ~HubSnapshot() override
     {
@@ -38,8 +40,7 @@ private:
     std::unique_ptr<CaptureComponent> hub_;
 };
 
-// The hub over a new library, filled, on that page (-1: the one it shows first).
-std::unique_ptr<juce::Component> hubOn(int page, const std::function<void(CaptureComponent&)>& fill = {})
+std::unique_ptr<juce::Component> hub(const std::function<void(CaptureComponent&)>& prepare = {})
 {
     char name[] = "/tmp/ferrow-snapshot-XXXXXX";
     if (::mkdtemp(name) == nullptr)
@@ -47,17 +48,76 @@ std::unique_ptr<juce::Component> hubOn(int page, const std::function<void(Captur
     const std::filesystem::path folder = name;
     test::writeQuietSettings(folder);
     ::setenv("FERROW_DATA_DIR", folder.c_str(), 1);
-    return std::make_unique<HubSnapshot>(folder, page, fill);
+    return std::make_unique<HubSnapshot>(folder, prepare);
 }
 
-std::unique_ptr<juce::Component> hub()
+// The Mix page with three captured channels: the second strip selected with
+// both filters on, the spectra, the legend and the live analyser's curve.
+void spectraOnTheMixPage(CaptureComponent& hub)
 {
-    return hubOn(-1);
+    const char* slots[] = { "grille_a", "grille_c", "room" };
+    for (int i = 0; i < 3; ++i) {
+        tarn::library::TakeChannel channel;
+        channel.ordinal = i + 1;
+        channel.slot = slots[i];
+        channel.input = i + 1;
+        channel.setup.radiusMm = 25.0 * i;
+        channel.setup.distanceMm = 20.0 + 480.0 * (i / 2);
+        hub.takeChannels.push_back(channel);
+        // A cab-like response: a decaying resonance with a reflection.
+        std::vector<float> ir(2048, 0.0f);
+        for (std::size_t k = 0; k < ir.size(); ++k)
+            ir[k] = static_cast<float>(std::exp(-0.02 * static_cast<double>(k))
+                                       * std::sin(0.35 * static_cast<double>(k) * (1.0 + 0.3 * i)));
+        ir[40 + 30 * static_cast<std::size_t>(i)] += 0.4f;
+        hub.channelIrs.push_back(std::move(ir));
+    }
+    hub.labelChannels();
+    hub.rebuildMixer();
+    auto& strip = *hub.reviewTab.strips[1];
+    strip.hpfButton.setToggleState(true, juce::dontSendNotification);
+    strip.lpfButton.setToggleState(true, juce::dontSendNotification);
+    strip.hpfHz = 90.0;
+    strip.lpfHz = 7000.0;
+    hub.setSelectedStrip(&strip);
+    hub.showPage(CaptureComponent::mixPage);
+    // The live input plays; the analyser's curve has settled.
+    hub.engine.source.start(2);
+    auto live = hub.reviewTab.spectrum.curves.back().points;
+    for (auto& v : live)
+        v = v * 0.8 - 4.0;
+    for (int i = 0; i < 12; ++i)
+        hub.reviewTab.spectrum.setLiveCurve(live);
 }
 
-// Three sessions, one of them open with its notes and a rig half described,
-// and one deleted.
-void sessions(CaptureComponent& hub)
+// The Mix page with a stored take of `channels` channels in the mixer:
+// captured ones up to four, IR files beyond.
+std::function<void(CaptureComponent&)> mixPage(int channels)
+{
+    return [channels](CaptureComponent& hub) {
+        constexpr const char* what = "snapshot";
+        auto& lib = *hub.library();
+        const auto session = lib.createSession(what, "Blue room", "Ada", "cm").value();
+        const auto ir = packfixture::ir(256);
+        if (channels <= 4) {
+            const std::vector<const char*> slots { "grille_a", "grille_b", "grille_c", "room" };
+            test::takes::capture(lib, session, { slots.begin(), slots.begin() + channels }, ir);
+        } else {
+            std::vector<std::string> files;
+            for (int i = 0; i < channels; ++i)
+                files.push_back("Cab " + std::to_string(i + 1) + ".wav");
+            test::takes::importIrs(lib, session, files, ir);
+        }
+        hub.session = lib.findSession(what, session).value();
+        hub.takes = lib.listTakes(what, session).value();
+        hub.selectTake(hub.takes.back().id);
+        hub.showPage(CaptureComponent::mixPage);
+    };
+}
+
+// Four sessions, one of them open with its notes and a rig half described,
+// and one deleted, on the Session page.
+void sessionsOnTheSessionPage(CaptureComponent& hub)
 {
     using namespace tarn::library;
     auto& lib = *hub.library();
@@ -71,19 +131,19 @@ void sessions(CaptureComponent& hub)
     hub.loadCatalog();
     hub.openSession(open);
     hub.refreshSession(true);
-}
-
-std::unique_ptr<juce::Component> sessionPage()
-{
-    return hubOn(CaptureComponent::sessionPage, sessions);
+    hub.showPage(CaptureComponent::sessionPage);
 }
 
 const test::ui::AddSnapshots added {
-    { "app/hub", 1040, 760, hub },
-    { "app/hub", 1280, 880, hub },
-    { "app/hub", 1920, 1080, hub },
-    { "app/session-page", 1040, 760, sessionPage },
-    { "app/session-page", 1280, 880, sessionPage },
+    { "app/hub", 1040, 760, [] { return hub(); } },
+    { "app/hub", 1280, 880, [] { return hub(); } },
+    { "app/hub", 1920, 1080, [] { return hub(); } },
+    { "app/mix-spectra", 1280, 880, [] { return hub(spectraOnTheMixPage); } },
+    { "app/mix-1-strip", 1280, 880, [] { return hub(mixPage(1)); } },
+    { "app/mix-3-strips", 1280, 880, [] { return hub(mixPage(3)); } },
+    { "app/mix-8-strips", 1280, 880, [] { return hub(mixPage(8)); } },
+    { "app/session-page", 1040, 760, [] { return hub(sessionsOnTheSessionPage); } },
+    { "app/session-page", 1280, 880, [] { return hub(sessionsOnTheSessionPage); } },
 };
 
 } // namespace
