@@ -72,6 +72,8 @@
 #include "audio/AudioEngine.h"
 #include "audio/DeviceRule.h"
 #include "audio/LiveAudition.h"
+#include "export/ReportRows.h"
+#include "export/Verdict.h"
 #include "kit/appkit/ui/VersionBadge.h"
 #include "library/OpenLibrary.h"
 #include "library/Rig.h"
@@ -392,7 +394,6 @@ public:
     // --- what the library road asks of the pages (see CaptureComponentPageCalls.cpp) ---
     void restoreCaptureSetup();
     void loadMicModels();
-    void refreshExportGate();
 
     // --- the Session page's records (CaptureComponentSessionPage.cpp) ---
 
@@ -417,13 +418,6 @@ public:
     void saveRig();
     // A session from a pack is shown, not changed: the rig form is locked.
     void setReadOnly(bool fromPackIn);
-    // The cab model's word that the file names use when the session names no
-    // cab; may be empty.
-    std::string shownCabName();
-    // Stores the Export page's cab name for the files when it changed; a
-    // name that is the cab model's own word is stored as none.
-    void saveExportCab();
-    void refreshNamesPreview();
 
     // --- the Mix page, the DI audition and the Export page ---
 
@@ -547,8 +541,46 @@ public:
     int selectedChannelStrip() const;
     MixStrip* filterTarget() const;
     void showTargetFilters(const MixStrip& target);
-    void showExportCode();
+
+    // --- the Export page ---
+
+    // Whether the take may leave the program, against the session's rig: its
+    // channels and rig are read through the library (a failed read holds it
+    // back as unreadable, and is not shown).
+    tarn::exportplan::Verdict verdictOfTake(const tarn::library::Take& take,
+                                            const std::optional<tarn::library::Rig>& sessionRig);
+    // One verdict per listed take of the open session, in list order, against
+    // the rig the cabinet form states; none without a library or a session.
+    std::vector<tarn::exportplan::Verdict> sessionVerdicts();
+    // Why the take in view is held back; empty when it is not, or none is in view.
+    juce::String heldBackInView();
+    // Why an export kind (0 IR files, 1 bundle, 2 pack) cannot be offered now:
+    // 0 it can, 1 no take in view, 2 nothing to bundle, 3 the take in view is
+    // held back, 4 no captured take for a pack.
+    int exportBlocker(int kind);
+    // The Export page's status line and list of held-back takes, then its choices.
+    void refreshExportGate();
+    // The three action rows and the rig line, then the names preview.
     void refreshExportChoices();
+    // The stored "exportCode" setting: none when it was never chosen, else as
+    // stored (possibly empty: no code).
+    std::optional<std::string> exportCode() const;
+    // Loads the code editor from the stored code, else the author's initials.
+    void showExportCode();
+    // The cab model's name the file names use when the session names no cab:
+    // the take in view's, else the cabinet form's; may be empty.
+    std::string shownCabName();
+    // The names preview of the take in view, and the cab editor following its default.
+    void refreshNamesPreview();
+    // The name of that microphone model; empty for none or one not listed.
+    std::string micModelName(const std::optional<tarn::library::Id<tarn::library::MicModelTag>>& model) const;
+    // The report rows of the listed positions of the session's takes.
+    std::vector<tarn::report::TakeRow> reportRows(const std::vector<std::size_t>& takePositions);
+    // Stores the Export page's cab name as the session's cab name for files
+    // when it changed, then refreshes the names preview.
+    void saveExportCab();
+    // The distance-unit choice reads "in".
+    bool usesInches() const;
 
     // --- the audio device, the Setup window and the header ---
 

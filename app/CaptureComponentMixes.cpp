@@ -203,8 +203,8 @@ void CaptureComponent::refreshMixButton()
 {
     reviewTab.mixButton.setButtonText(mixTitle(takeMixes.shown) + juce::String::fromUTF8("  \xe2\x96\xbe"));
     reviewTab.mixButton.setEnabled(hasTakeInView() && !takeChannels.empty());
-    // The export page's preview of file names follows the mix in view once
-    // that page is built.
+    // The Export page's preview names the mix file after the mix in view.
+    refreshNamesPreview();
 }
 
 std::optional<tarn::library::detail::Refusal> CaptureComponent::saveMix(bool allowFork)

@@ -14,7 +14,3 @@ void CaptureComponent::loadMicModels()
 {
 }
 
-void CaptureComponent::refreshExportGate()
-{
-}
-

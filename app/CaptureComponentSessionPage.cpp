@@ -4,7 +4,6 @@
 
 #include "app/CaptureComponent.h"
 
-#include "export/Fold.h"
 #include "kit/core/AppTexts.h"
 #include "kit/core/Template.h"
 
@@ -199,34 +198,4 @@ void CaptureComponent::setReadOnly(bool fromPackIn)
     sessionTab.form.setAlpha(fromPackIn ? 0.72f : 1.0f);
     refreshPageGates();
     resized();
-}
-
-std::string CaptureComponent::shownCabName()
-{
-    const auto& form = sessionTab.form;
-    if (selectedTake >= 0 && selectedTake < static_cast<int>(takes.size()))
-        if (const auto rig = takeRig(takes[static_cast<std::size_t>(selectedTake)]))
-            if (auto word = form.wordsFor(*rig).cabinet; !word.empty())
-                return word;
-    return form.wordsFor(form.rig()).cabinet;
-}
-
-void CaptureComponent::saveExportCab()
-{
-    auto* lib = library();
-    if (lib == nullptr || !session)
-        return;
-    // The same rule the files are named by: a name that is the cab model's
-    // own word is none, so the files follow the model.
-    const auto name = tarn::exportplan::cabName(exportTab.cabEditor.getText().toStdString(), shownCabName());
-    if (name == session->exportCab.value_or(std::string())) {
-        refreshNamesPreview();
-        return;
-    }
-    const char* notSaved = "The cab's name for the files was not saved";
-    if (const auto saved = lib->setExportCab(notSaved, session->id, name); !saved.ok())
-        libraryFailed(tarn::tr(notSaved), saved.refusal());
-    else
-        session->exportCab = name.empty() ? std::nullopt : std::optional<std::string>(name);
-    refreshNamesPreview();
 }

@@ -220,6 +220,38 @@ void CaptureComponent::wireCaptureButtons()
 // The Export page's editors and actions, with their texts.
 void CaptureComponent::wireExportPage()
 {
+    auto& page = exportTab;
+    page.authorEditor.onTextChange = [this] {
+        // A code never chosen follows the author's initials.
+        showExportCode();
+        refreshNamesPreview();
+    };
+    page.authorEditor.onReturnKey = [this] { saveAuthor(); };
+    page.authorEditor.onFocusLost = [this] { saveAuthor(); };
+
+    // The code is kept on this computer as typed, for every session.
+    const auto storeCode = [this] {
+        update.settings.setValue("exportCode", exportTab.codeEditor.getText());
+        update.settings.saveIfNeeded();
+        refreshNamesPreview();
+    };
+    page.codeEditor.onTextChange = storeCode;
+    page.codeEditor.onReturnKey = storeCode;
+    page.codeEditor.onFocusLost = storeCode;
+
+    page.cabEditor.onTextChange = [this] { refreshNamesPreview(); };
+    page.cabEditor.onReturnKey = [this] { saveExportCab(); };
+    page.cabEditor.onFocusLost = [this] { saveExportCab(); };
+
+    // The page's own texts stay; the actions get the page's violet.
+    for (auto* button : { &page.filesButton, &page.bundleButton, &page.packButton }) {
+        button->setColour(juce::TextButton::buttonColourId, juce::Colour(0xff9778ff).darker(0.2f));
+        button->setColour(juce::TextButton::textColourOffId, juce::Colours::white);
+    }
+
+    page.gateList.onUseCurrentRig = [this](tarn::library::Id<tarn::library::TakeTag> take) {
+        useSessionRigForTake(take);
+    };
 }
 
 // A click on a step of the navigation chain.
@@ -264,6 +296,7 @@ void CaptureComponent::wireStepBars()
     sessionTab.foot.next.onClick = [this] { showPage(capturePage); };
     reviewTab.stepBar.previous.onClick = [this] { showPage(capturePage); };
     reviewTab.stepBar.next.onClick = [this] { showPage(exportPage); };
+    exportTab.foot.previous.onClick = [this] { showPage(mixPage); };
 }
 
 // A click on a step of the Capture page's readiness line.

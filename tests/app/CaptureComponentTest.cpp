@@ -369,7 +369,8 @@ TEST_F(HubTest, ALibraryFailureReachesThePageInViewOrWaitsForTheOutermostHold)
         for (const int holds : { 0, 1, 2 }) {
             SCOPED_TRACE("page " + std::to_string(page) + ", holds " + std::to_string(holds));
             hub.showPage(page);
-            for (auto* label : { &hub.sessionTab.statusLabel, &hub.reviewTab.statusLabel, &hub.exportTab.statusLabel })
+            for (juce::Label* label : std::initializer_list<juce::Label*> { &hub.sessionTab.statusLabel, &hub.reviewTab.statusLabel,
+                                                                      &hub.exportTab.statusLabel })
                 label->setText("before", juce::dontSendNotification);
             hub.statusText = "before";
             hub.clipWarning = "Mic A clipped";

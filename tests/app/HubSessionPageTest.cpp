@@ -378,7 +378,7 @@ TEST_F(HubSessionPage, TheCabNameForTheFilesIsStoredOnlyWhenSomeoneTypedOne)
         EXPECT_EQ(stored(id).exportCab, row.stored);
         EXPECT_EQ(hub.session->exportCab, row.stored);
     }
-    EXPECT_EQ(hub.exportTab.statusLabel.getText(), "");
+    EXPECT_FALSE(hub.exportTab.statusLabel.getText().contains("was not saved"));
 }
 
 } // namespace

@@ -1,54 +1,20 @@
 // The main component in ui_snapshots, over a new library in a data folder of
 // its own.
 
-#include "app/CaptureComponent.h"
-
-#include "tests/app/QuietSettings.h"
+#include "tests/app/HubSnapshot.h"
 #include "tests/app/TakeFixtures.h"
 #include "tests/model/PackFixture.h"
 #include "tests/ui/Snapshots.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
 
 namespace {
 
-// Holds the hub and removes its data folder once the hub has gone.
-class HubSnapshot : public juce::Component {
-public:
-    // `prepare` puts into the hub what the picture shows.
-    explicit HubSnapshot(std::filesystem::path folder, const std::function<void(CaptureComponent&)>& prepare = {})
-        : folder_(std::move(folder))
-        , hub_(std::make_unique<CaptureComponent>(folder_ / "library.db"))
-    {
-        addAndMakeVisible(*hub_);
-        if (prepare)
-            prepare(*hub_);
-    }
-    ~HubSnapshot() override
-    {
-        hub_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    void resized() override { hub_->setBounds(getLocalBounds()); }
-
-private:
-    std::filesystem::path folder_;
-    std::unique_ptr<CaptureComponent> hub_;
-};
+using test::ui::hubOn;
 
 std::unique_ptr<juce::Component> hub(const std::function<void(CaptureComponent&)>& prepare = {})
 {
-    char name[] = "/tmp/ferrow-snapshot-XXXXXX";
-    if (::mkdtemp(name) == nullptr)
-        return nullptr;
-    const std::filesystem::path folder = name;
-    test::writeQuietSettings(folder);
-    ::setenv("FERROW_DATA_DIR", folder.c_str(), 1);
-    return std::make_unique<HubSnapshot>(folder, prepare);
+    return hubOn(-1, prepare);
 }
 
 // The Mix page with three captured channels: the second strip selected with
