@@ -270,9 +270,58 @@ public:
     {
         return captureFinished.load(std::memory_order_acquire) || isUpdatePending();
     }
+    // --- microphone places and their inputs ---
+
+    // The places the hub starts with: grille A on, the others off.
+    static std::array<MicPlace, tarn::capture::placeCount> defaultPlaces();
+    // The rig form's back is "open", so that the rear place is used.
+    bool hasOpenBack() const;
     void loadInputs();
+    // The question to ask when the input is chosen for the place and another
+    // place that is on holds it.
+    std::optional<juce::MessageBoxOptions> inputQuestion(int place, int input) const;
+    // The place card's input box changed: applies the choice, or first asks
+    // when another place holds the input.
+    void chooseInput(int place);
+    // Applies an input choice (below 0: none), writes the settings, resets
+    // the meters of the places whose input changed and tells of a move.
+    void setInput(int place, int input);
+    // Refills the place's input box when its items changed, and selects its
+    // input without notification.
+    void refreshInputs(int place);
+    // A place was changed by the user: the last capture no longer shows the
+    // set-up, the status line empties and the page is refreshed.
+    void setupChanged();
+
+    // --- the distance unit and the place values ---
+
+    // "in" or "cm", the code stored with a session.
+    juce::String distanceUnitCode() const;
+    // Shows every value in the new unit and stores it with the open session.
+    void onDistanceUnitChanged();
+    // The radius limit: the cone radius of the rig form's speaker size.
+    double coneLimitMm() const;
+    // The editor text of a place's value: row 0 radius, 1 distance, 2 aim.
+    juce::String valueText(int place, int row) const;
+    // Stores a value given in the display unit, when valid and changed.
+    void setPlaceValue(int place, int row, double value);
+    // Takes a value typed into the row's editor, then shows the stored one.
+    void commitValueRow(int place, int row);
+    // A scan end typed in millimetres: -1 when empty, the current one kept
+    // when the text is no number.
+    double scanEdgeFromText(const juce::String& text, double current) const;
+    // Stores the grille place's scan with the session, or removes it when
+    // the scan is off.
+    void saveScan(int place);
     void wireCaptureTab();
+    // The model boxes of the six place cards, from the places.
     void refreshModelCombos();
+    // All model names of the catalog, in its order.
+    juce::StringArray micModelNames() const;
+    // Fills one model box: "Factory" and "Added" in natural order, the wanted
+    // name (else the box's text) chosen, or shown as text when the catalog
+    // holds no such model.
+    void fillModelCombo(juce::ComboBox& box, const juce::String& wanted) const;
     void refreshNoiseButton();
     void refreshCaptureTab();
     void refreshReadiness();
@@ -438,6 +487,19 @@ public:
     float monitorGain(const std::vector<float>& ir);
     void loadUserSamples();
     void rebuildDiChoices(const juce::String& keep);
+    // The user clips, then the factory clips: the DI chooser's ids less 1.
+    std::vector<const DiClip*> allSamples() const;
+    // The selected DI clip at the device rate (empty without one).
+    std::vector<float> resampledClip() const;
+    // True, with the status line saying so, when a clip of that many frames
+    // does not fit the DI source slot.
+    bool clipTooLong(std::int64_t frames);
+    // Stores a DI sample (channels interleaved) and selects its clip; true
+    // when stored. A refusal is reported.
+    bool addUserSample(const juce::String& name, const std::optional<juce::String>& sourceFileName, int channels,
+                       int sampleRate, const std::vector<float>& samples);
+    // The "×" of the DI row: asks, then deletes the selected user sample.
+    void deleteSelectedUserSample();
     void applyOptionalFeatures();
     // Names, colours and captions for the channels of the take in view.
     void labelChannels();
@@ -605,6 +667,13 @@ public:
     void showSideWindow(const juce::String& title, juce::Component& content);
     // The pack feature on or off, stored in the settings.
     void setPacksEnabled(bool on);
+    // What the pack maker asks of the hub, and the hub's seams for its boxes
+    // and chooser.
+    tarn::ui::PackMaker::Host packHost();
+    tarn::ui::PackMaker::Seams packSeams();
+    // The Export page's "Make pack...": the pack maker over the window, unless
+    // the session has no captured take to pack.
+    void makePack();
 
     // --- quitting ---
 
@@ -698,8 +767,16 @@ public:
 
     // The six microphone places (grille A to D, room, rear) and the input of
     // each, from 0 (-1: none); the microphone models of the catalog.
-    std::array<MicPlace, tarn::capture::placeCount> places {};
+    std::array<MicPlace, tarn::capture::placeCount> places = defaultPlaces();
     std::array<std::int32_t, tarn::capture::placeCount> inputOf { -1, -1, -1, -1, -1, -1 };
+    // Where "No input" was chosen, or the place lost its input to another.
+    std::array<bool, tarn::capture::placeCount> noInputChosen {};
+    // The input channels of the running device; 0 when none runs.
+    int inputCount = 0;
+    // The input items last put into each place's box, joined by line breaks.
+    std::array<juce::String, tarn::capture::placeCount> inputItemsText;
+    // The question about an input another place holds; a new one replaces it.
+    tarn::ui::OwnedAlert inputAsk;
     std::vector<tarn::library::CatalogEntry<tarn::library::MicModelTag>> micModels;
 
     // The Capture page's status line: its text and level (0 plain, 1
@@ -787,7 +864,7 @@ public:
     bool fromPack = false; // the session in view came from a pack
     juce::AudioFormatManager formats;
 
-    tarn::ui::PackMaker packMaker;
+    tarn::ui::PackMaker packMaker { packHost(), packSeams() };
 
     // The end of a sweep, set by the audio thread (which must not post) and
     // turned into the asynchronous update by the timer.

@@ -4,15 +4,6 @@
 
 #include "app/Palette.h"
 
-// Each place's input from the settings.
-void CaptureComponent::loadInputs()
-{
-}
-
-void CaptureComponent::refreshModelCombos()
-{
-}
-
 void CaptureComponent::refreshNoiseButton()
 {
 }

@@ -2,23 +2,193 @@
 
 #include "app/CaptureComponent.h"
 
-std::vector<DiClip> loadFactoryClips(const ResourceLoader&)
+#include "audio/Fft.h"
+#include "kit/core/AppTexts.h"
+#include "kit/core/Template.h"
+#include "scene/UnitText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double energyOf(const std::vector<float>& samples)
 {
-    return {};
+    double energy = 0.0;
+    for (const float sample : samples)
+        energy += static_cast<double>(sample) * static_cast<double>(sample);
+    return energy;
 }
+
+} // namespace
 
 void CaptureComponent::loadUserSamples()
 {
+    userClips.clear();
+    auto* lib = library();
+    if (lib == nullptr)
+        return;
+    auto listed = lib->listDiSamples("The DI samples could not be read");
+    if (!listed.ok()) {
+        libraryFailed(tarn::tr("The DI samples could not be read"), listed.refusal());
+        return;
+    }
+    for (const auto& sample : listed.value()) {
+        auto audio = lib->loadDiSample("The DI sample could not be loaded", sample.id);
+        if (!audio.ok()) {
+            libraryFailed(tarn::tr("The DI samples could not be read"), audio.refusal());
+            continue;
+        }
+        userClips.push_back(clipFromSample(juce::String::fromUTF8(sample.name.c_str()), audio.value(), sample.id.value));
+    }
 }
 
-// Refills the DI chooser, keeping that clip selected (none for an empty name).
-void CaptureComponent::rebuildDiChoices(const juce::String&)
+// Refills the DI chooser, keeping that clip selected (by default the one
+// selected now; the first item when it is gone).
+void CaptureComponent::rebuildDiChoices(const juce::String& keep)
 {
+    auto& box = reviewTab.diBox;
+    const juce::String name = keep.isNotEmpty() ? keep : box.getText();
+    box.clear(juce::dontSendNotification);
+    int id = 1;
+    if (!userClips.empty()) {
+        box.addSectionHeading(tarn::tr("User"));
+        for (const auto& clip : userClips)
+            box.addItem(clip.name, id++);
+    }
+    if (!factoryClips.empty()) {
+        box.addSectionHeading(tarn::tr("Factory"));
+        for (const auto& clip : factoryClips)
+            box.addItem(clip.name, id++);
+    }
+    int selected = 1;
+    for (int i = 0; i < box.getNumItems(); ++i)
+        if (box.getItemText(i) == name)
+            selected = box.getItemId(i);
+    box.setSelectedId(selected, juce::dontSendNotification);
 }
 
-// The level match of an IR at the device rate: unit energy. Matching the
-// selected DI clip's level comes with the DI clips.
+std::vector<const DiClip*> CaptureComponent::allSamples() const
+{
+    std::vector<const DiClip*> all;
+    all.reserve(userClips.size() + factoryClips.size());
+    for (const auto& clip : userClips)
+        all.push_back(&clip);
+    for (const auto& clip : factoryClips)
+        all.push_back(&clip);
+    return all;
+}
+
+std::vector<float> CaptureComponent::resampledClip() const
+{
+    const auto all = allSamples();
+    if (all.empty())
+        return {};
+    const int last = static_cast<int>(all.size()) - 1;
+    const int index = std::clamp(reviewTab.diBox.getSelectedId() - 1, 0, last);
+    return clipAtRate(*all[static_cast<std::size_t>(index)], engine.sampleRate);
+}
+
+bool CaptureComponent::clipTooLong(std::int64_t frames)
+{
+    if (frames <= sourceCapacity)
+        return false;
+    const double rate = engine.sampleRate;
+    const auto seconds = static_cast<std::int64_t>(std::floor(sourceCapacity / std::max(rate, 1.0))) - 2;
+    reviewTab.statusLabel.setText(
+        korvex::core::fill(tarn::tr("This clip is too long to play at {rate} kHz: at most {seconds} s."),
+                           { { "rate", juce::String(kHzText(rate)) }, { "seconds", juce::String(seconds) } }),
+        juce::dontSendNotification);
+    return true;
+}
+
+// The level match of an IR at the device rate: the mix plays as loud as the
+// first two seconds of the selected DI clip, or at unit energy without a
+// clip of more than 256 frames.
 float CaptureComponent::monitorGain(const std::vector<float>& ir)
 {
-    return tarn::unitEnergyGain(ir);
+    float gain = tarn::unitEnergyGain(ir);
+    const auto clip = resampledClip();
+    const auto n = std::min(static_cast<std::size_t>(engine.sampleRate * 2.0), clip.size());
+    if (n <= 256 || ir.empty())
+        return gain;
+    const std::vector<float> dry(clip.begin(), clip.begin() + static_cast<std::ptrdiff_t>(n));
+    const auto wet = tq::convolve(std::span<const float>(dry), std::span<const float>(ir));
+    const double dryEnergy = energyOf(dry);
+    const double wetEnergy = energyOf(wet);
+    if (dryEnergy > 0.0 && wetEnergy > 0.0)
+        gain = static_cast<float>(std::sqrt(dryEnergy / wetEnergy));
+    return gain;
+}
+
+bool CaptureComponent::addUserSample(const juce::String& name, const std::optional<juce::String>& sourceFileName,
+                                     int channels, int sampleRate, const std::vector<float>& samples)
+{
+    auto* lib = library();
+    if (lib == nullptr)
+        return false;
+    const std::optional<std::string> source
+        = sourceFileName ? std::optional<std::string>(sourceFileName->toStdString()) : std::nullopt;
+    auto stored = lib->addDiSample("The DI sample was not added", name.toStdString(), source, channels, samples,
+                                   sampleRate);
+    if (!stored.ok()) {
+        libraryFailed(tarn::tr("The sample was not saved"), stored.refusal());
+        return false;
+    }
+    userClips.push_back(clipFromSample(name, { channels, sampleRate, samples }, stored.value().value));
+    rebuildDiChoices(name);
+    return true;
+}
+
+void CaptureComponent::loadDiFile(const juce::File& file)
+{
+    constexpr double limitSeconds = 60.0;
+    const juce::String fileName = file.getFileName();
+    const DiFile read = readDiFile(formats, file, limitSeconds, 2);
+    if (read.problem != DiFile::Problem::none) {
+        reviewTab.statusLabel.setText(diFileProblemText(fileName, read.problem), juce::dontSendNotification);
+        return;
+    }
+    if (!addUserSample(file.getFileNameWithoutExtension(), fileName, read.channels, juce::roundToInt(read.sampleRate),
+                       read.samples))
+        return;
+    const juce::String seconds(static_cast<double>(read.frames) / read.sampleRate, 1);
+    const char* text = read.capped ? "Loaded {file} ({seconds} s, capped at {limit} s). Play it dry or through the IR."
+                                   : "Loaded {file} ({seconds} s). Play it dry or through the IR.";
+    reviewTab.statusLabel.setText(korvex::core::fill(tarn::tr(text), { { "file", fileName },
+                                                                        { "seconds", seconds },
+                                                                        { "limit", juce::String(60) } }),
+                                  juce::dontSendNotification);
+}
+
+void CaptureComponent::deleteSelectedUserSample()
+{
+    const int index = reviewTab.diBox.getSelectedId() - 1;
+    if (index < 0 || index >= static_cast<int>(userClips.size())) {
+        reviewTab.statusLabel.setText(
+            tarn::tr("Factory samples can't be deleted - pick one of your own (User group)."),
+            juce::dontSendNotification);
+        return;
+    }
+    const juce::String name = userClips[static_cast<std::size_t>(index)].name;
+    const std::int64_t sampleId = userClips[static_cast<std::size_t>(index)].sampleId;
+    showBox(mixQuestion,
+            makeBox(juce::MessageBoxIconType::QuestionIcon, tarn::tr("Delete sample"),
+                    korvex::core::fill(tarn::tr("Delete \"{name}\" from your samples?"), { { "name", name } }),
+                    { tarn::tr("Delete"), tarn::tr("Cancel") }),
+            [this, name, sampleId](int answer) {
+                auto* lib = library();
+                if (answer != 1 || lib == nullptr)
+                    return;
+                const auto removed
+                    = lib->removeDiSample("The DI sample was not deleted", tarn::library::Id<tarn::library::DiSampleTag>(sampleId));
+                if (!removed.ok()) {
+                    libraryFailed(tarn::tr("The sample was not deleted"), removed.refusal());
+                    return;
+                }
+                std::erase_if(userClips, [sampleId](const DiClip& clip) { return clip.sampleId == sampleId; });
+                rebuildDiChoices({});
+                reviewTab.statusLabel.setText(korvex::core::fill(tarn::tr("Deleted \"{name}\"."), { { "name", name } }),
+                                              juce::dontSendNotification);
+            });
 }

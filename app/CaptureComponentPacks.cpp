@@ -18,10 +18,9 @@ void CaptureComponent::openPackChooser()
 {
 }
 
-// Until packs have reports there is none to open, and nothing fails.
 juce::String CaptureComponent::openPackReport()
 {
-    return {};
+    return packMaker.openReport();
 }
 
 bool CaptureComponent::isInterestedInFileDrag(const juce::StringArray&)

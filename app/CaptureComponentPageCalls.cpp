@@ -10,7 +10,3 @@ void CaptureComponent::restoreCaptureSetup()
 {
 }
 
-void CaptureComponent::loadMicModels()
-{
-}
-

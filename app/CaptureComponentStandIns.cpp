@@ -7,8 +7,3 @@
 void CaptureComponent::showChannelEditor(int)
 {
 }
-
-// The DI clips: a chosen file becomes the user's own sample.
-void CaptureComponent::loadDiFile(const juce::File&)
-{
-}

@@ -66,6 +66,15 @@ void CaptureComponent::wireFeatureSwitches()
 // The Capture page's own controls.
 void CaptureComponent::wireCaptureTab()
 {
+    for (int i = 0; i < tarn::capture::placeCount; ++i) {
+        auto& card = captureTab.cards[static_cast<std::size_t>(i)];
+        card.inputBox.onChange = [this, i] { chooseInput(i); };
+        for (int row = 0; row < 3; ++row) {
+            auto& editor = card.rows[static_cast<std::size_t>(row)].editor;
+            editor.onReturnKey = [this, i, row] { commitValueRow(i, row); };
+            editor.onFocusLost = [this, i, row] { commitValueRow(i, row); };
+        }
+    }
 }
 
 // The header's session menu and arrows, its gear menu, device line and
@@ -100,6 +109,7 @@ void CaptureComponent::wireHeader()
 // The distance unit box.
 void CaptureComponent::wireDistanceUnit()
 {
+    distanceUnitBox.onChange = [this] { onDistanceUnitChanged(); };
 }
 
 // The rig form on the Session page.
@@ -177,6 +187,17 @@ void CaptureComponent::wireMixPage()
                                        "Starts Play live if it isn't running."));
     page.stepBar.setTargets(tarn::tr("Capture"), tarn::tr("Export"));
 
+    page.deleteSampleButton.onClick = [this] { deleteSelectedUserSample(); };
+    // The audition's toggles: bypass swaps the IR of a running audition for
+    // the dry signal (and back); loop and the input go straight to the engine.
+    page.bypassButton.onClick = [this] {
+        if (recorder.auditioning())
+            reloadLiveIr();
+    };
+    engine.loop.store(page.loopButton.getToggleState());
+    page.loopButton.onClick = [this] { engine.loop.store(reviewTab.loopButton.getToggleState()); };
+    page.inputBox.onChange
+        = [this] { engine.liveInputChannel.store(std::max(reviewTab.inputBox.getSelectedId() - 1, 0)); };
     page.loadFileButton.onClick = [this] {
         chooseFiles(diChooser,
                     { tarn::tr("Load a DI track"), {}, "*.wav;*.aif;*.aiff;*.flac;*.mp3;*.ogg",
@@ -252,6 +273,7 @@ void CaptureComponent::wireExportPage()
     page.gateList.onUseCurrentRig = [this](tarn::library::Id<tarn::library::TakeTag> take) {
         useSessionRigForTake(take);
     };
+    page.packButton.onClick = [this] { makePack(); };
 }
 
 // A click on a step of the navigation chain.
@@ -294,6 +316,8 @@ void CaptureComponent::wireStepBars()
 {
     sessionTab.foot.setTargets({}, tarn::tr("Capture"));
     sessionTab.foot.next.onClick = [this] { showPage(capturePage); };
+    captureTab.stepBar.previous.onClick = [this] { showPage(sessionPage); };
+    captureTab.stepBar.next.onClick = [this] { showPage(mixPage); };
     reviewTab.stepBar.previous.onClick = [this] { showPage(capturePage); };
     reviewTab.stepBar.next.onClick = [this] { showPage(exportPage); };
     exportTab.foot.previous.onClick = [this] { showPage(mixPage); };

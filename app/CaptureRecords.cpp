@@ -38,6 +38,80 @@ double speakerInchesOf(const library::Rig& rig)
     return size && std::isfinite(*size) && *size > 0.0 ? *size : 12.0;
 }
 
+juce::String inputKey(int place)
+{
+    const std::string_view key = placement::slotKeys[static_cast<std::size_t>(std::clamp(place, 0, placeCount - 1))];
+    return "input." + juce::String(key.data(), key.size());
+}
+
+StoredInputs readInputs(const juce::PropertySet& settings)
+{
+    StoredInputs stored;
+    for (int p = 0; p < placeCount; ++p) {
+        const auto at = static_cast<std::size_t>(p);
+        const juce::String key = inputKey(p);
+        if (!settings.containsKey(key))
+            continue;
+        const int value = settings.getIntValue(key);
+        stored.inputs[at] = value > 0 ? value - 1 : -1;
+        stored.noInputChosen[at] = value <= 0;
+        for (int q = 0; q < p; ++q)
+            if (stored.inputs[at] >= 0 && stored.inputs[static_cast<std::size_t>(q)] == stored.inputs[at])
+                stored.inputs[at] = -1;
+    }
+    return stored;
+}
+
+void writeInputs(juce::PropertySet& settings, const PlaceInputs& inputs, const PlaceFlags& noInputChosen)
+{
+    for (int p = 0; p < placeCount; ++p) {
+        const auto at = static_cast<std::size_t>(p);
+        if (inputs[at] >= 0)
+            settings.setValue(inputKey(p), inputs[at] + 1);
+        else if (noInputChosen[at])
+            settings.setValue(inputKey(p), juce::var(0)); // a plain 0 would pick the XML overload and remove it
+        else
+            settings.removeValue(inputKey(p));
+    }
+}
+
+int inputHolder(const std::array<MicPlace, placeCount>& places, bool rearCounts, const PlaceInputs& inputs,
+                int input, int skip)
+{
+    if (input < 0)
+        return -1;
+    for (int p = 0; p < placeCount; ++p) {
+        const auto at = static_cast<std::size_t>(p);
+        if (p == skip || (p == rearPlace && !rearCounts))
+            continue;
+        if (places[at].on && inputs[at] == input)
+            return p;
+    }
+    return -1;
+}
+
+void assignInput(PlaceInputs& inputs, PlaceFlags& noInputChosen, int place, int input, int inputCount)
+{
+    if (place < 0 || place >= placeCount)
+        return;
+    const PlaceInputs before = inputs;
+    const auto chosen = static_cast<std::size_t>(place);
+    if (input >= 0) {
+        const std::int32_t old = inputs[chosen] < inputCount ? inputs[chosen] : -1;
+        for (int p = 0; p < placeCount; ++p)
+            if (p != place && inputs[static_cast<std::size_t>(p)] == input)
+                inputs[static_cast<std::size_t>(p)] = old;
+    }
+    inputs[chosen] = input >= 0 ? input : -1;
+    for (int p = 0; p < placeCount; ++p) {
+        const auto at = static_cast<std::size_t>(p);
+        if (inputs[at] >= 0)
+            noInputChosen[at] = false;
+        else if (p == place || before[at] >= 0)
+            noInputChosen[at] = true;
+    }
+}
+
 int activePlaceCount(const std::array<MicPlace, placeCount>& places, bool openBack)
 {
     int count = 0;

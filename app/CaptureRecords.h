@@ -69,6 +69,36 @@ int activePlaceCount(const std::array<MicPlace, placeCount>& places, bool openBa
 // to D, whether the place changed.
 std::array<bool, 4> fitPlacesToSpeaker(std::array<MicPlace, placeCount>& places, double inches);
 
+using PlaceInputs = std::array<std::int32_t, placeCount>; // from 0; -1 none
+using PlaceFlags = std::array<bool, placeCount>;
+
+// The settings key of a place's input: "input." and the slot key.
+juce::String inputKey(int place);
+
+// The inputs as the settings keep them (a value from 1; 0: "No input" chosen;
+// a missing key: no input and no choice), and where "No input" was chosen. An
+// input an earlier place holds already is dropped.
+struct StoredInputs
+{
+    PlaceInputs inputs{-1, -1, -1, -1, -1, -1};
+    PlaceFlags noInputChosen{};
+};
+StoredInputs readInputs(const juce::PropertySet& settings);
+// Writes all six keys: an input as input + 1, none with "No input" chosen as
+// 0, none without it removes the key.
+void writeInputs(juce::PropertySet& settings, const PlaceInputs& inputs, const PlaceFlags& noInputChosen);
+
+// The first place (in place order, skipping `skip`) that is on and holds the
+// input; the rear only when it counts. -1 when none or the input is below 0.
+int inputHolder(const std::array<MicPlace, placeCount>& places, bool rearCounts, const PlaceInputs& inputs,
+                int input, int skip);
+
+// Gives the input (below 0: none) to the place and takes it from every other
+// place, which gets the place's old input instead (none when that is not on a
+// device of `inputCount` inputs). "No input" becomes false where a place now
+// has an input, true where the chosen place or one that had an input has none.
+void assignInput(PlaceInputs& inputs, PlaceFlags& noInputChosen, int place, int input, int inputCount);
+
 // A microphone's model: the catalog entry of that exact name, when there is one.
 struct ModelPick
 {

@@ -28,11 +28,4 @@ std::int32_t wholeMm(double mm)
     return static_cast<std::int32_t>(r);
 }
 
-double onHundredthGrid(double mm)
-{
-    if (!std::isfinite(mm) || mm < 0.0 || mm > 10000.0)
-        return -1.0;
-    return std::round(mm * 100.0) / 100.0;
-}
-
 } // namespace tarn::detail

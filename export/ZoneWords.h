@@ -42,9 +42,6 @@ int placeIndexOfCode(std::string_view code);
 // Millimetres rounded half away from zero into the 32-bit range.
 std::int32_t wholeMm(double mm);
 
-// The value on the 0.01 mm grid (halves away from zero), or -1 outside 0..10000 mm.
-double onHundredthGrid(double mm);
-
 } // namespace detail
 
 // The words of a stored channel of a take. `Channel` has the fields of the
@@ -117,7 +114,7 @@ ZoneWords zoneWordsAt(const Place& setup, int slotIndex, int inputIndex, bool in
             std::floor(placement::coneRadius(speakerSizeInches) * 100.0 + 0.000001) / 100.0;
         const double radius = std::min(setup.radiusMm, cone);
         w.zone = detail::zoneWord(placement::zoneOf(radius, speakerSizeInches));
-        w.radiusMm = detail::onHundredthGrid(radius);
+        w.radiusMm = cleanMm(radius);
         if (std::isfinite(setup.angleDeg)) {
             const double a = std::round(setup.angleDeg);
             w.angleDeg = std::fmod(std::fmod(a, 360.0) + 360.0, 360.0);

@@ -124,6 +124,28 @@ std::string distanceLimitText(double valueMm, bool inches, double limitMm)
     return fixedText(v, inches ? 1 : 0);
 }
 
+double cleanMm(double mm)
+{
+    if (!std::isfinite(mm) || mm < 0.0 || mm > 10000.0)
+        return -1.0;
+    return std::round(mm * 100.0) / 100.0;
+}
+
+bool isValidScanStep(double stepMm)
+{
+    return std::isfinite(stepMm) && stepMm >= 1.0 && stepMm <= 50.0
+        && std::abs(std::round(stepMm * 100.0) / 100.0 - stepMm) < 1e-9;
+}
+
+std::optional<double> toMillimetres(double value, bool inches, double limitMm)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    value = inches ? std::round(value * 10.0) / 10.0 : std::round(value);
+    value = std::clamp(value, 0.0, distanceFloorInUnit(limitMm, inches));
+    return inches ? std::round(value * 10.0) * 2.54 : value;
+}
+
 HzNumber hzNumberText(double hz)
 {
     if (!(hz > 0.0))

@@ -6,6 +6,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
 #include <string>
 
 // The distance in centimetres (mm / 10) or inches (mm / 25.4), rounded to one
@@ -37,6 +38,19 @@ double distanceFloorInUnit(double mm, bool inches);
 // The smaller of distanceInUnit(valueMm) and distanceFloorInUnit(limitMm),
 // with one decimal for inches and none for millimetres ("30", "11.8").
 std::string distanceLimitText(double valueMm, bool inches, double limitMm);
+
+// A millimetre value on the 0.01 mm grid (halves away from zero); -1 when it
+// is not finite or lies outside 0..10000.
+double cleanMm(double mm);
+
+// A radius scan's step may be stored: finite, 1 to 50 mm, at most two decimals.
+bool isValidScanStep(double stepMm);
+
+// A value typed or slid in the display unit as millimetres: rounded to the
+// unit's step (a tenth of an inch, a whole millimetre; halves away from zero),
+// clamped to 0 and to the limit rounded down to that step. Nothing when the
+// value is not finite.
+std::optional<double> toMillimetres(double value, bool inches, double limitMm);
 
 // A frequency as the number of its text and whether that number is in kHz:
 // up to 999 Hz whole hertz ("80"), then kHz with up to two decimals below

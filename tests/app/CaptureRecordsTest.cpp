@@ -306,3 +306,75 @@ TEST(ActivePlaceCount, CountsTheRearOnlyWithAnOpenBack)
     EXPECT_EQ(tarn::capture::activePlaceCount(places, false), 1);
     EXPECT_EQ(tarn::capture::activePlaceCount(places, true), 2);
 }
+
+TEST(PlaceInputs, TheSettingsKeepEachInputOnceAndTheNoInputChoice)
+{
+    juce::PropertySet settings;
+    settings.setValue("input.grille_a", 3);
+    settings.setValue("input.grille_b", 3); // a second holder of In 3 loses it
+    settings.setValue("input.grille_c", juce::var(0)); // "No input" chosen
+    settings.setValue("input.room", -2);
+    settings.setValue("input.rear", 1);
+    const auto stored = tarn::capture::readInputs(settings);
+    EXPECT_EQ(stored.inputs, (tarn::capture::PlaceInputs { 2, -1, -1, -1, -1, 0 }));
+    EXPECT_EQ(stored.noInputChosen, (tarn::capture::PlaceFlags { false, false, true, false, true, false }));
+
+    // Written back: inputs from 1, a choice of none as 0, nothing else kept.
+    settings.setValue("input.grille_d", 4);
+    tarn::capture::writeInputs(settings, { 0, -1, -1, -1, 5, -1 }, { false, true, false, false, false, false });
+    EXPECT_EQ(settings.getValue("input.grille_a"), "1");
+    EXPECT_EQ(settings.getValue("input.grille_b"), "0");
+    EXPECT_EQ(settings.getValue("input.room"), "6");
+    for (const char* gone : { "input.grille_c", "input.grille_d", "input.rear" })
+        EXPECT_FALSE(settings.containsKey(gone)) << gone;
+}
+
+TEST(PlaceInputs, AChosenInputMovesFromItsHolderWhoGetsTheOldOne)
+{
+    using tarn::capture::PlaceFlags;
+    using tarn::capture::PlaceInputs;
+    struct Row {
+        const char* name;
+        PlaceInputs inputs;
+        PlaceFlags flags;
+        int place, input, inputCount;
+        PlaceInputs wantInputs;
+        PlaceFlags wantFlags;
+    };
+    const Row rows[] = {
+        { "A and B swap", { 0, 1, -1, -1, -1, -1 }, {}, 1, 0, 4, { 1, 0, -1, -1, -1, -1 }, {} },
+        { "C takes A's input, A is left without", { 0, -1, -1, -1, -1, -1 }, {}, 2, 0, 4,
+          { -1, -1, 0, -1, -1, -1 }, { true, false, false, false, false, false } },
+        { "an old input off this device is not handed on", { 0, 9, -1, -1, -1, -1 }, {}, 1, 0, 4,
+          { -1, 0, -1, -1, -1, -1 }, { true, false, false, false, false, false } },
+        { "\"No input\" for a place", { 0, 1, -1, -1, -1, -1 }, {}, 1, -1, 4,
+          { 0, -1, -1, -1, -1, -1 }, { false, true, false, false, false, false } },
+        { "\"No input\" for a place that had none", { -1, -1, -1, -1, -1, -1 }, {}, 3, -1, 4,
+          { -1, -1, -1, -1, -1, -1 }, { false, false, false, true, false, false } },
+        { "an input clears the place's choice of none", { -1, -1, -1, -1, -1, -1 },
+          { true, true, false, false, false, false }, 0, 2, 4, { 2, -1, -1, -1, -1, -1 },
+          { false, true, false, false, false, false } },
+        { "a place outside 0..5 changes nothing", { 0, -1, -1, -1, -1, -1 }, {}, 6, 0, 4,
+          { 0, -1, -1, -1, -1, -1 }, {} },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PlaceInputs inputs = row.inputs;
+        PlaceFlags flags = row.flags;
+        tarn::capture::assignInput(inputs, flags, row.place, row.input, row.inputCount);
+        EXPECT_EQ(inputs, row.wantInputs);
+        EXPECT_EQ(flags, row.wantFlags);
+    }
+}
+
+TEST(PlaceInputs, TheHolderIsTheFirstOtherPlaceOnWithTheInput)
+{
+    std::array<tarn::capture::MicPlace, tarn::capture::placeCount> places {};
+    const tarn::capture::PlaceInputs inputs { 0, 0, 1, -1, -1, 1 };
+    places[1].on = places[2].on = places[5].on = true; // A is off
+    EXPECT_EQ(tarn::capture::inputHolder(places, false, inputs, 0, -1), 1) << "an off place holds nothing";
+    EXPECT_EQ(tarn::capture::inputHolder(places, false, inputs, 0, 1), -1) << "the asking place is skipped";
+    EXPECT_EQ(tarn::capture::inputHolder(places, false, inputs, 1, 2), -1) << "the rear counts only with an open back";
+    EXPECT_EQ(tarn::capture::inputHolder(places, true, inputs, 1, 2), 5);
+    EXPECT_EQ(tarn::capture::inputHolder(places, true, inputs, -1, -1), -1);
+}

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <locale>
+#include <optional>
 
 namespace tp = tarn::placement;
 
@@ -157,6 +158,55 @@ TEST(UnitText, distancesInTheUnitAndTheirLimits)
     EXPECT_EQ(distanceLimitText(12.0, false, 35.7), "12");
     EXPECT_EQ(distanceLimitText(127, true, 1000), "5.0") << "no \".0\" is dropped";
     EXPECT_EQ(distanceLimitText(nan, true, 1000), "0.0");
+}
+
+TEST(UnitText, typedValuesBecomeMillimetresOnTheUnitsStepWithinTheLimit)
+{
+    struct Row {
+        double value;
+        bool inches;
+        double limitMm;
+        std::optional<double> mm;
+    };
+    for (const Row& r : std::initializer_list<Row>{
+             {12.34, false, 300, 12},        // a grille distance in millimetres
+             {12.34, true, 300, 299.72},     // 11.8 in, the limit floored to a tenth
+             {12.3, true, 5000, 312.42},     // the room's distance in inches
+             {0.25, true, 5000, 7.62},       // a half tenth goes away from zero
+             {12.5, false, 300, 13},
+             {200, false, 141, 141},         // a radius past the cone stops at it
+             {7, true, 141, 139.7},          // 5.5 in: 141 mm floored to tenths
+             {-3, false, 300, 0},
+             {std::nan(""), false, 300, std::nullopt},
+             {INFINITY, true, 300, std::nullopt},
+         }) {
+        const std::optional<double> got = toMillimetres(r.value, r.inches, r.limitMm);
+        ASSERT_EQ(got.has_value(), r.mm.has_value()) << r.value;
+        if (got) {
+            EXPECT_NEAR(*got, *r.mm, 1e-9) << r.value << (r.inches ? " in" : " mm");
+        }
+    }
+}
+
+TEST(UnitText, theHundredthGridAndTheScanStep)
+{
+    struct Grid {
+        double mm, clean;
+    };
+    for (const Grid& g : std::initializer_list<Grid>{
+             {12.3456, 12.35}, {0.005, 0.01}, {10000, 10000}, {10000.004, -1}, {-0.001, -1},
+             {std::nan(""), -1}, {INFINITY, -1}}) {
+        EXPECT_EQ(cleanMm(g.mm), g.clean) << g.mm;
+    }
+    struct Step {
+        double mm;
+        bool valid;
+    };
+    for (const Step& s : std::initializer_list<Step>{
+             {1, true}, {50, true}, {2.35, true}, {0.99, false}, {50.01, false}, {2.345, false},
+             {std::nan(""), false}, {INFINITY, false}}) {
+        EXPECT_EQ(isValidScanStep(s.mm), s.valid) << s.mm;
+    }
 }
 
 TEST(UnitText, frequenciesAndRates)
