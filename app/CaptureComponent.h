@@ -42,6 +42,8 @@
 //                                 come, doing nothing until they land
 //   CaptureComponentPageCalls.cpp what the library road asks of pages that
 //                                 are still to come, as far as it needs it
+//   CaptureComponentSessionPage.cpp  the session lists on the pages, the open
+//                                 session's name, rig and cab name
 //   CaptureComponentSpectrum.cpp  the Mix page's spectra, their legend, the
 //                                 filter overlay's target, the live analyser
 //
@@ -415,19 +417,12 @@ public:
     void discardAnswer(int answer);
     // Stores the Session page's notes; true when they were stored.
     bool saveNotes(const juce::String& text);
-    // Stores the Session page's notes typed but not stored yet, before the
-    // session or the library is left.
-    void flushSessionNotes();
 
-    void readSessions();
-    void readDeletedSessions();
     // The open session's takes; the wanted one in view when it is there,
     // else the last.
     void readTakes(std::optional<tarn::library::Id<tarn::library::TakeTag>> wanted);
     // Refills the Mix page's take box.
     void refreshTakes();
-    // Refreshes what shows the sessions, reading them again first when asked.
-    void refreshSession(bool reread);
     // Stores the Export page's author as the open session's when it changed;
     // the refusal, which it has reported, if any.
     std::optional<tarn::library::detail::Refusal> saveAuthor();
@@ -459,11 +454,32 @@ public:
     void cloneSession(const juce::String& text);
 
     // --- what the library road asks of the pages (see CaptureComponentPageCalls.cpp) ---
-    void setReadOnly(bool fromPackIn);
-    void showSession();
     void restoreCaptureSetup();
     void loadMicModels();
+
+    // --- the Session page's records (CaptureComponentSessionPage.cpp) ---
+
+    // The live sessions, then the deleted ones, from the library; a refused
+    // read keeps the list as it was.
+    void readSessions();
+    void readDeletedSessions();
+    // Refreshes what shows the sessions (the header's menu, the Session
+    // page's title, notes and list), reading them again first when asked.
+    void refreshSession(bool reread);
+    // Stores the notes typed and not stored yet: before the session or the
+    // library is left.
+    void flushSessionNotes();
+    // The Session page's title edited: renames the open session. A refused,
+    // empty or unchanged name, or a capture in the way, shows the old one again.
+    void renameSessionTo(const juce::String& text);
+    // "Restore" of that row of the deleted sessions.
+    void restoreDeletedAt(int row);
+    // The open session's rig, distance unit, author and cab name on the pages.
+    void showSession();
+    // Stores the rig form's rig as the open session's.
     void saveRig();
+    // A session from a pack is shown, not changed: the rig form is locked.
+    void setReadOnly(bool fromPackIn);
 
     // --- the Mix page, the DI audition and the Export page ---
 
@@ -720,6 +736,9 @@ public:
     std::filesystem::path failedPath;
 
     std::optional<tarn::library::Session> session;
+    // The session whose notes the Session page's editor holds (-1: no
+    // session); none before the first refresh and once another library opened.
+    std::optional<std::int64_t> notesSessionId;
 
     // Held status: while holding, failures are collected one per line.
     struct HeldStatus {

@@ -31,5 +31,8 @@ bool CaptureComponent::openLibrary(const std::filesystem::path& path, tarn::libr
         return false;
     }
     holder = std::move(opened).value();
+    // Session ids start again in another library: the notes shown are no
+    // longer any session's.
+    notesSessionId.reset();
     return true;
 }

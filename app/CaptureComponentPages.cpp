@@ -2,7 +2,9 @@
 
 #include "app/CaptureComponent.h"
 
+#include "app/Widgets.h"
 #include "kit/appkit/ui/ChromeTheme.h"
+#include "kit/core/AppTexts.h"
 
 void CaptureComponent::showPage(int index)
 {
@@ -77,6 +79,16 @@ void CaptureComponent::refreshPageGates()
     }
     if (changed)
         nav.repaint();
+
+    // The Session page's step bar leads on once the cabinet is described.
+    auto& sessionFoot = sessionTab.foot;
+    enableWithReason(sessionFoot.next, reach.capture, tarn::tr("Describe the cabinet on the Session page first"));
+    const auto hint = reach.capture ? juce::String() : tarn::tr("Fill in the fields in red to go on to Capture.");
+    if (sessionFoot.label.getText() != hint || sessionFoot.label.isVisible() != hint.isNotEmpty()) {
+        sessionFoot.label.setText(hint, juce::dontSendNotification);
+        sessionFoot.label.setVisible(hint.isNotEmpty());
+        sessionFoot.resized();
+    }
 }
 
 void CaptureComponent::paint(juce::Graphics& g)

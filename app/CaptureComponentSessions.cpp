@@ -137,6 +137,8 @@ void CaptureComponent::deleteSession()
                 if (library() == nullptr || !session || session->id != asked || blockedByCapture())
                     return;
                 StatusHold hold(*this);
+                // What was typed for it goes to Deleted sessions with it.
+                flushSessionNotes();
                 refreshSession(false);
                 std::optional<Id<SessionTag>> successor;
                 const int next = header.sessions().neighbour(1);

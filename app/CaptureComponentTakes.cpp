@@ -286,21 +286,8 @@ void CaptureComponent::deleteTake()
 
 void CaptureComponent::renameSession(Id<SessionTag> asked, const juce::String& text)
 {
-    auto* lib = library();
-    const auto name = text.trim().toStdString();
-    if (lib == nullptr || !session || session->id != asked || name.empty() || name == session->name)
-        return;
-    StatusHold hold(*this);
-    const char* notRenamed = "The session was not renamed";
-    if (const auto renamed = lib->renameSession(notRenamed, asked, name); !renamed.ok()) {
-        libraryFailed(tarn::tr(notRenamed), renamed.refusal());
-        return;
-    }
-    session->name = name;
-    for (auto& row : sessions)
-        if (row.id == asked)
-            row.name = name;
-    refreshSession(false);
+    if (session && session->id == asked)
+        renameSessionTo(text);
 }
 
 void CaptureComponent::cloneSession(const juce::String& text)

@@ -115,6 +115,27 @@ void CaptureComponent::wireDistanceUnit()
 // The rig form on the Session page.
 void CaptureComponent::wireRigForm()
 {
+    auto& form = sessionTab.form;
+    // The catalog menus' prompts and questions share the hub's dialog slot.
+    form.showBox = [this](std::unique_ptr<juce::AlertWindow> box, tarn::ui::OwnedAlert::Answer answer) {
+        showBox(dialogSlot, std::move(box), std::move(answer));
+    };
+    form.onChange = [this] {
+        StatusHold hold(*this);
+        saveRig();
+        sessionTab.form.validate();
+        refreshExportGate();
+        refreshReadiness();
+        // The places follow the rig; the scans of the places it moved are
+        // stored with the Capture page's radius scans.
+        rigChanged();
+        refreshPageGates();
+    };
+    form.onAddModel = [this](CabForm::Gear gear, juce::String name) { addCatalogModel(gear, name); };
+    form.onRenameModel = [this](CabForm::Gear gear, std::int64_t id, juce::String name) {
+        renameCatalogModel(gear, id, name);
+    };
+    form.onRemoveModel = [this](CabForm::Gear gear, std::int64_t id) { removeCatalogModel(gear, id); };
 }
 
 // The Mix page's controls, with their texts and tooltips.
@@ -283,11 +304,33 @@ void CaptureComponent::wireNavigation()
 void CaptureComponent::wireSessionPage()
 {
     sessionTab.openPackButton.onClick = [this] { openPackChooser(); };
+    sessionTab.onRename = [this](const juce::String& text) { renameSessionTo(text); };
+    sessionTab.onNotesChanged = [this](const juce::String& text) { saveNotes(text); };
+    sessionTab.sessions.onOpen = [this](int row) {
+        if (header.onSessionChosen)
+            header.onSessionChosen(row);
+    };
+    sessionTab.sessions.onDelete = [this](int row) { deleteSessionAt(row); };
+    sessionTab.newSessionButton.onClick = [this] { newSession(); };
+    sessionTab.cloneButton.onClick = [this] {
+        if (blockedByCapture() || library() == nullptr)
+            return;
+        saveAuthor();
+        const auto name = session ? juce::String::fromUTF8(session->name.c_str()) : juce::String();
+        showPrompt(dialogSlot, tarn::tr("Clone the session"), name + " 2",
+                   [this](const juce::String& text) { cloneSession(text); });
+    };
+    sessionTab.deletedButton.onClick = [this] { showDeletedSessions(); };
+    deletedPanel.onRestore = [this](int row) { restoreDeletedAt(row); };
+    deletedPanel.onForget = [this](int row) { forgetDeleted(row); };
+    deletedPanel.onEmpty = [this] { emptyDeleted(); };
 }
 
 // The previous/next arrows of the four pages.
 void CaptureComponent::wireStepBars()
 {
+    sessionTab.foot.setTargets({}, tarn::tr("Capture"));
+    sessionTab.foot.next.onClick = [this] { showPage(capturePage); };
     captureTab.stepBar.previous.onClick = [this] { showPage(sessionPage); };
     captureTab.stepBar.next.onClick = [this] { showPage(mixPage); };
     reviewTab.stepBar.previous.onClick = [this] { showPage(capturePage); };

@@ -89,6 +89,7 @@ SessionTab::SessionTab()
     deletedButton.setColour(juce::TextButton::textColourOffId, palette::greyText);
     deletedButton.setTooltip(tarn::tr("The deleted sessions: restore them, or delete them forever"));
     addChildComponent(deletedButton);
+    addAndMakeVisible(foot);
 
     unitsLabel.setText(tarn::tr("Distance units (cm / in)"), juce::dontSendNotification);
     styleLabel(unitsLabel, 13.0f, palette::nearWhite);
@@ -153,6 +154,7 @@ void SessionTab::resized()
 
     caption.setBounds(28, 8, contentWidth, 16);
     title.setBounds(28, 28, contentWidth, 32);
+    foot.setBounds(28, height - 56, contentWidth, 40);
 
     const int contentTop = title.getBottom() + 18;
     auto content = juce::Rectangle<int>(28, contentTop, contentWidth, std::max(0, height - 64 - contentTop));

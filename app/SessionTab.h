@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CabForm.h"
+#include "app/PrevNext.h"
 #include "app/SessionList.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -62,6 +63,7 @@ public:
     juce::Label listCaption;
     SessionList sessions;
     juce::TextButton deletedButton;
+    PrevNext foot; // the step bar: nothing before, "Capture" after
     juce::Label unitsLabel;
     juce::ComboBox* unitBox = nullptr;
 

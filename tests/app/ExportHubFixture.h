@@ -56,6 +56,9 @@ protected:
         if (tarn::library::unstatedFields(rig).empty()) {
             ASSERT_TRUE(library->setRig("rig", hub->session->id, rig).ok());
         }
+        // The change the form posts when new lists fill its defaults is
+        // handled, as it is long before the user acts.
+        test::pumpUntil(nullptr, 20);
     }
 
     // A captured take of `mics` microphones shot with the rig; without

@@ -17,11 +17,6 @@ std::unique_ptr<juce::Component> hub(const std::function<void(CaptureComponent&)
     return hubOn(-1, prepare);
 }
 
-std::unique_ptr<juce::Component> sessionPage()
-{
-    return hubOn(CaptureComponent::sessionPage);
-}
-
 // The Mix page with three captured channels: the second strip selected with
 // both filters on, the spectra, the legend and the live analyser's curve.
 void spectraOnTheMixPage(CaptureComponent& hub)
@@ -98,6 +93,25 @@ std::function<std::unique_ptr<juce::Component>()> panelFor(const char* title, co
     };
 }
 
+// Four sessions, one of them open with its notes and a rig half described,
+// and one deleted, on the Session page.
+void sessionsOnTheSessionPage(CaptureComponent& hub)
+{
+    using namespace tarn::library;
+    auto& lib = *hub.library();
+    const auto make = [&lib](const char* name) { return lib.createSession("made", name, "Vorlane", "cm").value(); };
+    make("Studio A, 1x12 open back");
+    make("Garage combo");
+    const auto open = make("Bedroom 4x12");
+    lib.setNotes("notes", open, "Amp on the floor, mics 2 cm off the grille. Try the room mic higher next time.");
+    lib.trashSession("trash", make("First try"));
+
+    hub.loadCatalog();
+    hub.openSession(open);
+    hub.refreshSession(true);
+    hub.showPage(CaptureComponent::sessionPage);
+}
+
 const test::ui::AddSnapshots added {
     { "app/hub", 1040, 760, [] { return hub(); } },
     { "app/hub", 1280, 880, [] { return hub(); } },
@@ -106,8 +120,8 @@ const test::ui::AddSnapshots added {
     { "app/mix-1-strip", 1280, 880, [] { return hub(mixPage(1)); } },
     { "app/mix-3-strips", 1280, 880, [] { return hub(mixPage(3)); } },
     { "app/mix-8-strips", 1280, 880, [] { return hub(mixPage(8)); } },
-    { "app/session-page", 1040, 760, sessionPage },
-    { "app/session-page", 1280, 880, sessionPage },
+    { "app/session-page", 1040, 760, [] { return hub(sessionsOnTheSessionPage); } },
+    { "app/session-page", 1280, 880, [] { return hub(sessionsOnTheSessionPage); } },
     { "app/job-opening", 1040, 760, panelFor("Opening the pack", "Blue Room.zip", false) },
     { "app/job-exporting", 1040, 760, panelFor("Exporting the files", "/home/ada/IRs/Blue Room", true) },
     { "app/job-bundling", 1280, 880, panelFor("Making the bundle", "Blue Room_bundle.zip", true) },
