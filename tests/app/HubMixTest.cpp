@@ -311,15 +311,7 @@ TEST_F(MixHubTest, ARefusedSaveKeepsTheEditsAndTheMixInView)
     const auto path = data / "library.db";
     // The writer forks before this process opens the library, and takes the
     // write lock when asked.
-    librarytest::Child writer([&](librarytest::Child& self) {
-        self.wait();
-        auto db = korvex::sql::openConnection(path, korvex::sql::OpenMode::Existing);
-        db.exec("BEGIN IMMEDIATE");
-        self.signal('y');
-        self.wait();
-        db.exec("ROLLBACK");
-        return 0;
-    });
+    librarytest::Child writer(librarytest::holdWriteLock(path, true));
     auto& hub = makeHub();
     const auto session = newSession();
     const auto take = capture(session, {"grille_a", "grille_b"});

@@ -177,15 +177,7 @@ TEST_F(HubSessionPage, ARenameRefusedByABusyLibraryChangesNothing)
     const auto path = data / "library.db";
     // Another process takes the library's write lock when told; it is forked
     // before this process opens the file.
-    librarytest::Child writer([&](librarytest::Child& self) {
-        self.wait();
-        auto db = korvex::sql::openConnection(path, korvex::sql::OpenMode::Existing);
-        db.exec("BEGIN IMMEDIATE");
-        self.signal('y');
-        self.wait();
-        db.exec("ROLLBACK");
-        return 0;
-    });
+    librarytest::Child writer(librarytest::holdWriteLock(path, true));
     auto& hub = makeHub();
     hub.showPage(CaptureComponent::sessionPage);
     const auto id = make("Old");

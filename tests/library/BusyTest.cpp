@@ -22,14 +22,7 @@ TEST(BusyLibrary, WritesAreRefusedAsBusyAndChangeNothingWhileReadsGoOn)
     }
     // Another process holds "BEGIN IMMEDIATE" on the file until it is let go;
     // it starts while this process has no connection open.
-    librarytest::Child writer([&](librarytest::Child& self) {
-        auto db = korvex::sql::openConnection(path, korvex::sql::OpenMode::Existing);
-        db.exec("BEGIN IMMEDIATE");
-        self.signal('y');
-        self.wait();
-        db.exec("ROLLBACK");
-        return 0;
-    });
+    librarytest::Child writer(librarytest::holdWriteLock(path, false));
     char holding = 0;
     ASSERT_TRUE(writer.wait(&holding));
     ASSERT_EQ(holding, 'y');

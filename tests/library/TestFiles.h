@@ -157,6 +157,24 @@ private:
     bool finished = false;
 };
 
+// The body of a child that takes the library's write lock ("BEGIN
+// IMMEDIATE"), says 'y', and holds the lock until its next byte or the end.
+// With `onSignal` it first waits for a byte, so that it can be forked before
+// the library exists or is opened.
+inline std::function<int(Child&)> holdWriteLock(const std::filesystem::path& path, bool onSignal)
+{
+    return [path, onSignal](Child& self) {
+        if (onSignal)
+            self.wait();
+        auto db = korvex::sql::openConnection(path, korvex::sql::OpenMode::Existing);
+        db.exec("BEGIN IMMEDIATE");
+        self.signal('y');
+        self.wait();
+        db.exec("ROLLBACK");
+        return 0;
+    };
+}
+
 // Another process that opens the library as the program opens the one it
 // remembers (or as the kind says), and keeps it open until finished; `opened`
 // says whether it could. Start it before this process opens anything it will
