@@ -12,6 +12,7 @@
 // folder: it should be on the disk a library lives on, not on tmpfs.
 
 #include "BenchCapture.h"
+#include "BenchFolder.h"
 
 #include "kit/sql/Statement.h"
 #include "library/AppStore.h"
@@ -38,13 +39,7 @@ using namespace tarn::library;
 constexpr int kTakes = 50;
 constexpr std::size_t kRate = 48000;
 
-std::filesystem::path libraryPath()
-{
-    const char* given = std::getenv("FERROW_BENCH_DIR");
-    std::filesystem::path dir = given != nullptr && *given != '\0' ? given : "open-bench";
-    std::filesystem::create_directories(dir);
-    return dir / "library.db";
-}
+std::filesystem::path libraryPath() { return benchsupport::benchFolder("open-bench") / "library.db"; }
 
 void removeLibrary(const std::filesystem::path& path)
 {

@@ -9,6 +9,7 @@
 // "pack-contents-bench" in the current folder, and reused by later runs.
 
 #include "BenchCapture.h"
+#include "BenchFolder.h"
 #include "Fastest.h"
 
 #include "library/AppStore.h"
@@ -34,13 +35,7 @@ struct Bench
     std::vector<PackTakeIds> picks;
 };
 
-std::filesystem::path folder()
-{
-    const char* given = std::getenv("FERROW_BENCH_DIR");
-    std::filesystem::path dir = given != nullptr && *given != '\0' ? given : "pack-contents-bench";
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+std::filesystem::path folder() { return benchsupport::benchFolder("pack-contents-bench"); }
 
 Rig packRig()
 {

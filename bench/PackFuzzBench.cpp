@@ -8,6 +8,7 @@
 // Without --cases or --seconds it runs 1000 cases. The folder is
 // FERROW_BENCH_DIR when set, else "pack-bench" in the current folder.
 
+#include "BenchFolder.h"
 #include "kit/sql/SqliteApi.h"
 #include "persist/PackOpen.h"
 #include "tests/persist/PackMutations.h"
@@ -32,13 +33,7 @@ std::uint64_t seed = 20240611;
 std::uint64_t cases = 1000;
 double seconds = 0.0;
 
-std::filesystem::path folder()
-{
-    const char* given = std::getenv("FERROW_BENCH_DIR");
-    std::filesystem::path dir = given != nullptr && *given != '\0' ? given : "pack-bench";
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+std::filesystem::path folder() { return benchsupport::benchFolder("pack-bench"); }
 
 const packfuzz::Generator& generator()
 {

@@ -8,6 +8,7 @@
 // The folder is FERROW_BENCH_DIR when set, else "pack-bench" in the current
 // folder.
 
+#include "BenchFolder.h"
 #include "library/AppStore.h"
 #include "library/OpenLibrary.h"
 #include "tests/persist/PackMutations.h"
@@ -23,13 +24,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::filesystem::path folder()
-{
-    const char* given = std::getenv("FERROW_BENCH_DIR");
-    std::filesystem::path dir = given != nullptr && *given != '\0' ? given : "pack-bench";
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+std::filesystem::path folder() { return benchsupport::benchFolder("pack-bench"); }
 
 // The fastest import of the contents into a new library, in ms; -1 on a refusal.
 double fastestImport(const tarn::pack::Contents& contents, const char* name)

@@ -7,6 +7,7 @@
 // The folder is FERROW_BENCH_DIR when set, else "pack-bench" in the current
 // folder.
 
+#include "BenchFolder.h"
 #include "kit/core/Sha256.h"
 #include "persist/PackReader.h"
 #include "tests/persist/PackMutations.h"
@@ -28,13 +29,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::filesystem::path folder()
-{
-    const char* given = std::getenv("FERROW_BENCH_DIR");
-    std::filesystem::path dir = given != nullptr && *given != '\0' ? given : "pack-bench";
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+std::filesystem::path folder() { return benchsupport::benchFolder("pack-bench"); }
 
 const std::filesystem::path& largestPack()
 {
