@@ -205,6 +205,10 @@ void CaptureComponent::useLibrary(const std::filesystem::path& path)
     // the pages have been read again from it.
     const auto old = std::exchange(holder, std::move(opened).value());
     mixEdited = false;
+    // Ids start again in another library: the notes shown and the mixes
+    // remembered per take are no longer any session's or take's.
+    notesSessionId.reset();
+    rememberedMixes.clear();
     showBusyStatus({});
     const auto refused = reloadLibrary();
     rememberLibrary();

@@ -508,3 +508,27 @@ TEST_F(RoadTest, TheLibraryCopyGoesWhereTheUserSaidAndTellsWhatBecameOfIt)
     test::pumpUntil(nullptr, 100);
     EXPECT_EQ(hub.session->author, "Vorlane");
 }
+
+// Ids start again in each library: after a switch the notes shown are the new
+// session's, even where its id is the one the former library's session had.
+TEST_F(RoadTest, TheNotesShownAfterASwitchAreTheNewLibrarysEvenUnderTheSameSessionId)
+{
+    const auto other = dir / "other.ferrowlibrary";
+    makeLibrary(other);
+    auto& hub = makeRoadHub();
+    const auto before = hub.session->id;
+    hub.showPage(CaptureComponent::sessionPage);
+    hub.sessionTab.notes.moveCaretToEnd();
+    hub.sessionTab.notes.insertTextAtCaret("Mics 2 cm off the grille.");
+    test::pumpUntil(nullptr, 20);
+    hub.sessionTab.flushNotes();
+    ASSERT_EQ(hub.library()->findSession("read", before).value().notes.value_or(""), "Mics 2 cm off the grille.");
+
+    hub.useLibrary(other);
+    ASSERT_EQ(hub.holder.path, fs::canonical(other));
+    ASSERT_TRUE(hub.session);
+    EXPECT_EQ(hub.session->id, before);
+    EXPECT_EQ(hub.sessionTab.notes.getText(), "");
+    hub.sessionTab.flushNotes();
+    EXPECT_EQ(hub.library()->findSession("read", hub.session->id).value().notes.value_or(""), "");
+}
