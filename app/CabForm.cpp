@@ -404,6 +404,7 @@ void CabForm::pick(Gear gear, std::int64_t id)
 
 void CabForm::showRig(const Rig& shown)
 {
+    ++rigsShown_;
     setPicks(picksFor(lists, shown));
     if (!isEnabled())
         return;
@@ -421,10 +422,11 @@ void CabForm::showRig(const Rig& shown)
     if (!filled)
         return;
     // The completed rig is saved once the message loop comes round, unless
-    // the form is gone by then.
+    // the form is gone, read-only (a pack's session) or shows another rig by
+    // then.
     juce::Component::SafePointer<CabForm> form(this);
-    juce::MessageManager::callAsync([form] {
-        if (form != nullptr && form->onChange)
+    juce::MessageManager::callAsync([form, shownNow = rigsShown_] {
+        if (form != nullptr && form->rigsShown_ == shownNow && form->isEnabled() && form->onChange)
             form->onChange();
     });
 }

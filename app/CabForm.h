@@ -161,6 +161,9 @@ private:
 
     tarn::ui::OwnedAlert question_;
     Look look_;
+    // Counts the rigs shown, so that a save posted for one is dropped once
+    // another is shown.
+    std::uint64_t rigsShown_ = 0;
 };
 
 // The rig the picks state: a pick outside its list states nothing.

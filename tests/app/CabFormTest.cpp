@@ -320,6 +320,24 @@ TEST(CabForm, ShowingARigFillsTheDefaultsOfAnEnabledFormAndPostsOneChange)
     pumpUntil(nullptr, 30);
     EXPECT_EQ(changes, 0) << "the form was gone";
 
+    // A save posted for the defaults is dropped when the form has turned
+    // read-only (a pack's session opened) or shows another rig by then.
+    for (const bool readOnly : { true, false }) {
+        SCOPED_TRACE(readOnly ? "read-only by then" : "another rig by then");
+        CabForm form;
+        form.setLists(lists());
+        pumpUntil(nullptr, 20);
+        changes = 0;
+        form.onChange = [&changes] { ++changes; };
+        form.showRig({});
+        if (readOnly)
+            form.setEnabled(false);
+        else
+            form.showRig(stated);
+        pumpUntil(nullptr, 30);
+        EXPECT_EQ(changes, 0);
+    }
+
     CabForm bare;
     auto noGuitar = lists();
     noGuitar.instruments = { { "bass", "Bass", 1 } };
