@@ -97,6 +97,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -892,6 +893,9 @@ public:
     // a bundle being made), and what it is.
     tarn::ui::Job job;
     enum class JobKind { none, opening, exporting, bundling } jobKind = JobKind::none;
+    // Cancel was pressed while a pack was being opened: the pack is not taken,
+    // even when the opener had already read it.
+    bool openCancelled = false;
 
     tarn::ui::PackOpenPanel packOpenPanel;
     // Opening packs: the last "Open a pack" chooser, the last failure box,
@@ -934,6 +938,8 @@ private:
     // An export job starts (the page's actions wait) or has ended.
     void startExportJob(JobKind kind);
     void endExportJob();
+    // The job's thread could not start: the panel goes, and the status says why.
+    void jobNotStarted(const std::system_error& error);
     // A question in the dialog slot, tied to the hub: `yes` answers 1,
     // "Cancel" 0. On 1 the call runs posted, once the box has closed.
     void confirm(juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,

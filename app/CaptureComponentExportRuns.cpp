@@ -11,6 +11,7 @@
 #include "export/ReportRows.h"
 #include "export/Verdict.h"
 #include "kit/core/AppTexts.h"
+#include "kit/core/Paths.h"
 #include "kit/core/Template.h"
 
 namespace {
@@ -108,6 +109,13 @@ void CaptureComponent::endExportJob()
     refreshExportChoices();
 }
 
+void CaptureComponent::jobNotStarted(const std::system_error& error)
+{
+    endExportJob();
+    tarn::logLine(std::string("job: no thread: ") + error.what());
+    showStatus(tarn::tr("Nothing was done: the system could not start the work (too many threads?)."));
+}
+
 void CaptureComponent::exportIrFiles(const juce::File& folder)
 {
     if (job.running())
@@ -140,32 +148,36 @@ void CaptureComponent::exportIrFiles(const juce::File& folder)
 
     startExportJob(JobKind::exporting);
     showJobPanel(tarn::tr("Exporting the files"), folder.getFullPathName(), true);
-    job.start<tarn::DeliverableTally>(
-        [folder, take = *prepared, phase = seams.jobPhase](tarn::ui::JobRun& run) {
-            return tarn::exportjob::writeTakeFiles(folder, std::move(*take), run, phase);
-        },
-        [this, folder](tarn::DeliverableTally tally) {
-            endExportJob();
-            const auto path = folder.getFullPathName();
-            juce::String text;
-            if (tally.cancelled) {
-                text = korvex::core::fill(tarn::tr("Export cancelled: {n} file(s) written to {folder}."),
-                                          { { "n", juce::String(tally.written) }, { "folder", path } });
-            } else if (tally.failed > 0) {
-                text = korvex::core::fill(
-                           tarn::tr("Export incomplete: {failed} file(s) could not be made, {n} written to {folder}."),
-                           { { "failed", juce::String(tally.failed) }, { "n", juce::String(tally.written) },
-                             { "folder", path } })
-                    + " " + tarn::takeexport::failureText(tally);
-            } else if (tally.written == 0) {
-                text = tarn::tr("Nothing exported - check the boxes (and capture first).");
-            } else {
-                exportTab.showInExplorer(folder);
-                text = korvex::core::fill(tarn::tr("{n} files exported to {folder}"),
-                                          { { "n", juce::String(tally.written) }, { "folder", path } });
-            }
-            exportTab.statusLabel.setText(text, juce::dontSendNotification);
-        });
+    try {
+        job.start<tarn::DeliverableTally>(
+            [folder, take = *prepared, phase = seams.jobPhase](tarn::ui::JobRun& run) {
+                return tarn::exportjob::writeTakeFiles(folder, std::move(*take), run, phase);
+            },
+            [this, folder](tarn::DeliverableTally tally) {
+                endExportJob();
+                const auto path = folder.getFullPathName();
+                juce::String text;
+                if (tally.cancelled) {
+                    text = korvex::core::fill(tarn::tr("Export cancelled: {n} file(s) written to {folder}."),
+                                              { { "n", juce::String(tally.written) }, { "folder", path } });
+                } else if (tally.failed > 0) {
+                    text = korvex::core::fill(
+                               tarn::tr("Export incomplete: {failed} file(s) could not be made, {n} written to {folder}."),
+                               { { "failed", juce::String(tally.failed) }, { "n", juce::String(tally.written) },
+                                 { "folder", path } })
+                        + " " + tarn::takeexport::failureText(tally);
+                } else if (tally.written == 0) {
+                    text = tarn::tr("Nothing exported - check the boxes (and capture first).");
+                } else {
+                    exportTab.showInExplorer(folder);
+                    text = korvex::core::fill(tarn::tr("{n} files exported to {folder}"),
+                                              { { "n", juce::String(tally.written) }, { "folder", path } });
+                }
+                exportTab.statusLabel.setText(text, juce::dontSendNotification);
+            });
+    } catch (const std::system_error& error) {
+        jobNotStarted(error);
+    }
 }
 
 void CaptureComponent::exportBundle()
@@ -216,36 +228,40 @@ void CaptureComponent::exportBundle()
     startExportJob(JobKind::bundling);
     showJobPanel(tarn::tr("Making the bundle"), bundle.target.getFileName(), true);
     auto shared = std::make_shared<tarn::exportjob::BundleJob>(std::move(bundle));
-    job.start<tarn::exportjob::BundleMade>(
-        [shared, phase = seams.jobPhase](tarn::ui::JobRun& run) {
-            return tarn::exportjob::makeBundle(std::move(*shared), run, phase);
-        },
-        [this, target = shared->target, leftOut](tarn::exportjob::BundleMade made) {
-            endExportJob();
-            const auto& zip = made.zip;
-            juce::String text;
-            if (!made.reportsWritten) {
-                text = tarn::tr("The bundle was not made: the report could not be written to the temp folder.");
-            } else if (zip.cancelled) {
-                text = tarn::tr("The bundle was not made: it was cancelled.");
-            } else if (zip.tally.failed > 0) {
-                text = korvex::core::fill(tarn::tr("The bundle was not made: {failed} deliverable(s) could not be made."),
-                                          { { "failed", juce::String(zip.tally.failed) } })
-                    + " " + tarn::takeexport::failureText(zip.tally);
-            } else if (zip.ok) {
-                exportTab.showInExplorer(zip.file);
-                text = korvex::core::fill(tarn::tr("Session bundle saved ({n} deliverables + the report): {file}"),
-                                          { { "n", juce::String(zip.deliverables) },
-                                            { "file", zip.file.getFullPathName() } });
-                if (!leftOut.isEmpty())
-                    text << "\n"
-                         << korvex::core::fill(tarn::tr("Left out ({n}): {takes}"),
-                                               { { "n", juce::String(leftOut.size()) },
-                                                 { "takes", leftOut.joinIntoString("; ") } });
-            } else {
-                text = korvex::core::fill(tarn::tr("The bundle was not made: {file} could not be written."),
-                                          { { "file", target.getFullPathName() } });
-            }
-            exportTab.statusLabel.setText(text, juce::dontSendNotification);
-        });
+    try {
+        job.start<tarn::exportjob::BundleMade>(
+            [shared, phase = seams.jobPhase](tarn::ui::JobRun& run) {
+                return tarn::exportjob::makeBundle(std::move(*shared), run, phase);
+            },
+            [this, target = shared->target, leftOut](tarn::exportjob::BundleMade made) {
+                endExportJob();
+                const auto& zip = made.zip;
+                juce::String text;
+                if (!made.reportsWritten) {
+                    text = tarn::tr("The bundle was not made: the report could not be written to the temp folder.");
+                } else if (zip.cancelled) {
+                    text = tarn::tr("The bundle was not made: it was cancelled.");
+                } else if (zip.tally.failed > 0) {
+                    text = korvex::core::fill(tarn::tr("The bundle was not made: {failed} deliverable(s) could not be made."),
+                                              { { "failed", juce::String(zip.tally.failed) } })
+                        + " " + tarn::takeexport::failureText(zip.tally);
+                } else if (zip.ok) {
+                    exportTab.showInExplorer(zip.file);
+                    text = korvex::core::fill(tarn::tr("Session bundle saved ({n} deliverables + the report): {file}"),
+                                              { { "n", juce::String(zip.deliverables) },
+                                                { "file", zip.file.getFullPathName() } });
+                    if (!leftOut.isEmpty())
+                        text << "\n"
+                             << korvex::core::fill(tarn::tr("Left out ({n}): {takes}"),
+                                                   { { "n", juce::String(leftOut.size()) },
+                                                     { "takes", leftOut.joinIntoString("; ") } });
+                } else {
+                    text = korvex::core::fill(tarn::tr("The bundle was not made: {file} could not be written."),
+                                              { { "file", target.getFullPathName() } });
+                }
+                exportTab.statusLabel.setText(text, juce::dontSendNotification);
+            });
+    } catch (const std::system_error& error) {
+        jobNotStarted(error);
+    }
 }

@@ -79,25 +79,35 @@ void CaptureComponent::openPackFile(const juce::File& file)
     const std::filesystem::path path = file.getFullPathName().toStdString();
     auto phase = seams.jobPhase;
     jobKind = JobKind::opening;
-    job.start<tarn::packopen::Outcome>(
-        [path, phase](tarn::ui::JobRun& run) {
-            if (phase)
-                phase("open", run);
-            tarn::pack::ReadLimits limits;
-            limits.cancel = &run.cancel;
-            limits.log = tarn::logLine;
-            std::filesystem::path temporary;
-            try {
-                temporary = korvex::platform::temporaryBase();
-            } catch (...) {
-                // The opener refuses in words when it finds no folder to work in.
-            }
-            return tarn::packopen::open(path, temporary, limits);
-        },
-        [this](tarn::packopen::Outcome outcome) {
-            jobKind = JobKind::none;
-            packOpened(std::move(outcome));
-        });
+    openCancelled = false;
+    try {
+        job.start<tarn::packopen::Outcome>(
+            [path, phase](tarn::ui::JobRun& run) {
+                if (phase)
+                    phase("open", run);
+                tarn::pack::ReadLimits limits;
+                limits.cancel = &run.cancel;
+                limits.log = tarn::logLine;
+                std::filesystem::path temporary;
+                try {
+                    temporary = korvex::platform::temporaryBase();
+                } catch (...) {
+                    // The opener refuses in words when it finds no folder to work in.
+                }
+                return tarn::packopen::open(path, temporary, limits);
+            },
+            [this](tarn::packopen::Outcome outcome) {
+                jobKind = JobKind::none;
+                if (std::exchange(openCancelled, false) && outcome.contents) {
+                    // Cancelled after the opener's last look at its flag.
+                    outcome.contents.reset();
+                    outcome.refused.code = tarn::pack::detail::kCancelled;
+                }
+                packOpened(std::move(outcome));
+            });
+    } catch (const std::system_error& error) {
+        jobNotStarted(error);
+    }
 }
 
 juce::String CaptureComponent::withPacksNote(const juce::String& text)

@@ -346,5 +346,8 @@ void CaptureComponent::wireReadiness()
 // The panel's "Cancel": the running job's flag, by an atomic exchange.
 void CaptureComponent::wirePackOpenPanel()
 {
-    packOpenPanel.onCancel = [this] { job.cancel(); };
+    packOpenPanel.onCancel = [this] {
+        openCancelled = jobKind == JobKind::opening;
+        job.cancel();
+    };
 }

@@ -45,7 +45,16 @@ DeliverableTally writeTakeFiles(const juce::File& folder, tarn::takeexport::Prep
     run.progress.store(0.0);
     if (phase)
         phase("files", run);
-    return tarn::takeexport::writeFiles(folder, std::move(prepared), controlOf(run, 0.0, 1.0));
+    try {
+        return tarn::takeexport::writeFiles(folder, std::move(prepared), controlOf(run, 0.0, 1.0));
+    } catch (const std::exception& error) {
+        // Out of memory for a long take's buffers: the run ends as a failure
+        // rather than ending the program; what was written stays.
+        tarn::logLine(std::string("export: stopped: ") + error.what());
+        DeliverableTally stopped;
+        stopped.failed = 1;
+        return stopped;
+    }
 }
 
 BundleMade makeBundle(BundleJob job, tarn::ui::JobRun& run, const Phase& phase)
