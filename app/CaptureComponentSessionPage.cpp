@@ -192,10 +192,24 @@ void CaptureComponent::saveRig()
 
 void CaptureComponent::setReadOnly(bool fromPackIn)
 {
+    if (fromPackIn && captureTab.noiseButton.getToggleState()) {
+        engine.noiseOn.exchange(false);
+        captureTab.noiseButton.setToggleState(false, juce::dontSendNotification);
+        refreshNoiseButton();
+    }
     fromPack = fromPackIn;
     header.setFromPack(fromPackIn);
+    captureTab.help.setText(CaptureTab::helpText(fromPackIn), juce::dontSendNotification);
+    const float alpha = fromPackIn ? 0.72f : 1.0f;
+    captureTab.cardList.setEnabled(!fromPackIn);
+    captureTab.cardList.setAlpha(alpha);
+    for (auto& row : captureTab.legends)
+        row.setEnabled(!fromPackIn);
+    captureTab.sweepBox.setEnabled(!fromPackIn);
+    captureTab.noiseButton.setEnabled(!fromPackIn);
     sessionTab.form.setEnabled(!fromPackIn);
-    sessionTab.form.setAlpha(fromPackIn ? 0.72f : 1.0f);
+    sessionTab.form.setAlpha(alpha);
+    exportTab.raw.setEnabled(!fromPackIn);
     refreshPageGates();
     resized();
 }

@@ -48,6 +48,15 @@ struct Column {
 
 } // namespace
 
+juce::String CaptureTab::helpText(bool fromPack)
+{
+    return fromPack ? tarn::tr("The placement is the author's, as the pack brought it: shown, not changed. "
+                               "Click a mic to see its place.")
+                    : tarn::tr("Click a mic to select it; a second click on the same spot takes the one beneath "
+                               "it, Esc lets go. Drag it across the cone for the zone and the radius, in the side "
+                               "view for the distance to the grille, and turn it by its handle for the angle.");
+}
+
 CaptureTab::CaptureTab()
 {
     styleLabel(frontTitle, 13.0f, palette::greyText);
@@ -58,10 +67,7 @@ CaptureTab::CaptureTab()
     sideTitle.setText(tarn::tr("Side view: distances").toUpperCase(), juce::dontSendNotification);
     styleLabel(help, 14.0f, palette::greyText);
     help.setJustificationType(juce::Justification::topLeft);
-    help.setText(tarn::tr("Click a mic to select it; a second click on the same spot takes the one beneath it, "
-                          "Esc lets go. Drag it across the cone for the zone and the radius, in the side view for "
-                          "the distance to the grille, and turn it by its handle for the angle."),
-                 juce::dontSendNotification);
+    help.setText(helpText(false), juce::dontSendNotification);
 
     toolbarHolder.onLayout = [this] { layoutToolbar(); };
     for (auto& button : placeButtons) {

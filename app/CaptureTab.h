@@ -64,6 +64,9 @@ public:
     juce::Label frontTitle;
     juce::Label sideTitle;
     juce::Label help;
+    // The help text under the figure, for a session of one's own or one
+    // opened from a pack.
+    static juce::String helpText(bool fromPack);
     std::function<void()> onEscape;
     std::array<LegendRow, 4> legends;
     std::array<PlaceCard, 6> cards;

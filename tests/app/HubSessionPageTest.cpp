@@ -318,11 +318,30 @@ TEST_F(HubSessionPage, TheRigTakesItsDefaultsTheStepBarFollowsItAndAPackSessionL
     EXPECT_TRUE(hub.header.fromPack());
     EXPECT_TRUE(foot.next.isEnabled()) << "a pack's session is never described here";
     EXPECT_EQ(hub.exportTab.cabEditor.getText(), "");
+    // What a pack's session locks besides the form, and what it unlocks again.
+    auto& capture = hub.captureTab;
+    const auto locked = [&] {
+        return std::vector<bool> { !capture.cardList.isEnabled(), !capture.legends[3].isEnabled(),
+                                   !capture.sweepBox.isEnabled(), !capture.noiseButton.isEnabled(),
+                                   !hub.exportTab.raw.isEnabled() };
+    };
+    EXPECT_EQ(locked(), std::vector<bool>(5, true));
+    EXPECT_TRUE(capture.help.getText().startsWith("The placement is the author's"));
 
     hub.setReadOnly(false);
     EXPECT_TRUE(hub.sessionTab.form.isEnabled());
     EXPECT_FLOAT_EQ(hub.sessionTab.form.getAlpha(), 1.0f);
     EXPECT_FALSE(hub.header.fromPack());
+    EXPECT_EQ(locked(), std::vector<bool>(5, false));
+    EXPECT_TRUE(capture.help.getText().startsWith("Click a mic to select it"));
+
+    // The test noise stops when a pack's session opens.
+    capture.noiseButton.setToggleState(true, juce::dontSendNotification);
+    hub.engine.noiseOn = true;
+    hub.setReadOnly(true);
+    EXPECT_FALSE(hub.engine.noiseOn.load());
+    EXPECT_FALSE(capture.noiseButton.getToggleState());
+    hub.setReadOnly(false);
 
     // The catalog menu's question is one of the hub's boxes.
     boxes.clear();
