@@ -262,7 +262,8 @@ TEST_F(SpectrumHubTest, TheMenuSwitchesTheLegendAndTheAnalyser)
     const juce::Point<float> gear { 20.0f, 20.0f };
     view().mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), gear, {}, 0, 0, 0, 0, 0,
                                       &view(), &view(), now, gear, now, 1, false));
-    test::pump();
+    // The menu comes up through the message loop; a loaded machine takes longer.
+    test::pumpUntil([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 5000);
     EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus()) << "a menu was up";
     test::pumpUntil(nullptr, 50);
     EXPECT_TRUE(view().legend.empty()) << "dismissed, it changes nothing";
