@@ -394,4 +394,23 @@ TEST_F(AuditionHubTest, ARecordingEndsWithTheLiveMonitoringAndAQuarterSecondIsTo
     EXPECT_TRUE(hub.userClips.empty());
 }
 
+TEST_F(AuditionHubTest, AFullMinuteEndsTheRecordingByItselfAndCancelDropsIt)
+{
+    auto& hub = hubWithTake();
+    auto& page = hub.reviewTab;
+    click(page.recButton);
+    run(2880000 + 4 * kBlock, tone(2880000, 110.0));
+    EXPECT_EQ(hub.engine.recorder.recorded, 2880000) << "the recorder stops at its end";
+    tick();
+    EXPECT_EQ(hub.engine.recorder.kind(), 0u);
+    EXPECT_FALSE(page.recButton.getToggleState());
+    EXPECT_TRUE(page.playLiveButton.getToggleState()) << "the monitoring goes on";
+    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_NE(boxes.back().getComponent(), nullptr);
+    test::hub::answer(*boxes.back(), "Cancel");
+    test::pumpUntil([&] { return boxes.back() == nullptr; }, 5000);
+    EXPECT_TRUE(hub.userClips.empty());
+    EXPECT_TRUE(hub.library()->listDiSamples("list").value().empty());
+}
+
 } // namespace
