@@ -4,14 +4,6 @@
 
 #include "app/Palette.h"
 
-void CaptureComponent::refreshNoiseButton()
-{
-}
-
-void CaptureComponent::refreshCaptureTab()
-{
-}
-
 // The readiness line and the status line under the Capture button.
 void CaptureComponent::refreshReadiness()
 {
