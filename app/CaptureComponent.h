@@ -290,6 +290,12 @@ public:
     static std::array<MicPlace, tarn::capture::placeCount> defaultPlaces();
     // The rig form's back is "open", so that the rear place is used.
     bool hasOpenBack() const;
+    // The six places a take's channels were captured from: only the places
+    // the channels name are on, with their models (by id in `modelNames`)
+    // and placements, the rest as at start. None when no channel names a place.
+    static std::optional<std::array<MicPlace, tarn::capture::placeCount>>
+    placesOfChannels(const std::vector<tarn::library::TakeChannel>& channels,
+                     const std::map<tarn::library::Id<tarn::library::MicModelTag>, std::string>& modelNames);
     void loadInputs();
     // The question to ask when the input is chosen for the place and another
     // place that is on holds it.
