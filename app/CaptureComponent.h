@@ -796,6 +796,11 @@ public:
     std::function<bool(const std::shared_ptr<PendingCapture>&)> storeCapture;
     // A sweep was started and its result is not handled yet.
     bool capturing = false;
+    // The level curve of each place's last IR (dB per point), shown on its
+    // card while the noise is off; and whether the set-up as it stands was
+    // captured (the Capture button then reads "Capture again").
+    std::array<std::vector<double>, tarn::capture::placeCount> responses;
+    bool setupCaptured = false;
 
     // The six microphone places (grille A to D, room, rear) and the input of
     // each, from 0 (-1: none); the microphone models of the catalog.
