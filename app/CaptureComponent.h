@@ -32,6 +32,8 @@
 //                                 the Export page, the header and the packs
 //                                 need of the hub
 //   CaptureComponentPrepare.cpp   preparing a capture, the capture guard
+//   CaptureComponentReadiness.cpp the ready line, the Capture button, its hint
+//   CaptureComponentStart.cpp     starting a capture, the problems dialog
 //   CaptureComponentAudition.cpp  the live audition's IR, the timer's
 //                                 audition retries
 //   CaptureComponentQuit.cpp      quitting without losing a capture
@@ -55,6 +57,7 @@
 // passes none of them.
 
 #include "app/AppHeader.h"
+#include "app/CaptureReadiness.h"
 #include "app/CaptureRecords.h"
 #include "app/CaptureTab.h"
 #include "app/DeletedSessionsPanel.h"
@@ -344,7 +347,28 @@ public:
     void fillModelCombo(juce::ComboBox& box, const juce::String& wanted) const;
     void refreshNoiseButton();
     void refreshCaptureTab();
+    // Shows the meters, level labels and zones on the six place cards.
+    void updateMeters();
+
+    // --- capture readiness and starting a capture ---
+
+    using Readiness = tarn::capture::Readiness;
+    // The ready line, the Capture button (enabled, and its text) and the
+    // hint line under it, from the places, the device, the rig and the
+    // status text; keeps the readiness for the ready line's clicks.
     void refreshReadiness();
+    // The hint for the readiness.
+    juce::String readinessText(const Readiness& result) const;
+    // The Capture button: a refusal on the status line, the set-up's
+    // problems in the problems dialog, or the sweep starts.
+    void startCapture();
+    // What keeps the places from being captured, one line each; empty when
+    // nothing does.
+    juce::StringArray checkMicSetup() const;
+    // The problem lines in a small dialog with "Copy" and "OK".
+    void showProblemsDialog(const juce::StringArray& problems);
+    // Stops the test noise before a sweep.
+    void stopNoise();
 
     // --- the library road: another library, the recent ones, the fault
     // dialog and the library copy ---
@@ -816,6 +840,12 @@ public:
     std::array<bool, tarn::capture::placeCount> noInputChosen {};
     // The input channels of the running device; 0 when none runs.
     int inputCount = 0;
+    // Each place's level while the noise plays (tarn::placement::Level: 0 none
+    // yet, 1 low, 2 in range, 3 hot), and the readiness computed last.
+    tarn::capture::PlaceZones levelZones {};
+    Readiness readiness;
+    // The problems dialog while it shows.
+    juce::Component::SafePointer<juce::DialogWindow> problemsDialog;
     // The input items last put into each place's box, joined by line breaks.
     std::array<juce::String, tarn::capture::placeCount> inputItemsText;
     // The question about an input another place holds; a new one replaces it.

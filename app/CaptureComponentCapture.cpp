@@ -12,10 +12,8 @@ void CaptureComponent::refreshCaptureTab()
 {
 }
 
-// The readiness line and the status line under the Capture button.
-void CaptureComponent::refreshReadiness()
+void CaptureComponent::updateMeters()
 {
-    captureTab.setStatus(statusText, statusLevel != 0 ? tarn::ui::palette::lightOrange : tarn::ui::palette::greyText);
 }
 
 // The end of a sweep, on the message thread.

@@ -66,6 +66,7 @@ void CaptureComponent::wireFeatureSwitches()
 // The Capture page's own controls.
 void CaptureComponent::wireCaptureTab()
 {
+    captureTab.captureButton.onClick = [this] { startCapture(); };
     for (int i = 0; i < tarn::capture::placeCount; ++i) {
         auto& card = captureTab.cards[static_cast<std::size_t>(i)];
         card.inputBox.onChange = [this, i] { chooseInput(i); };
