@@ -20,7 +20,7 @@ CaptureComponent::CaptureComponent(std::filesystem::path defaultLibrary, Seams s
     : seams(std::move(seamsIn))
     , libraries { std::move(defaultLibrary) }
     , update(tarn::appdata::dataFolder(), tarn::kVersionText, seams.makeRequest)
-    , deviceRule(deviceManager, update.settings)
+    , deviceRule(deviceManager, update.settings, seams.clock)
     , badge(update.checker, tarn::badgeConfig(tarn::buildVersions()), "Standalone")
 {
     // 1. The device rule and the setup panel's device controls.

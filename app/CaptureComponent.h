@@ -138,6 +138,8 @@ public:
         // Ends the program in place of JUCE's quit (the library fault
         // dialog's "Quit").
         std::function<void()> quit {};
+        // The device rule's millisecond clock in place of the system's.
+        tarn::DeviceRule::Clock clock {};
     };
 
     // Held while several library steps run: their failures are collected and
@@ -347,8 +349,6 @@ public:
     void fillModelCombo(juce::ComboBox& box, const juce::String& wanted) const;
     void refreshNoiseButton();
     void refreshCaptureTab();
-    // Shows the meters, level labels and zones on the six place cards.
-    void updateMeters();
 
     // --- capture readiness and starting a capture ---
 
@@ -369,6 +369,39 @@ public:
     void showProblemsDialog(const juce::StringArray& problems);
     // Stops the test noise before a sweep.
     void stopNoise();
+
+    // --- the 20 Hz tick's Capture page steps (CaptureComponentMeters.cpp) ---
+
+    // The test noise stops when its button is not on screen.
+    void stopHiddenNoise();
+    // Lists the running device's leading active inputs when they or the
+    // device changed, and gives unset places the free ones.
+    void listInputs();
+    // Takes the engine's input peaks into the six meters.
+    void readMeters();
+    // Shows the meters, the level labels and the level zones on the cards.
+    void updateMeters();
+    // Every meter and level zone back to silence.
+    void resetMeters();
+    // Each place's input meter from its own input again (its input changed).
+    void resetMeter(int place);
+    // The blink of the fields still missing, while the Capture page shows.
+    void pulseStep();
+    // One step of giving the library's free pages back, when nothing of a
+    // capture is under way.
+    void reclaimStep();
+
+    // --- refreshing the Capture page (CaptureComponentRefresh.cpp) ---
+
+    // The place is on and, for the rear, the rig's back is open.
+    bool placeUsable(int place, bool openBack) const;
+    // Sets the card's Radius, Distance and Angle rows.
+    void refreshValueRows(int place);
+    // Rebuilds the placement figure when its text changed.
+    void refreshScene();
+    // Stores the pulse level and tints the boxes of places that lack a model
+    // or an input.
+    void pulseMissing(double level);
 
     // --- the library road: another library, the recent ones, the fault
     // dialog and the library copy ---
@@ -851,6 +884,33 @@ public:
     // The question about an input another place holds; a new one replaces it.
     tarn::ui::OwnedAlert inputAsk;
     std::vector<tarn::library::CatalogEntry<tarn::library::MicModelTag>> micModels;
+    // The place selected on the Capture page (-1: none).
+    int selectedPlace = -1;
+
+    // The running device's leading active inputs as last listed (at most 64
+    // names; inputCount is their number), the count when they were listed,
+    // the device's name, and its key: type, input and output device names,
+    // one a line.
+    juce::StringArray inputNames;
+    int listedInputs = 0;
+    juce::String interfaceName;
+    juce::String deviceKey;
+    // Each place's input meter: the smoothed level and the held peak in dB,
+    // and the ticks since the peak was last reached.
+    struct Meter {
+        float levelDb = -120.0f;
+        float holdDb = -120.0f;
+        int holdTicks = 0;
+    };
+    std::array<Meter, tarn::capture::placeCount> meters {};
+    // The noise state the last meter update saw, and the blink level of the
+    // missing fields (0, 0.5 or 1).
+    bool noiseSeen = false;
+    double pulseLevel = 0.0;
+    // The library may hold free pages to give back, and the ticks to wait
+    // before the next step.
+    bool reclaimWanted = true;
+    int reclaimWait = 0;
 
     // The Capture page's status line: its text and level (0 plain, 1
     // warning), the clip warning waiting for the next line and the one shown.

@@ -4,18 +4,6 @@
 
 #include "app/Palette.h"
 
-void CaptureComponent::refreshNoiseButton()
-{
-}
-
-void CaptureComponent::refreshCaptureTab()
-{
-}
-
-void CaptureComponent::updateMeters()
-{
-}
-
 // The end of a sweep, on the message thread.
 void CaptureComponent::handleAsyncUpdate()
 {
