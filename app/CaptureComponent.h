@@ -568,6 +568,7 @@ public:
     std::vector<const DiClip*> allSamples() const;
     // The selected DI clip at the device rate (empty without one).
     std::vector<float> resampledClip() const;
+    const DiClip* selectedClip() const;
     // True, with the status line saying so, when a clip of that many frames
     // does not fit the DI source slot.
     bool clipTooLong(std::int64_t frames);
@@ -577,6 +578,18 @@ public:
                        int sampleRate, const std::vector<float>& samples);
     // The "×" of the DI row: asks, then deletes the selected user sample.
     void deleteSelectedUserSample();
+    // The DI row's play button (the selected clip through the mix), "Play
+    // live" turned on or off, and Rec turned on or off (or the timer ending
+    // a recording): the riff is trimmed, named and stored as a user sample.
+    void playSampleThroughMix();
+    void liveMonitoringClicked();
+    void startSampleRecording();
+    void finishSampleRecording();
+    // Ends the audition (the play/stop button also stops the play slot).
+    void stopSampleAudition(bool playSlotToo);
+    // A step of a drag while the audition runs: the timer gives the live
+    // convolver the mix once per tick, not once per step.
+    void markLiveIrStale();
     void applyOptionalFeatures();
     // Names, colours and captions for the channels of the take in view.
     void labelChannels();
@@ -940,6 +953,10 @@ public:
     // waits for the convolver's change to end.
     tarn::SampleRecorder recorder { engine };
     tarn::LiveIr liveIr;
+    // The mix changed since the live IR was last made; the device rate the
+    // clip in the source slot was made for.
+    bool liveIrStale = false;
+    double clipRate = 0.0;
 
     KnobLNF knobLook;
 
@@ -982,6 +999,8 @@ public:
     // the IR"), and the DI file chooser.
     tarn::ui::OwnedAlert mixQuestion;
     std::unique_ptr<juce::FileChooser> diChooser;
+    // The name prompt of a recorded riff.
+    tarn::ui::OwnedAlert samplePrompt;
 
     tarn::ui::AppHeader header { update.checker };
     juce::TooltipWindow tooltips { this, 700 };
@@ -1053,9 +1072,15 @@ private:
     // The fault dialog's chosen file.
     void openChosenLibrary(const juce::Array<juce::File>& files);
     void resetPlaybackSlots();
-    // The 20 Hz timer's audition duties: the IR again after a device start
-    // during an audition, the pending IR, the DI recorder's arming.
+    // The 20 Hz timer's audition duties: a recording still being taken, the
+    // IR again after a device start or a drag, what waited for the audio
+    // thread (clip, source kind, recorder, IR), the recording's clock and end.
     void tickAudition();
+    // The play/stop button's flag follows the clip playing.
+    void refreshPlayButton();
+    // After a device start during an audition: the IR again, and a clip made
+    // for another rate again at the new one.
+    void restartAudition();
     // The first visible child that is neither the header, the pages, the
     // chain, the check row nor the tooltip window: an overlay.
     juce::Component* overlayInView() const;

@@ -197,6 +197,20 @@ void CaptureComponent::wireMixPage()
     };
     engine.loop.store(page.loopButton.getToggleState());
     page.loopButton.onClick = [this] { engine.loop.store(reviewTab.loopButton.getToggleState()); };
+    page.playStopButton.onClick = [this] {
+        if (recorder.currentKind() == 1)
+            stopSampleAudition(true);
+        else
+            playSampleThroughMix();
+        refreshPlayButton();
+    };
+    page.playLiveButton.onClick = [this] { liveMonitoringClicked(); };
+    page.recButton.onClick = [this] {
+        if (reviewTab.recButton.getToggleState())
+            startSampleRecording();
+        else
+            finishSampleRecording();
+    };
     page.inputBox.onChange
         = [this] { engine.liveInputChannel.store(std::max(reviewTab.inputBox.getSelectedId() - 1, 0)); };
     page.loadFileButton.onClick = [this] {
