@@ -1,4 +1,5 @@
 #include "app/DiClips.h"
+#include "app/Resources.h"
 
 #include "tests/Scratch.h"
 
@@ -6,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -63,6 +66,36 @@ TEST(FactoryClips, AllThreeInTheTableOrder)
     EXPECT_EQ(clips[0].name, "vorlanes-hard-day");
     EXPECT_EQ(clips[1].name, "deep-space");
     EXPECT_EQ(clips[2].name, "eleven-light-years");
+}
+
+// The program's own clips: each decodes within the loader's limits as a dry
+// guitar phrase would (seconds long, loud but not clipped, silent only
+// between notes, nothing below the strings).
+TEST(FactoryClips, TheProgramsOwnDecodeAsDryPhrases)
+{
+    const auto clips = loadFactoryClips(&tarn::resources::factoryClip);
+    ASSERT_EQ(clips.size(), 3u);
+    for (const auto& clip : clips) {
+        EXPECT_EQ(clip.sampleRate, 48000.0) << clip.name;
+        const double seconds = static_cast<double>(clip.samples.size()) / clip.sampleRate;
+        EXPECT_GT(seconds, 4.0) << clip.name;
+        EXPECT_LT(seconds, 20.0) << clip.name;
+        double peak = 0.0, energy = 0.0, sum = 0.0;
+        std::size_t quiet = 0;
+        for (const float s : clip.samples) {
+            ASSERT_TRUE(std::isfinite(s)) << clip.name;
+            peak = std::max(peak, static_cast<double>(std::abs(s)));
+            energy += static_cast<double>(s) * s;
+            sum += s;
+            quiet += std::abs(s) < 1e-3f ? 1 : 0;
+        }
+        const double n = static_cast<double>(clip.samples.size());
+        EXPECT_GT(peak, 0.3) << clip.name;
+        EXPECT_LT(peak, 0.9) << clip.name;
+        EXPECT_GT(std::sqrt(energy / n), 0.01) << clip.name;
+        EXPECT_LT(std::abs(sum / n), 1e-3) << clip.name << " has an offset";
+        EXPECT_LT(static_cast<double>(quiet) / n, 0.5) << clip.name << " is mostly silence";
+    }
 }
 
 TEST(ClipFromSample, IsTheMeanOfTheChannelsPerFrame)
