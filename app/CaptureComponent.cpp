@@ -165,6 +165,7 @@ CaptureComponent::~CaptureComponent()
     for (auto* panel : { static_cast<juce::Component*>(&deletedPanel), static_cast<juce::Component*>(&setupPanel) })
         if (auto* dialog = panel->findParentComponentOfClass<juce::DialogWindow>())
             delete dialog;
+    delete problemsDialog.getComponent();
     // A long job is asked to stop and joined while the library is still open.
     job.stop();
     // The members go in reverse order: the pack maker (which cancels a build
