@@ -393,8 +393,6 @@ public:
 
     // --- refreshing the Capture page (CaptureComponentRefresh.cpp) ---
 
-    // The place is on and, for the rear, the rig's back is open.
-    bool placeUsable(int place, bool openBack) const;
     // Sets the card's Radius, Distance and Angle rows.
     void refreshValueRows(int place);
     // Rebuilds the placement figure when its text changed.

@@ -167,7 +167,7 @@ void CaptureComponent::updateMeters()
         card.meter.setVisible(!showResponse);
         card.levelLabel.setVisible(!showResponse);
 
-        if (noise && hasInput && placeUsable(static_cast<int>(place), openBack)) {
+        if (noise && hasInput && tarn::capture::isActivePlace(places, openBack, static_cast<int>(place))) {
             const auto zone = meter.holdDb < lowDb ? tarn::placement::Level::low
                 : meter.holdDb > hotDb             ? tarn::placement::Level::hot
                                                    : tarn::placement::Level::inRange;

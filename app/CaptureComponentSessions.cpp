@@ -150,6 +150,7 @@ void CaptureComponent::deleteSession()
                     libraryFailed(tarn::tr(kNotDeleted), trashed.refusal());
                     return;
                 }
+                reclaimWanted = true;
                 session.reset();
                 std::erase_if(sessions, [asked](const auto& row) { return row.id == asked; });
                 if (!successor || *successor == asked || !openSession(*successor))
@@ -180,6 +181,7 @@ void CaptureComponent::deleteSessionAt(int row)
                     libraryFailed(tarn::tr(kNotDeleted), trashed.refusal());
                     return;
                 }
+                reclaimWanted = true;
                 std::erase_if(sessions, [id](const auto& row) { return row.id == id; });
                 refreshSession(true);
             });
@@ -200,6 +202,7 @@ void CaptureComponent::forgetDeleted(int row)
                 StatusHold hold(*this);
                 if (const auto removed = library()->removeSession(kNotDeleted, id); !removed.ok())
                     libraryFailed(tarn::tr(kNotDeleted), removed.refusal());
+                reclaimWanted = true;
                 readDeletedSessions();
             });
 }
@@ -225,6 +228,7 @@ void CaptureComponent::emptyDeleted()
                         break; // those removed before it stay removed
                     }
                 }
+                reclaimWanted = true;
                 readDeletedSessions();
             });
 }

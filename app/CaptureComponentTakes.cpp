@@ -274,6 +274,7 @@ void CaptureComponent::deleteTake()
                     libraryFailed(tarn::tr(notDeleted), removed.refusal());
                     return;
                 }
+                reclaimWanted = true;
                 readTakes(std::nullopt);
                 if (takes.empty())
                     clearTake();
