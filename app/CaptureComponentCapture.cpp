@@ -10,6 +10,7 @@ void CaptureComponent::refreshNoiseButton()
 
 void CaptureComponent::refreshCaptureTab()
 {
+    refreshScene();
 }
 
 // The readiness line and the status line under the Capture button.
