@@ -3,6 +3,7 @@
 
 #include "app/CaptureComponent.h"
 
+#include "app/CaptureReadiness.h"
 #include "app/FigurePointer.h"
 #include "app/Palette.h"
 #include "kit/core/AppTexts.h"
@@ -18,13 +19,7 @@
 namespace {
 
 using tarn::capture::placeCount;
-using tarn::capture::rearPlace;
 namespace placement = tarn::placement;
-
-bool isBlank(const std::string& text)
-{
-    return text.find_first_not_of(" \t\r\n") == std::string::npos;
-}
 
 bool differs(double a, double b)
 {
@@ -42,11 +37,13 @@ placement::Scene CaptureComponent::currentScene() const
     scene.accent = tarn::ui::colourText(tarn::ui::palette::accent);
     scene.accentLight = tarn::ui::colourText(tarn::ui::palette::lightViolet);
     scene.secondAccent = tarn::ui::colourText(tarn::ui::palette::orange);
+    scene.pulse = pulseLevel;
+    const bool noise = engine.noiseOn.load(std::memory_order_acquire);
     for (int i = 0; i < placeCount; ++i) {
         const auto at = static_cast<std::size_t>(i);
         const MicPlace& p = places[at];
         placement::MicEntry& mic = scene.mics[at];
-        mic.on = p.on && (i != rearPlace || openBack);
+        mic.on = tarn::capture::isActivePlace(places, openBack, i);
         mic.colour = tarn::ui::colourText(tarn::ui::channelColours[at]);
         placement::setMicModel(mic, p.model);
         mic.radiusMm = p.radiusMm;
@@ -57,7 +54,8 @@ placement::Scene CaptureComponent::currentScene() const
         mic.scanStepMm = p.scanStepMm;
         mic.scanEndMm = p.scanEndMm;
         const bool inputMissing = inputCount > 0 && (inputOf[at] < 0 || inputOf[at] >= inputCount);
-        mic.problem = !fromPack && mic.on && (isBlank(p.model) || inputMissing);
+        mic.problem = !fromPack && mic.on && (tarn::capture::isBlankModel(p.model) || inputMissing);
+        mic.level = noise ? static_cast<placement::Level>(levelZones[at]) : placement::Level::none;
     }
     return scene;
 }
@@ -97,9 +95,7 @@ void CaptureComponent::refreshScene()
 
 void CaptureComponent::selectPlace(int place)
 {
-    const bool active = place >= 0 && place < placeCount && places[static_cast<std::size_t>(place)].on
-                        && (place != rearPlace || hasOpenBack());
-    if (!active)
+    if (!tarn::capture::isActivePlace(places, hasOpenBack(), place))
         place = -1;
     if (place == selectedPlace)
         return;

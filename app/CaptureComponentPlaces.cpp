@@ -4,6 +4,7 @@
 
 #include "app/CaptureComponent.h"
 
+#include "app/CaptureReadiness.h"
 #include "kit/core/AppTexts.h"
 #include "kit/core/Template.h"
 #include "kit/core/Text.h"
@@ -17,7 +18,6 @@
 namespace {
 
 using tarn::capture::placeCount;
-using tarn::capture::rearPlace;
 
 // A scan step typed into a scan row: on the 0.01 mm grid and 1 to 50 mm.
 std::optional<double> typedStep(const juce::String& text)
@@ -130,9 +130,8 @@ void CaptureComponent::restoreCaptureSetup()
 bool CaptureComponent::canSwitchOff(int place) const
 {
     const bool openBack = hasOpenBack();
-    if (place < 0 || place >= placeCount || (place == rearPlace && !openBack))
-        return false;
-    return places[static_cast<std::size_t>(place)].on && tarn::capture::activePlaceCount(places, openBack) > 1;
+    return tarn::capture::isActivePlace(places, openBack, place)
+           && tarn::capture::activePlaceCount(places, openBack) > 1;
 }
 
 void CaptureComponent::switchPlaceOff(int place)
@@ -152,6 +151,7 @@ void CaptureComponent::switchPlaceOn(int place)
     if (place < 0 || place >= placeCount)
         return;
     places[static_cast<std::size_t>(place)].on = true;
+    levelZones[static_cast<std::size_t>(place)] = 0; // no level yet
     setupChanged();
 }
 
@@ -246,6 +246,16 @@ void CaptureComponent::wirePlaceControls()
         legend.stepEditor.onFocusLost = [this] { refreshCaptureTab(); };
         legend.edgeEditor.onFocusLost = [this] { refreshCaptureTab(); };
     }
+
+    // The level-setting noise: its button toggles it.
+    page.noiseButton.setClickingTogglesState(true);
+    page.noiseButton.onClick = [this] {
+        engine.noiseOn.exchange(captureTab.noiseButton.getToggleState(), std::memory_order_acq_rel);
+        refreshNoiseButton();
+        statusText = {};
+        updateMeters();
+        refreshReadiness();
+    };
 
     // The sweep lengths, each with the tail that follows it.
     page.sweepBox.clear(juce::dontSendNotification);

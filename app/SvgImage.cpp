@@ -3,7 +3,6 @@
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -23,7 +22,8 @@ struct SvgImage::Document {
 
 namespace {
 
-std::atomic<std::uint64_t> readCount { 0 };
+// Message thread only, as every SvgImage.
+std::uint64_t reads = 0;
 
 bool usable(const juce::AffineTransform& t)
 {
@@ -39,9 +39,9 @@ bool usable(const juce::AffineTransform& t)
 SvgImage::SvgImage() = default;
 SvgImage::~SvgImage() = default;
 
-std::uint64_t SvgImage::documentsRead()
+std::uint64_t SvgImage::documentsRead() noexcept
 {
-    return readCount.load(std::memory_order_relaxed);
+    return reads;
 }
 
 bool SvgImage::setText(std::string_view text)
@@ -56,7 +56,7 @@ bool SvgImage::setText(std::string_view text)
         return true;
 
     // No base file: a document cannot reach out to other files.
-    readCount.fetch_add(1, std::memory_order_relaxed);
+    ++reads;
     GError* error = nullptr;
     RsvgHandle* handle
         = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(text_.data()), text_.size(), &error);

@@ -26,7 +26,7 @@ public:
     bool setText(std::string_view text);
     const std::string& text() const { return text_; }
     // How many texts every SvgImage of the program has read so far.
-    static std::uint64_t documentsRead();
+    static std::uint64_t documentsRead() noexcept;
     bool hasDocument() const { return document_ != nullptr; }
 
     // The document's view box in its own units (its pixel size when it has

@@ -299,10 +299,11 @@ TEST_F(HubPlaces, TheScanRowStartsAScanAtTheRadiusAndStoresWhatIsTyped)
         EXPECT_TRUE(scans.ok());
         return scans.value();
     };
-    // Text changes reach the hub as the editor posts them.
+    // What the editor's text change calls, at once: a posted change could
+    // meet a refresh of the page, which rewrites an editor the user is not in.
     const auto type = [&](juce::TextEditor& editor, const juce::String& text) {
-        editor.setText(text, true);
-        test::pumpUntil(nullptr, 30);
+        editor.setText(text, false);
+        editor.onTextChange();
     };
 
     a.radiusMm = 42.004;
@@ -345,6 +346,34 @@ TEST_F(HubPlaces, TheScanRowStartsAScanAtTheRadiusAndStoresWhatIsTyped)
     row.scan.setToggleState(true, juce::dontSendNotification);
     row.scan.onClick();
     EXPECT_EQ(a.scanStepMm, 12.35);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HubPlaces, TheNoiseButtonTogglesTheNoiseAndTheSweepBoxOffersFourLengths)
+{
+    auto& hub = makeHub();
+    auto& noise = hub.captureTab.noiseButton;
+    hub.statusText = "the last take";
+    noise.setToggleState(true, juce::dontSendNotification); // as its click does
+    noise.onClick();
+    EXPECT_TRUE(hub.engine.noiseOn.load());
+    EXPECT_TRUE(noise.getButtonText().endsWith("Stop the noise")) << noise.getButtonText();
+    EXPECT_EQ(hub.statusText, "");
+    noise.setToggleState(false, juce::dontSendNotification);
+    noise.onClick();
+    EXPECT_FALSE(hub.engine.noiseOn.load());
+    EXPECT_TRUE(noise.getClickingTogglesState());
+
+    auto& sweep = hub.captureTab.sweepBox;
+    juce::StringArray items;
+    for (int i = 0; i < sweep.getNumItems(); ++i)
+        items.add(juce::String(sweep.getItemId(i)) + ": " + sweep.getItemText(i));
+    EXPECT_EQ(items.joinIntoString(" | "), "5: Sweep 5 s, tail 1.0 s | 10: Sweep 10 s, tail 1.6 s | "
+                                           "15: Sweep 15 s, tail 2.2 s | 20: Sweep 20 s, tail 2.7 s");
+    EXPECT_EQ(sweep.getSelectedId(), 5);
 }
 
 } // namespace
