@@ -42,8 +42,9 @@
 //   CaptureComponentMixes.cpp     the take in view and its mixes, the mix menu
 //   CaptureComponentStandIns.cpp  what the Mix page calls of pages still to
 //                                 come, doing nothing until they land
-//   CaptureComponentPageCalls.cpp what the library road asks of pages that
-//                                 are still to come, as far as it needs it
+//   CaptureComponentPlaces.cpp    the microphone places: a take's, a
+//                                 session's set-up, on and off, radius scans
+//   CaptureComponentFigure.cpp    the placement figure and its mouse
 //   CaptureComponentSessionPage.cpp  the session lists on the pages, the open
 //                                 session's name, rig and cab name
 //   CaptureComponentSpectrum.cpp  the Mix page's spectra, their legend, the
@@ -395,11 +396,42 @@ public:
 
     // Sets the card's Radius, Distance and Angle rows.
     void refreshValueRows(int place);
-    // Rebuilds the placement figure when its text changed.
-    void refreshScene();
     // Stores the pulse level and tints the boxes of places that lack a model
     // or an input.
     void pulseMissing(double level);
+
+    // --- the placement figure and the place controls
+    // (CaptureComponentFigure.cpp, CaptureComponentPlaces.cpp) ---
+
+    // The Capture page's scene and its labels, from the places.
+    tarn::placement::Scene currentScene() const;
+    tarn::placement::Labels figureLabels() const;
+    // Lays the figure out again (not while a drag holds it) and gives the
+    // figure view its SVG text, which it reads only when the text changed.
+    void refreshScene();
+    // Selects the place when it is active, else none; marks its card and
+    // scrolls the card list to it.
+    void selectPlace(int place);
+    // The place card's model box changed, and the prompt of "Add model...".
+    void chooseModel(int place);
+    void addModelPrompt(int place);
+    // The model box refilled with the place's model after "Add model...".
+    void resetModelCombo(juce::ComboBox& box, const juce::String& model);
+    // The place is valid, on, and not the last usable place.
+    bool canSwitchOff(int place) const;
+    void switchPlaceOff(int place);
+    void switchPlaceOn(int place);
+    // The scan row of a grille place: its toggle, its step and its end edited.
+    void scanToggled(int place);
+    void scanStepEdited(int place);
+    void scanEndEdited(int place);
+    // The figure's mouse, in the figure view's pixels.
+    void figureDown(juce::Point<float> point);
+    void figureDrag(juce::Point<float> point);
+    void figureUp(juce::Point<float> point);
+    void figureMove(juce::Point<float> point);
+    void figureExit();
+    juce::MouseCursor figureCursor(juce::Point<float> point) const;
 
     // --- the library road: another library, the recent ones, the fault
     // dialog and the library copy ---
@@ -515,8 +547,12 @@ public:
     void renameSession(tarn::library::Id<tarn::library::SessionTag> asked, const juce::String& text);
     void cloneSession(const juce::String& text);
 
-    // --- what the library road asks of the pages (see CaptureComponentPageCalls.cpp) ---
+    // --- what opening a session or a library asks of the Capture page ---
+
+    // The six places from the open session: its last captured take's places
+    // and its stored radius scans.
     void restoreCaptureSetup();
+    // Reads the microphone catalog.
     void loadMicModels();
 
     // --- the Session page's records (CaptureComponentSessionPage.cpp) ---
@@ -895,8 +931,6 @@ public:
     // The question about an input another place holds; a new one replaces it.
     tarn::ui::OwnedAlert inputAsk;
     std::vector<tarn::library::CatalogEntry<tarn::library::MicModelTag>> micModels;
-    // The place selected on the Capture page (-1: none).
-    int selectedPlace = -1;
 
     // The running device's leading active inputs as last listed (at most 64
     // names; inputCount is their number), the count when they were listed,
@@ -922,6 +956,20 @@ public:
     // before the next step.
     bool reclaimWanted = true;
     int reclaimWait = 0;
+
+    // The place selected on the Capture page and the one under the pointer
+    // in the figure (-1: none); the press in the figure: its place (-1: no
+    // press), the part it hit, whether it selected another place, whether the
+    // pointer moved far enough to drag, where it was, and a body drag's
+    // distance from the pointer to the microphone's side-view anchor.
+    int selectedPlace = -1;
+    int hoveredPlace = -1;
+    int pressedPlace = -1;
+    tarn::placement::HitPart pressPart = tarn::placement::HitPart::body;
+    bool pressChangedSelection = false;
+    bool dragging = false;
+    juce::Point<float> pressPoint;
+    float grabOffset = 0.0f;
 
     // The Capture page's status line: its text and level (0 plain, 1
     // warning), the clip warning waiting for the next line and the one shown.
@@ -1045,6 +1093,9 @@ private:
     void wireRigForm();
     void wireMixPage();
     void wireCaptureButtons();
+    // The Capture page's place controls and its figure (the page's own files).
+    void wirePlaceControls();
+    void wireFigure();
     void wireExportPage();
     void wireNavigation();
     void wireSessionPage();

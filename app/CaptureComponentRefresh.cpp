@@ -252,9 +252,3 @@ void CaptureComponent::pulseMissing(double level)
     if (missing)
         refreshScene();
 }
-
-// The placement figure is rebuilt by the figure's own refresh; until it is
-// here, the page shows the figure it has.
-void CaptureComponent::refreshScene()
-{
-}

@@ -76,6 +76,8 @@ void CaptureComponent::wireCaptureTab()
             editor.onFocusLost = [this, i, row] { commitValueRow(i, row); };
         }
     }
+    wirePlaceControls();
+    wireFigure();
 }
 
 // The header's session menu and arrows, its gear menu, device line and
