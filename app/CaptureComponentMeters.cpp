@@ -27,12 +27,8 @@ constexpr std::int32_t reclaimPages = 16;
 
 void CaptureComponent::stopHiddenNoise()
 {
-    if (!engine.noiseOn.load() || captureTab.noiseButton.isShowing())
-        return;
-    engine.noiseOn.exchange(false);
-    captureTab.noiseButton.setToggleState(false, juce::dontSendNotification);
-    refreshNoiseButton();
-    updateMeters();
+    if (engine.noiseOn.load() && !captureTab.noiseButton.isShowing())
+        stopNoise();
 }
 
 void CaptureComponent::refreshNoiseButton()
