@@ -17,8 +17,3 @@ void CaptureComponent::refreshReadiness()
 {
     captureTab.setStatus(statusText, statusLevel != 0 ? tarn::ui::palette::lightOrange : tarn::ui::palette::greyText);
 }
-
-// The end of a sweep, on the message thread.
-void CaptureComponent::handleAsyncUpdate()
-{
-}

@@ -16,6 +16,9 @@ void CaptureComponent::timerCallback()
     // The Mix page's live spectrum.
     updateSpectrum();
 
+    // A sweep that the device stopped or restarted.
+    noteInterruptedCapture();
+
     // The DI audition: its IR after a device start, the IR and the recording
     // that waited for the audio thread.
     tickAudition();
