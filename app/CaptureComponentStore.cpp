@@ -9,15 +9,15 @@
 #include "kit/core/AppTexts.h"
 #include "kit/core/Template.h"
 
-#include <cctype>
+#include <array>
 #include <set>
+#include <utility>
 
 void CaptureComponent::saveTakeToSession(const std::vector<std::vector<double>>& recordings,
                                          const tarn::CaptureResult& result, const juce::String& line)
 {
-    auto* device = openDevice();
-    const std::string name = device != nullptr ? device->getName().toStdString() : std::string();
-    auto pending = tarn::capture::makePendingCapture(capture, recordings, result, engine.sampleRate, name, line);
+    auto pending = tarn::capture::makePendingCapture(capture, recordings, result, engine.sampleRate,
+                                                     interfaceName.toStdString(), line);
 
     auto* lib = library();
     if (lib == nullptr || takes.empty() || takes.back().source != "capture") {
@@ -117,8 +117,17 @@ bool CaptureComponent::commitCapture(std::shared_ptr<PendingCapture> pending)
     keptCapture.reset();
     showKeptButtons();
 
+    // Reading the takes refreshes the session view, which clears the cards'
+    // result lines: this capture's peaks are put back.
+    std::array<std::pair<juce::String, juce::Colour>, tarn::capture::placeCount> peaks;
+    for (std::size_t p = 0; p < peaks.size(); ++p) {
+        const auto& line = captureTab.cards[p].resultLine;
+        peaks[p] = { line.getText(), line.findColour(juce::Label::textColourId) };
+    }
     readTakes(std::nullopt);
     selectTake(stored.value().id);
+    for (std::size_t p = 0; p < peaks.size(); ++p)
+        captureTab.cards[p].showResult(peaks[p].first, peaks[p].second);
     const juce::String take = hasTakeInView() ? tarn::takeTitle(takes[static_cast<std::size_t>(selectedTake)])
                                               : juce::String();
     noteResponses(*pending);
