@@ -24,16 +24,19 @@
 //   CaptureComponentTimer.cpp     the 20 Hz tick
 //   CaptureComponentWiring.cpp    the callbacks of the pages and panels
 //   CaptureComponentSessions.cpp, CaptureComponentTakes.cpp,
-//   CaptureComponentCapture.cpp, CaptureComponentMixer.cpp,
-//   CaptureComponentDi.cpp, CaptureComponentExport.cpp,
+//   CaptureComponentMixer.cpp, CaptureComponentDi.cpp, CaptureComponentExport.cpp,
 //   CaptureComponentHeader.cpp, CaptureComponentPacks.cpp
 //                                 what the sessions, takes and catalogs, the
-//                                 Capture page, the mixer, the DI audition,
+//                                 mixer, the DI audition,
 //                                 the Export page, the header and the packs
 //                                 need of the hub
 //   CaptureComponentPrepare.cpp   preparing a capture, the capture guard
 //   CaptureComponentReadiness.cpp the ready line, the Capture button, its hint
 //   CaptureComponentStart.cpp     starting a capture, the problems dialog
+//   CaptureComponentFinish.cpp    the end of a sweep: gates, peaks, rejection
+//   CaptureComponentStore.cpp     storing a capture, the replace question,
+//                                 "Retry saving" and "Discard"
+//   CaptureComponentScans.cpp     after a stored take: curves and scans
 //   CaptureComponentAudition.cpp  the live audition's IR, the timer's
 //                                 audition retries
 //   CaptureComponentQuit.cpp      quitting without losing a capture
@@ -290,6 +293,39 @@ public:
     {
         return captureFinished.load(std::memory_order_acquire) || isUpdatePending();
     }
+    // --- finishing and storing a capture, and what follows a stored take ---
+
+    // Each recorded channel's peak on its place card; the warnings of clipped
+    // inputs wait in clipWarning for the next status text.
+    void showPeaks(const std::vector<tq::GateReport>& reports);
+    // Empties every card's result line and both clip warnings.
+    void clearPlaceResults();
+    // The timer's step for a sweep that the device stopped or restarted.
+    void noteInterruptedCapture();
+    // A good set of IRs becomes the pending capture; it is stored at once,
+    // unless it repeats the last captured take's set-up: then the user is
+    // asked first whether it replaces that take.
+    void saveTakeToSession(const std::vector<std::vector<double>>& recordings, const tarn::CaptureResult& result,
+                           const juce::String& line);
+    // The answer to "Replace {take}?" about that capture; nothing once the
+    // question no longer holds it.
+    void replaceAnswered(std::shared_ptr<PendingCapture> pending,
+                         tarn::library::Id<tarn::library::TakeTag> last, const juce::String& title, int result);
+    // Stores the capture (in place of its replaced take, or as a new take);
+    // true when stored. A busy library or a failed write keeps it for "Retry
+    // saving"; another refusal drops it. Held by value: the capture stays
+    // alive while keptCapture, which may be the argument, lets go of it.
+    bool commitCapture(std::shared_ptr<PendingCapture> pending);
+    // "Discard": asks, then drops the kept capture (discardAnswer).
+    void discardUnsaved();
+    // "Retry saving" and "Discard" show exactly while a capture is kept.
+    void showKeptButtons();
+    // The level curves and SNRs of a stored capture on its places' cards.
+    void noteResponses(const PendingCapture& pending);
+    // Moves each grille place whose scan is on to its next stop and stores the
+    // scan; the lines that say where to, each after a line break.
+    juce::String advanceScans(const PendingCapture& pending);
+
     // --- microphone places and their inputs ---
 
     // The places the hub starts with: grille A on, the others off.
@@ -901,8 +937,7 @@ public:
     // The replace question about questionCapture.
     tarn::ui::OwnedAlert replaceQuestion;
     // Stores a pending capture as its replace choice says; true when stored.
-    // The Capture page's store once it is built; until then nothing is stored
-    // (and no capture can be pending), and tests script it.
+    // commitCapture, unless a test scripts it.
     std::function<bool(const std::shared_ptr<PendingCapture>&)> storeCapture;
     // A sweep was started and its result is not handled yet.
     bool capturing = false;

@@ -248,10 +248,7 @@ void CaptureComponent::discardAnswer(int answer)
     if (answer != 1 || keptCapture == nullptr)
         return;
     keptCapture.reset();
-    // The Capture page shows "Retry saving" and "Discard" only while a
-    // capture is kept.
-    captureTab.resized();
-    refreshReadiness();
+    showKeptButtons();
     showResult(tarn::tr("The capture was discarded: nothing was saved."), 0);
 }
 

@@ -206,6 +206,7 @@ std::array<bool, tarn::capture::placeCount> CaptureComponent::rigChanged()
     std::copy(grille.begin(), grille.end(), changed.begin());
     if (std::find(changed.begin(), changed.end(), true) != changed.end()) {
         // The notes on the last take's responses no longer fit the places.
+        setupCaptured = false;
         statusText = {};
         clipWarningShown = {};
     }

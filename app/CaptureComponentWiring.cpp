@@ -250,9 +250,18 @@ void CaptureComponent::wireMixPage()
     page.cloneButton.onClick = [this] { cloneTake(); };
 }
 
-// The Capture page's "Retry saving" and "Discard".
+// The Capture page's "Retry saving" and "Discard", and the store that
+// quitting with "Save and quit" uses.
 void CaptureComponent::wireCaptureButtons()
 {
+    captureTab.retryButton.setButtonText(tarn::tr("Retry saving"));
+    captureTab.discardButton.setButtonText(tarn::tr("Discard"));
+    captureTab.retryButton.onClick = [this] {
+        if (keptCapture != nullptr)
+            commitCapture(keptCapture);
+    };
+    captureTab.discardButton.onClick = [this] { discardUnsaved(); };
+    storeCapture = [this](const std::shared_ptr<PendingCapture>& pending) { return commitCapture(pending); };
 }
 
 // The Export page's editors and actions, with their texts.
