@@ -1035,7 +1035,7 @@ public:
     tarn::SampleRecorder recorder { engine };
     tarn::LiveIr liveIr;
     // The mix changed since the live IR was last made; the device rate the
-    // clip in the source slot was made for.
+    // clip in the source slot was made for (0: none handed over yet).
     bool liveIrStale = false;
     double clipRate = 0.0;
 
