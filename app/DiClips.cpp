@@ -115,18 +115,23 @@ DiClip clipFromSample(const juce::String& name, const tarn::library::DiSampleAud
     return clip;
 }
 
-std::vector<float> clipAtRate(const DiClip& clip, double deviceRate)
+std::vector<float> clipAtRate(const DiClip& clip, double deviceRate, std::size_t most)
 {
-    if (clip.samples.empty())
+    const auto& in = clip.samples;
+    if (in.empty() || most == 0)
         return {};
     if (std::abs(deviceRate - clip.sampleRate) < 1.0 || !(clip.sampleRate > 0.0) || !(deviceRate > 0.0))
-        return clip.samples;
-    const double frames = static_cast<double>(clip.samples.size());
-    const int length = std::max(1, static_cast<int>(frames * deviceRate / clip.sampleRate));
+        return std::vector<float>(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(std::min(most, in.size())));
+    const double ratio = clip.sampleRate / deviceRate;
+    const double frames = static_cast<double>(in.size());
+    const int whole = std::max(1, static_cast<int>(frames * deviceRate / clip.sampleRate));
+    const int length = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(whole), most));
+    // The interpolator reads a few samples past the last output's position.
+    const double needed = std::ceil(static_cast<double>(length) * ratio) + 8.0;
+    const int available = static_cast<int>(std::min(frames, needed));
     std::vector<float> out(static_cast<std::size_t>(length));
     juce::LagrangeInterpolator interpolator;
-    interpolator.process(clip.sampleRate / deviceRate, clip.samples.data(), out.data(), length,
-                         static_cast<int>(clip.samples.size()), 0);
+    interpolator.process(ratio, in.data(), out.data(), length, available, 0);
     return out;
 }
 

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -138,6 +139,27 @@ TEST(ClipAtRate, CopiesWithinOneHertzAndResamplesOtherwise)
 
     clip.samples.clear();
     EXPECT_TRUE(clipAtRate(clip, 44100.0).empty());
+}
+
+// The level match reads only the first seconds of a clip: they must be the
+// same samples as those of the whole clip at the device rate.
+TEST(ClipAtRate, TheFirstSamplesAreThoseOfTheWholeClip)
+{
+    DiClip clip;
+    clip.samples.resize(30011);
+    for (std::size_t i = 0; i < clip.samples.size(); ++i)
+        clip.samples[i] = static_cast<float>(std::sin(0.37 * static_cast<double>(i)) * std::cos(0.0011 * i));
+    for (const auto& [clipRate, deviceRate] : { std::pair { 44100.0, 48000.0 }, std::pair { 96000.0, 48000.0 },
+                                                std::pair { 48000.0, 96000.0 }, std::pair { 48000.0, 48000.4 } }) {
+        clip.sampleRate = clipRate;
+        const auto whole = clipAtRate(clip, deviceRate);
+        for (const std::size_t most : { std::size_t { 1 }, std::size_t { 257 }, std::size_t { 9000 },
+                                        whole.size() - 1, whole.size() + 10 }) {
+            const auto head = clipAtRate(clip, deviceRate, most);
+            ASSERT_EQ(head.size(), std::min(most, whole.size())) << clipRate << " " << most;
+            EXPECT_TRUE(std::equal(head.begin(), head.end(), whole.begin())) << clipRate << " " << most;
+        }
+    }
 }
 
 } // namespace
