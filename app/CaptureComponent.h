@@ -532,6 +532,8 @@ public:
     void selectTake(tarn::library::Id<tarn::library::TakeTag> take);
     // The index of the take in view names a take of the session.
     bool hasTakeInView() const;
+    // ... and that take is the one the mixer holds.
+    bool mixerTakeInView() const;
     // The take actions' tooltips and enabled states, and the page gates.
     void refreshIrImport();
     // Leaves a page that can no longer be reached.
@@ -869,6 +871,9 @@ public:
     std::map<std::int64_t, tarn::library::Id<tarn::library::MixTag>> rememberedMixes;
     // The mixer holds changes not stored yet; settings are being put into it.
     bool mixEdited = false;
+    // The take whose channels and mixes the mixer holds (none after
+    // clearTake): its edits are never stored into another take.
+    std::optional<tarn::library::Id<tarn::library::TakeTag>> mixerTake;
     bool applyingMix = false;
     // The selected strip (a channel strip, the master or none), and the top
     // of the spectrum's scale (NaN: set by the next drawing).
