@@ -165,8 +165,10 @@ CaptureComponent::~CaptureComponent()
     for (auto* panel : { static_cast<juce::Component*>(&deletedPanel), static_cast<juce::Component*>(&setupPanel) })
         if (auto* dialog = panel->findParentComponentOfClass<juce::DialogWindow>())
             delete dialog;
-    // A long job is asked to stop and joined while the library is still open.
+    // A long job is asked to stop and joined while the library is still open,
+    // and so is the check of another library.
     job.stop();
+    road.check.stop();
     // The members go in reverse order: the pack maker (which cancels a build
     // first), ..., the settings (written), the library (closed), and last the
     // device manager (which closes the device).

@@ -132,6 +132,10 @@ public:
         // ("open", "files", "zip"), with the run's words; it may hold the job
         // there until the run is cancelled.
         std::function<void(const char* phase, tarn::ui::JobRun& run)> jobPhase {};
+        // Called on the worker that checks another library before a switch,
+        // before it reads the file; it may hold the check there until the
+        // run is cancelled.
+        std::function<void(tarn::ui::JobRun& run)> switchCheckStarts {};
         // Ends the program in place of JUCE's quit (the library fault
         // dialog's "Quit").
         std::function<void()> quit {};
@@ -759,6 +763,8 @@ public:
         // waits meanwhile, the newest.
         bool checking = false;
         std::optional<std::filesystem::path> waiting;
+        // Its thread, stopped and joined when the hub goes.
+        tarn::ui::Job check;
         // The recent libraries: the texts the menu last offered, the list as
         // the last check saw it and those of it that it found; whether a
         // check runs, and whether another was asked for meanwhile.
