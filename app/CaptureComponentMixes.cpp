@@ -344,14 +344,23 @@ void CaptureComponent::makeMix(const juce::String& title, const juce::String& in
         if (lib == nullptr || !hasTakeInView() || takes[static_cast<std::size_t>(selectedTake)].id != takeId)
             return;
         const auto notMade = tarn::tr("The mix was not made");
-        if (const auto problem = mixNameProblem(text, -1); problem.isNotEmpty()) {
-            showStatus(notMade + ": " + problem + ".");
+        const auto nameRefused = [this, &text, &notMade] {
+            const auto problem = mixNameProblem(text, -1);
+            if (problem.isNotEmpty())
+                showStatus(notMade + ": " + problem + ".");
+            return problem.isNotEmpty();
+        };
+        if (nameRefused())
             return;
-        }
         const auto name = std::string(tarn::mixes::trimName(text.toStdString()));
         if (flat) {
-            if (mixEdited)
+            if (mixEdited) {
                 saveMix(true); // reports its own refusal
+                // That save may have made a mix of the user's own from the
+                // author's, under a name the new one must not replace.
+                if (nameRefused())
+                    return;
+            }
             applyMixState(std::nullopt);
         }
         const auto state = copyMixState();

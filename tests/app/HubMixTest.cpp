@@ -510,6 +510,24 @@ TEST_F(MixHubTest, DeletingTheUsersLastMixOfAPackTakeShowsTheAuthorsAgain)
     EXPECT_EQ(boxes.back()->getTextEditor("v")->getText(), "Main (mine) 2");
 }
 
+TEST_F(MixHubTest, ANewMixNeverReplacesTheUsersOwnMixThatItsSaveForkedFromTheAuthors)
+{
+    auto& hub = makeHub();
+    show(openPack());
+    hub.showPage(CaptureComponent::mixPage);
+    page().strips[0]->fader.setValue(-3.0, juce::sendNotificationSync);
+    ASSERT_TRUE(hub.mixEdited);
+    hub.mixMenuAnswered(1);
+    answerPrompt(boxes, "Main (mine)");
+    const auto stored = storedMixes();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[1].name, "Main (mine)");
+    EXPECT_DOUBLE_EQ(stored[1].strips[0].strip.gainDb, -3.0) << "the edit forked from the author's mix stays";
+    EXPECT_EQ(page().statusLabel.getText(), "The mix was not made: the take already has a mix by that name.");
+    EXPECT_EQ(hub.takeMixes.shown, 1);
+    EXPECT_DOUBLE_EQ(page().strips[0]->fader.getValue(), -3.0);
+}
+
 TEST_F(MixHubTest, AnImportedIrIsRemovedAfterAskingAndTheTakeOpensAgain)
 {
     auto& hub = makeHub();
