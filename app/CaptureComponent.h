@@ -139,6 +139,10 @@ public:
         // ("open", "files", "zip"), with the run's words; it may hold the job
         // there until the run is cancelled.
         std::function<void(const char* phase, tarn::ui::JobRun& run)> jobPhase {};
+        // Called on the worker that checks another library before a switch,
+        // before it reads the file; it may hold the check there until the
+        // run is cancelled.
+        std::function<void(tarn::ui::JobRun& run)> switchCheckStarts {};
         // Ends the program in place of JUCE's quit (the library fault
         // dialog's "Quit").
         std::function<void()> quit {};
@@ -678,6 +682,8 @@ public:
     void selectTake(tarn::library::Id<tarn::library::TakeTag> take);
     // The index of the take in view names a take of the session.
     bool hasTakeInView() const;
+    // ... and that take is the one the mixer holds.
+    bool mixerTakeInView() const;
     // The take actions' tooltips and enabled states, and the page gates.
     void refreshIrImport();
     // Leaves a page that can no longer be reached.
@@ -903,6 +909,8 @@ public:
         // waits meanwhile, the newest.
         bool checking = false;
         std::optional<std::filesystem::path> waiting;
+        // Its thread, stopped and joined when the hub goes.
+        tarn::ui::Job check;
         // The recent libraries: the texts the menu last offered, the list as
         // the last check saw it and those of it that it found; whether a
         // check runs, and whether another was asked for meanwhile.
@@ -1068,6 +1076,9 @@ public:
     std::map<std::int64_t, tarn::library::Id<tarn::library::MixTag>> rememberedMixes;
     // The mixer holds changes not stored yet; settings are being put into it.
     bool mixEdited = false;
+    // The take whose channels and mixes the mixer holds (none after
+    // clearTake): its edits are never stored into another take.
+    std::optional<tarn::library::Id<tarn::library::TakeTag>> mixerTake;
     bool applyingMix = false;
     // The selected strip (a channel strip, the master or none), and the top
     // of the spectrum's scale (NaN: set by the next drawing).

@@ -66,6 +66,8 @@ bool CaptureComponent::openSession(Id<SessionTag> id)
     // What was typed for the session being left is kept.
     flushSessionNotes();
     saveAuthor();
+    if (mixEdited)
+        saveMix(true); // reports its own refusal
     const char* notOpened = "The session could not be opened";
     auto opened = lib->noteOpened(notOpened, id);
     if (!opened.ok()) {
@@ -120,8 +122,12 @@ void CaptureComponent::openSessionAt(int row)
     if (blockedByCapture() || row < 0 || row >= static_cast<int>(sessions.size()))
         return;
     const auto id = sessions[static_cast<std::size_t>(row)].id;
-    if (!session || session->id != id)
-        openSession(id);
+    if (session && session->id == id)
+        return;
+    // A mix edit that cannot be stored keeps the session in view.
+    if (mixEdited && saveMix(true))
+        return;
+    openSession(id);
 }
 
 void CaptureComponent::deleteSession()
