@@ -32,6 +32,8 @@
 //                                 the Export page, the header and the packs
 //                                 need of the hub
 //   CaptureComponentPrepare.cpp   preparing a capture, the capture guard
+//   CaptureComponentReadiness.cpp the ready line, the Capture button, its hint
+//   CaptureComponentStart.cpp     starting a capture, the problems dialog
 //   CaptureComponentAudition.cpp  the live audition's IR, the timer's
 //                                 audition retries
 //   CaptureComponentQuit.cpp      quitting without losing a capture
@@ -56,6 +58,7 @@
 // passes none of them.
 
 #include "app/AppHeader.h"
+#include "app/CaptureReadiness.h"
 #include "app/CaptureRecords.h"
 #include "app/CaptureTab.h"
 #include "app/ChannelEditor.h"
@@ -137,6 +140,8 @@ public:
         // Ends the program in place of JUCE's quit (the library fault
         // dialog's "Quit").
         std::function<void()> quit {};
+        // The device rule's millisecond clock in place of the system's.
+        tarn::DeviceRule::Clock clock {};
     };
 
     // Held while several library steps run: their failures are collected and
@@ -292,6 +297,12 @@ public:
     static std::array<MicPlace, tarn::capture::placeCount> defaultPlaces();
     // The rig form's back is "open", so that the rear place is used.
     bool hasOpenBack() const;
+    // The six places a take's channels were captured from: only the places
+    // the channels name are on, with their models (by id in `modelNames`)
+    // and placements, the rest as at start. None when no channel names a place.
+    static std::optional<std::array<MicPlace, tarn::capture::placeCount>>
+    placesOfChannels(const std::vector<tarn::library::TakeChannel>& channels,
+                     const std::map<tarn::library::Id<tarn::library::MicModelTag>, std::string>& modelNames);
     void loadInputs();
     // The question to ask when the input is chosen for the place and another
     // place that is on holds it.
@@ -340,7 +351,59 @@ public:
     void fillModelCombo(juce::ComboBox& box, const juce::String& wanted) const;
     void refreshNoiseButton();
     void refreshCaptureTab();
+
+    // --- capture readiness and starting a capture ---
+
+    using Readiness = tarn::capture::Readiness;
+    // The ready line, the Capture button (enabled, and its text) and the
+    // hint line under it, from the places, the device, the rig and the
+    // status text; keeps the readiness for the ready line's clicks.
     void refreshReadiness();
+    // The hint for the readiness.
+    juce::String readinessText(const Readiness& result) const;
+    // The Capture button: a refusal on the status line, the set-up's
+    // problems in the problems dialog, or the sweep starts.
+    void startCapture();
+    // What keeps the places from being captured, one line each; empty when
+    // nothing does.
+    juce::StringArray checkMicSetup() const;
+    // The problem lines in a small dialog with "Copy" and "OK".
+    void showProblemsDialog(const juce::StringArray& problems);
+    // Stops the test noise before a sweep.
+    void stopNoise();
+
+    // --- the 20 Hz tick's Capture page steps (CaptureComponentMeters.cpp) ---
+
+    // The test noise stops when its button is not on screen.
+    void stopHiddenNoise();
+    // Lists the running device's leading active inputs when they or the
+    // device changed, and gives unset places the free ones.
+    void listInputs();
+    // Takes the engine's input peaks into the six meters.
+    void readMeters();
+    // Shows the meters, the level labels and the level zones on the cards.
+    void updateMeters();
+    // Every meter and level zone back to silence.
+    void resetMeters();
+    // Each place's input meter from its own input again (its input changed).
+    void resetMeter(int place);
+    // The blink of the fields still missing, while the Capture page shows.
+    void pulseStep();
+    // One step of giving the library's free pages back, when nothing of a
+    // capture is under way.
+    void reclaimStep();
+
+    // --- refreshing the Capture page (CaptureComponentRefresh.cpp) ---
+
+    // The place is on and, for the rear, the rig's back is open.
+    bool placeUsable(int place, bool openBack) const;
+    // Sets the card's Radius, Distance and Angle rows.
+    void refreshValueRows(int place);
+    // Rebuilds the placement figure when its text changed.
+    void refreshScene();
+    // Stores the pulse level and tints the boxes of places that lack a model
+    // or an input.
+    void pulseMissing(double level);
 
     // --- the library road: another library, the recent ones, the fault
     // dialog and the library copy ---
@@ -507,6 +570,7 @@ public:
     std::vector<const DiClip*> allSamples() const;
     // The selected DI clip at the device rate (empty without one).
     std::vector<float> resampledClip() const;
+    const DiClip* selectedClip() const;
     // True, with the status line saying so, when a clip of that many frames
     // does not fit the DI source slot.
     bool clipTooLong(std::int64_t frames);
@@ -516,6 +580,18 @@ public:
                        int sampleRate, const std::vector<float>& samples);
     // The "×" of the DI row: asks, then deletes the selected user sample.
     void deleteSelectedUserSample();
+    // The DI row's play button (the selected clip through the mix), "Play
+    // live" turned on or off, and Rec turned on or off (or the timer ending
+    // a recording): the riff is trimmed, named and stored as a user sample.
+    void playSampleThroughMix();
+    void liveMonitoringClicked();
+    void startSampleRecording();
+    void finishSampleRecording();
+    // Ends the audition (the play/stop button also stops the play slot).
+    void stopSampleAudition(bool playSlotToo);
+    // A step of a drag while the audition runs: the timer gives the live
+    // convolver the mix once per tick, not once per step.
+    void markLiveIrStale();
     void applyOptionalFeatures();
     // Names, colours and captions for the channels of the take in view.
     void labelChannels();
@@ -825,6 +901,11 @@ public:
     std::function<bool(const std::shared_ptr<PendingCapture>&)> storeCapture;
     // A sweep was started and its result is not handled yet.
     bool capturing = false;
+    // The level curve of each place's last IR (dB per point), shown on its
+    // card while the noise is off; and whether the set-up as it stands was
+    // captured (the Capture button then reads "Capture again").
+    std::array<std::vector<double>, tarn::capture::placeCount> responses;
+    bool setupCaptured = false;
 
     // The six microphone places (grille A to D, room, rear) and the input of
     // each, from 0 (-1: none); the microphone models of the catalog.
@@ -834,11 +915,44 @@ public:
     std::array<bool, tarn::capture::placeCount> noInputChosen {};
     // The input channels of the running device; 0 when none runs.
     int inputCount = 0;
+    // Each place's level while the noise plays (tarn::placement::Level: 0 none
+    // yet, 1 low, 2 in range, 3 hot), and the readiness computed last.
+    tarn::capture::PlaceZones levelZones {};
+    Readiness readiness;
+    // The problems dialog while it shows.
+    juce::Component::SafePointer<juce::DialogWindow> problemsDialog;
     // The input items last put into each place's box, joined by line breaks.
     std::array<juce::String, tarn::capture::placeCount> inputItemsText;
     // The question about an input another place holds; a new one replaces it.
     tarn::ui::OwnedAlert inputAsk;
     std::vector<tarn::library::CatalogEntry<tarn::library::MicModelTag>> micModels;
+    // The place selected on the Capture page (-1: none).
+    int selectedPlace = -1;
+
+    // The running device's leading active inputs as last listed (at most 64
+    // names; inputCount is their number), the count when they were listed,
+    // the device's name, and its key: type, input and output device names,
+    // one a line.
+    juce::StringArray inputNames;
+    int listedInputs = 0;
+    juce::String interfaceName;
+    juce::String deviceKey;
+    // Each place's input meter: the smoothed level and the held peak in dB,
+    // and the ticks since the peak was last reached.
+    struct Meter {
+        float levelDb = -120.0f;
+        float holdDb = -120.0f;
+        int holdTicks = 0;
+    };
+    std::array<Meter, tarn::capture::placeCount> meters {};
+    // The noise state the last meter update saw, and the blink level of the
+    // missing fields (0, 0.5 or 1).
+    bool noiseSeen = false;
+    double pulseLevel = 0.0;
+    // The library may hold free pages to give back, and the ticks to wait
+    // before the next step.
+    bool reclaimWanted = true;
+    int reclaimWait = 0;
 
     // The Capture page's status line: its text and level (0 plain, 1
     // warning), the clip warning waiting for the next line and the one shown.
@@ -868,6 +982,10 @@ public:
     // waits for the convolver's change to end.
     tarn::SampleRecorder recorder { engine };
     tarn::LiveIr liveIr;
+    // The mix changed since the live IR was last made; the device rate the
+    // clip in the source slot was made for.
+    bool liveIrStale = false;
+    double clipRate = 0.0;
 
     KnobLNF knobLook;
 
@@ -910,6 +1028,8 @@ public:
     // the IR"), and the DI file chooser.
     tarn::ui::OwnedAlert mixQuestion;
     std::unique_ptr<juce::FileChooser> diChooser;
+    // The name prompt of a recorded riff.
+    tarn::ui::OwnedAlert samplePrompt;
     // The chooser of IR files for an IR mix, and the channel editor's window.
     std::unique_ptr<juce::FileChooser> irChooser;
     ChannelEditorWindow channelEditor;
@@ -984,9 +1104,15 @@ private:
     // The fault dialog's chosen file.
     void openChosenLibrary(const juce::Array<juce::File>& files);
     void resetPlaybackSlots();
-    // The 20 Hz timer's audition duties: the IR again after a device start
-    // during an audition, the pending IR, the DI recorder's arming.
+    // The 20 Hz timer's audition duties: a recording still being taken, the
+    // IR again after a device start or a drag, what waited for the audio
+    // thread (clip, source kind, recorder, IR), the recording's clock and end.
     void tickAudition();
+    // The play/stop button's flag follows the clip playing.
+    void refreshPlayButton();
+    // After a device start during an audition: the IR again, and a clip made
+    // for another rate again at the new one.
+    void restartAudition();
     // The first visible child that is neither the header, the pages, the
     // chain, the check row nor the tooltip window: an overlay.
     juce::Component* overlayInView() const;

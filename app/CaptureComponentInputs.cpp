@@ -122,6 +122,9 @@ void CaptureComponent::setInput(int place, int input)
     }
     tarn::capture::writeInputs(update.settings, inputOf, noInputChosen);
     update.settings.saveIfNeeded();
+    for (int p = 0; p < tarn::capture::placeCount; ++p)
+        if (inputOf[static_cast<std::size_t>(p)] != inputsBefore[static_cast<std::size_t>(p)])
+            resetMeter(p);
 
     juce::String moved;
     const bool openBack = hasOpenBack();

@@ -96,7 +96,7 @@ std::optional<double> CaptureComponent::masterGainDb() const
 
 void CaptureComponent::reloadIfPlaying()
 {
-    if (reviewTab.playStopButton.playing || reviewTab.playLiveButton.getToggleState())
+    if (recorder.auditioning())
         reloadLiveIr();
 }
 
@@ -168,7 +168,7 @@ void CaptureComponent::wireStrip(MixStrip& strip)
         if (!applyingMix)
             mixEdited = true;
         refreshSpectrum();
-        reloadIfPlaying();
+        markLiveIrStale();
     };
     const auto dragStarted = [this, at] { setSelectedStrip(at); };
     const auto dragEnded = [this] { saveMix(true); };

@@ -99,7 +99,11 @@ void CaptureComponent::refreshSession(bool reread)
     sessionTab.sessions.list.updateContent();
     sessionTab.sessions.list.repaint();
 
-    // The Capture page forgets the last capture's result with that page.
+    // The Capture page forgets the last capture's result: the response
+    // curves (the next tick shows the meters again), then the readiness.
+    // (The captured set-up's flag and the cards' result lines go here too.)
+    for (auto& curve : responses)
+        curve.clear();
     refreshReadiness();
 }
 
@@ -196,6 +200,7 @@ void CaptureComponent::setReadOnly(bool fromPackIn)
         engine.noiseOn.exchange(false);
         captureTab.noiseButton.setToggleState(false, juce::dontSendNotification);
         refreshNoiseButton();
+        updateMeters();
     }
     fromPack = fromPackIn;
     header.setFromPack(fromPackIn);

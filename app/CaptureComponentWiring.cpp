@@ -66,6 +66,7 @@ void CaptureComponent::wireFeatureSwitches()
 // The Capture page's own controls.
 void CaptureComponent::wireCaptureTab()
 {
+    captureTab.captureButton.onClick = [this] { startCapture(); };
     for (int i = 0; i < tarn::capture::placeCount; ++i) {
         auto& card = captureTab.cards[static_cast<std::size_t>(i)];
         card.inputBox.onChange = [this, i] { chooseInput(i); };
@@ -196,6 +197,20 @@ void CaptureComponent::wireMixPage()
     };
     engine.loop.store(page.loopButton.getToggleState());
     page.loopButton.onClick = [this] { engine.loop.store(reviewTab.loopButton.getToggleState()); };
+    page.playStopButton.onClick = [this] {
+        if (recorder.currentKind() == 1)
+            stopSampleAudition(true);
+        else
+            playSampleThroughMix();
+        refreshPlayButton();
+    };
+    page.playLiveButton.onClick = [this] { liveMonitoringClicked(); };
+    page.recButton.onClick = [this] {
+        if (reviewTab.recButton.getToggleState())
+            startSampleRecording();
+        else
+            finishSampleRecording();
+    };
     page.inputBox.onChange
         = [this] { engine.liveInputChannel.store(std::max(reviewTab.inputBox.getSelectedId() - 1, 0)); };
     page.loadFileButton.onClick = [this] {

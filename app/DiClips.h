@@ -30,8 +30,10 @@ DiClip clipFromSample(const juce::String& name, const tarn::library::DiSampleAud
 
 // The clip's samples at the device rate: copied when the two rates lie within
 // 1 Hz, else resampled (5-point Lagrange) to (int) (frames * device rate /
-// clip rate) samples, at least one. Empty for a clip without samples.
-std::vector<float> clipAtRate(const DiClip& clip, double deviceRate);
+// clip rate) samples, at least one. Empty for a clip without samples. With
+// `most`, only the first `most` of those samples, from as much of the clip as
+// they need.
+std::vector<float> clipAtRate(const DiClip& clip, double deviceRate, std::size_t most = SIZE_MAX);
 
 namespace juce {
 class AudioFormatManager;

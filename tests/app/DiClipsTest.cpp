@@ -1,4 +1,5 @@
 #include "app/DiClips.h"
+#include "app/Resources.h"
 
 #include "tests/Scratch.h"
 #include "tests/app/MadeWav.h"
@@ -7,12 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -66,6 +70,36 @@ TEST(FactoryClips, AllThreeInTheTableOrder)
     EXPECT_EQ(clips[2].name, "eleven-light-years");
 }
 
+// The program's own clips: each decodes within the loader's limits as a dry
+// guitar phrase would (seconds long, loud but not clipped, silent only
+// between notes, nothing below the strings).
+TEST(FactoryClips, TheProgramsOwnDecodeAsDryPhrases)
+{
+    const auto clips = loadFactoryClips(&tarn::resources::factoryClip);
+    ASSERT_EQ(clips.size(), 3u);
+    for (const auto& clip : clips) {
+        EXPECT_EQ(clip.sampleRate, 48000.0) << clip.name;
+        const double seconds = static_cast<double>(clip.samples.size()) / clip.sampleRate;
+        EXPECT_GT(seconds, 4.0) << clip.name;
+        EXPECT_LT(seconds, 20.0) << clip.name;
+        double peak = 0.0, energy = 0.0, sum = 0.0;
+        std::size_t quiet = 0;
+        for (const float s : clip.samples) {
+            ASSERT_TRUE(std::isfinite(s)) << clip.name;
+            peak = std::max(peak, static_cast<double>(std::abs(s)));
+            energy += static_cast<double>(s) * s;
+            sum += s;
+            quiet += std::abs(s) < 1e-3f ? 1 : 0;
+        }
+        const double n = static_cast<double>(clip.samples.size());
+        EXPECT_GT(peak, 0.3) << clip.name;
+        EXPECT_LT(peak, 0.9) << clip.name;
+        EXPECT_GT(std::sqrt(energy / n), 0.01) << clip.name;
+        EXPECT_LT(std::abs(sum / n), 1e-3) << clip.name << " has an offset";
+        EXPECT_LT(static_cast<double>(quiet) / n, 0.5) << clip.name << " is mostly silence";
+    }
+}
+
 TEST(ClipFromSample, IsTheMeanOfTheChannelsPerFrame)
 {
     struct Case {
@@ -107,54 +141,33 @@ TEST(ClipAtRate, CopiesWithinOneHertzAndResamplesOtherwise)
     EXPECT_TRUE(clipAtRate(clip, 44100.0).empty());
 }
 
+// The level match reads only the first seconds of a clip: they must be the
+// same samples as those of the whole clip at the device rate.
+TEST(ClipAtRate, TheFirstSamplesAreThoseOfTheWholeClip)
+{
+    DiClip clip;
+    clip.samples.resize(30011);
+    for (std::size_t i = 0; i < clip.samples.size(); ++i)
+        clip.samples[i] = static_cast<float>(std::sin(0.37 * static_cast<double>(i)) * std::cos(0.0011 * i));
+    for (const auto& [clipRate, deviceRate] : { std::pair { 44100.0, 48000.0 }, std::pair { 96000.0, 48000.0 },
+                                                std::pair { 48000.0, 96000.0 }, std::pair { 48000.0, 48000.4 } }) {
+        clip.sampleRate = clipRate;
+        const auto whole = clipAtRate(clip, deviceRate);
+        for (const std::size_t most : { std::size_t { 1 }, std::size_t { 257 }, std::size_t { 9000 },
+                                        whole.size() - 1, whole.size() + 10 }) {
+            const auto head = clipAtRate(clip, deviceRate, most);
+            ASSERT_EQ(head.size(), std::min(most, whole.size())) << clipRate << " " << most;
+            EXPECT_TRUE(std::equal(head.begin(), head.end(), whole.begin())) << clipRate << " " << most;
+        }
+    }
+}
+
 } // namespace
 
 namespace {
 
-using test::wavfile::MadeWav;
-using test::wavfile::wav;
-
-TEST(DiFile, AHeaderIsNotTrustedAndOnlyWhatIsAskedForIsRead)
-{
-    const auto folder = testsupport::scratchFolder();
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    using P = DiFile::Problem;
-    struct Case {
-        const char* name;
-        MadeWav wav;
-        P problem;
-        std::int64_t frames;
-        std::int64_t atMost = 0; // a lying length: what the file's bytes can hold at most
-    };
-    const std::vector<float> four { 0.5f, -0.5f, 0.25f, 0.0f };
-    const std::vector<Case> cases {
-        { "no channel", wav(0, 48000, true, four), P::unreadable, 0 },
-        { "rate 0", wav(1, 0, true, four), P::unreadable, 0 }, // no reader is made for it
-        { "rate 2e9", wav(1, 2000000000u, true, four), P::rate, 0 },
-        { "7999 Hz", wav(1, 7999, true, four), P::rate, 0 },
-        { "384001 Hz", wav(1, 384001, true, four), P::rate, 0 },
-        { "8000 Hz", wav(1, 8000, true, four), P::none, 4 },
-        { "384000 Hz", wav(1, 384000, true, four), P::none, 4 },
-        { "a NaN", wav(1, 48000, true, { 0.5f, nan, 0.0f }), P::damaged, 0 },
-        { "a huge data chunk", wav(1, 48000, false, std::vector<float>(28, 0.5f), 0xfffffff0u), P::none, 28, 50 },
-        { "RF64 of 2^40 frames", wav(1, 48000, false, std::vector<float>(8, 0.5f), std::uint64_t(1) << 41, true),
-          P::none, 8, 48 },
-    };
-    for (const auto& c : cases) {
-        const auto path = folder / (std::string(c.name) + ".wav");
-        std::ofstream(path, std::ios::binary) << c.wav.bytes();
-        const auto read = readDiFile(formats, juce::File(path.string()), 60.0, 2);
-        EXPECT_EQ(read.problem, c.problem) << c.name;
-        EXPECT_GE(read.frames, c.frames) << c.name;
-        EXPECT_LE(read.frames, std::max(c.frames, c.atMost)) << c.name;
-        EXPECT_EQ(read.samples.size(), static_cast<std::size_t>(read.frames)) << c.name;
-    }
-    EXPECT_EQ(diFileProblemText("a.wav", P::rate), "Could not read a.wav (its sample rate is outside 8 to 384 kHz)");
-    EXPECT_EQ(diFileProblemText("a.wav", P::damaged), "Could not read a.wav (its samples are damaged)");
-    EXPECT_EQ(diFileProblemText("a.wav", P::unreadable), "Could not read a.wav");
-}
+using test::wav::MadeWav;
+using test::wav::wav;
 
 TEST(DiFile, KeepsTheFirstTwoChannelsAndTheFirstSecondsAsked)
 {

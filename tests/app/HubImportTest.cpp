@@ -56,7 +56,7 @@ protected:
         EXPECT_TRUE(test::import::writeAudio(files() / name, samples, rate)) << name;
         return juce::File((files() / name).string());
     }
-    juce::File madeFile(const std::string& name, const test::wavfile::MadeWav& wav)
+    juce::File madeFile(const std::string& name, const test::wav::MadeWav& wav)
     {
         std::ofstream(files() / name, std::ios::binary) << wav.bytes();
         return juce::File((files() / name).string());
@@ -216,7 +216,7 @@ TEST_F(ImportHubTest, ANewMixKeepsItsFirstFileAndMovesAndCutsTheOthers)
 
 TEST_F(ImportHubTest, HostileFilesAreSkippedWithTheirReasonsAndTheGoodOnesStored)
 {
-    using test::wavfile::wav;
+    using test::wav::wav;
     auto& hub = start();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<float> four { 0.5f, -0.5f, 0.25f, 0.0f };

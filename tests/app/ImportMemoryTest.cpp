@@ -5,7 +5,7 @@
 #include "tests/app/HubFixture.h"
 #include "tests/app/ImportFixtures.h"
 #include "tests/app/MadeWav.h"
-#include "tests/app/PeakMemory.h"
+#include "tests/HeapAccounting.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ constexpr const char* kWhat = "fixture";
 
 TEST_F(HubTest, HostileAndLongIrFilesImportWithinABoundedPeak)
 {
-    using test::wavfile::wav;
+    using test::wav::wav;
     auto& hub = makeHub();
     auto& lib = *hub.library();
     const auto session = lib.createSession(kWhat, "Cab day", "Me", "cm").value();
@@ -45,7 +45,7 @@ TEST_F(HubTest, HostileAndLongIrFilesImportWithinABoundedPeak)
     add("first3.wav");
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<float> four { 0.5f, -0.5f, 0.25f, 0.0f };
-    const std::vector<std::pair<std::string, test::wavfile::MadeWav>> hostile {
+    const std::vector<std::pair<std::string, test::wav::MadeWav>> hostile {
         { "no-channel.wav", wav(0, 48000, true, four) },
         { "rate-0.wav", wav(1, 0, true, four) },
         { "rate-2e9.wav", wav(1, 2000000000u, true, four) },
@@ -58,10 +58,10 @@ TEST_F(HubTest, HostileAndLongIrFilesImportWithinABoundedPeak)
         add(name);
     }
 
-    const auto before = test::memory::liveBytes();
-    test::memory::resetPeak();
+    const auto before = testsupport::heap::liveBytes();
+    testsupport::heap::resetPeak();
     hub.importIrFiles(files);
-    const auto peak = test::memory::peakBytes() - before;
+    const auto peak = testsupport::heap::peakBytes() - before;
     EXPECT_LT(peak, std::size_t(64) << 20) << peak;
 
     EXPECT_EQ(hub.reviewTab.statusLabel.getText(),
