@@ -33,7 +33,7 @@ std::optional<tarn::library::Id<tarn::library::MicModelTag>> CaptureComponent::m
 
 void CaptureComponent::addIrFiles()
 {
-    if (!features.irImport || library() == nullptr || !session)
+    if (!features.irImport || library() == nullptr || !session || blockedByCapture())
         return;
     if (isIrMix() && takeChannels.size() >= static_cast<std::size_t>(tarn::irimport::maxIrs)) {
         reviewTab.statusLabel.setText(tarn::tr("This IR mix holds eight IRs: start a new IR mix for more."),
@@ -151,7 +151,7 @@ void CaptureComponent::importIrFiles(const juce::Array<juce::File>& files)
 
 void CaptureComponent::newIrMix()
 {
-    if (library() == nullptr || !session)
+    if (library() == nullptr || !session || blockedByCapture())
         return;
     // The kit's prompt, answered also for an empty name: that makes an
     // unnamed IR mix.

@@ -110,6 +110,14 @@ TEST_F(ImportHubTest, AFullMixOpensNoChooserAndAMixWithRoomTakesOnlyWhatFits)
     const auto six = test::takes::importIrs(lib(), sessionId, std::vector<std::string>(6, "a.wav"), fixtureIr);
     ASSERT_TRUE(full.ok() && six.ok());
 
+    // A capture not finished comes first.
+    hub.capturing = true;
+    hub.addIrFiles();
+    hub.newIrMix();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(test::hub::messageOf(*boxes[1]), "Wait for the capture to finish.");
+    hub.capturing = false;
+
     show(full.value().id);
     hub.reviewTab.addIrsButton.triggerClick();
     test::pumpUntil(nullptr, 50);
