@@ -118,6 +118,15 @@ TEST_F(ChannelsHubTest, TheEditorShowsTheChannelAndStoresWhatIsTyped)
     EXPECT_EQ(hub.takeChannels[0].setup.radiusMm, 42.26); // the mixer's records follow
     EXPECT_TRUE(hub.reviewTab.strips[0]->getTooltip().contains("SM57"));
 
+    // Opened again, it shows what was stored; Escape closes it.
+    auto& shown = open(0);
+    EXPECT_EQ(shown.modelBox.getText(), "SM57");
+    EXPECT_EQ(shown.fromCentreEditor.getText(), "42.26");
+    EXPECT_EQ(shown.distanceEditor.getText(), "3");
+    static_cast<juce::Component*>(hub.channelEditor.window())->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+    test::pumpUntil([&] { return hub.channelEditor.window() == nullptr; }, 500);
+    EXPECT_EQ(hub.channelEditor.window(), nullptr);
+
     // A room channel: only the model and the distance; Cancel stores nothing.
     auto& room = open(1);
     EXPECT_EQ(hub.channelEditor.window()->getName(), "Edit channel 2");

@@ -7,8 +7,10 @@
 #include "tests/app/ImportFixtures.h"
 #include "tests/app/MadeWav.h"
 #include "tests/app/TakeFixtures.h"
+#include "tests/library/TestFiles.h"
 
 #include "audio/IrHelpers.h"
+#include "kit/sql/SqliteApi.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +247,38 @@ TEST_F(ImportHubTest, HostileFilesAreSkippedWithTheirReasonsAndTheGoodOnesStored
     for (const auto& ir : irs)
         EXPECT_TRUE(std::all_of(ir.begin(), ir.end(), [](float s) { return std::isfinite(s); }));
     EXPECT_EQ(audioInView().sampleRate, 48000);
+}
+
+TEST_F(ImportHubTest, ALibraryThatRefusesLeavesTheTakesAndTheMixerAsTheyWere)
+{
+    librarytest::Child writer(librarytest::holdWriteLock(data / "library.db", true));
+    auto& hub = start();
+    const auto mix = test::takes::importIrs(lib(), sessionId, { "a.wav" }, fixtureIr);
+    ASSERT_TRUE(mix.ok());
+    const auto captured = test::takes::capture(lib(), sessionId, { "grille_a" }, fixtureIr);
+    ASSERT_TRUE(captured.ok());
+    writer.signal();
+    char holding = 0;
+    ASSERT_TRUE(writer.wait(&holding));
+    ASSERT_EQ(holding, 'y');
+    sqlite3_busy_timeout(hub.holder.store->state.connection.handle(), 50);
+    const auto busy = juce::String(": another window or program is writing the library - try again.");
+
+    show(mix.value().id);
+    EXPECT_EQ(choose(hub.reviewTab.addIrsButton, { file("b.wav", fixtureIr) }), "The IRs were not added" + busy);
+    EXPECT_EQ(hub.takeChannels.size(), 1u);
+
+    show(captured.value().id);
+    EXPECT_EQ(choose(hub.reviewTab.addIrsButton, { file("b.wav", fixtureIr) }), "The IRs were not imported" + busy);
+    EXPECT_EQ(hub.takes.size(), 2u);
+    EXPECT_EQ(inView().id, captured.value().id);
+
+    hub.newIrMix();
+    ASSERT_EQ(boxes.size(), 1u);
+    test::hub::answer(*boxes[0], "OK");
+    EXPECT_EQ(status().getText(), "The IR mix was not made" + busy);
+    EXPECT_EQ(hub.takes.size(), 2u);
+    writer.finish();
 }
 
 TEST_F(ImportHubTest, ANamedEmptyMixComesFromTheNewMixButtonAndTheSessionPageOpensTheChooser)
