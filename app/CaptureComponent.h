@@ -43,11 +43,12 @@
 //   CaptureComponentExportRuns.cpp  the Export page's runs: IR files into
 //                                 an empty folder, the session bundle
 //   CaptureComponentMixes.cpp     the take in view and its mixes, the mix menu
-//   CaptureComponentStandIns.cpp  what the Mix page calls of pages still to
-//                                 come, doing nothing until they land
 //   CaptureComponentPlaces.cpp    the microphone places: a take's, a
 //                                 session's set-up, on and off, radius scans
 //   CaptureComponentFigure.cpp    the placement figure and its mouse
+//   CaptureComponentImport.cpp    IR files into IR mixes
+//   CaptureComponentAlign.cpp     the master strip's "Auto" and "Reset"
+//   CaptureComponentChannels.cpp  the channel editor
 //   CaptureComponentSessionPage.cpp  the session lists on the pages, the open
 //                                 session's name, rig and cab name
 //   CaptureComponentSpectrum.cpp  the Mix page's spectra, their legend, the
@@ -64,6 +65,7 @@
 #include "app/CaptureReadiness.h"
 #include "app/CaptureRecords.h"
 #include "app/CaptureTab.h"
+#include "app/ChannelEditor.h"
 #include "app/DeletedSessionsPanel.h"
 #include "app/DiClips.h"
 #include "app/ExportTab.h"
@@ -719,6 +721,8 @@ public:
     std::vector<ChannelStrip> copyStrips() const;
     MixState copyMixState() const;
     void applyMixState(const std::optional<MixState>& state);
+    // Every strip and the master flat, without notifications.
+    void flattenMixer();
     void confirmDeleteChannel(int index);
     // While a DI clip or the live input plays, the live audition takes the
     // mixer's settings.
@@ -739,10 +743,35 @@ public:
     // "Rename": asks for the take's name and stores it.
     void renameTake();
 
-    // --- what the Mix page calls of other pages' work (the stand-ins are
-    // in CaptureComponentStandIns.cpp until that work lands) ---
+    // --- IR files into IR mixes (CaptureComponentImport.cpp) ---
+
+    // "+ IRs", "+" and the Session page's "Import IRs...": the file chooser,
+    // unless the IR mix in view is full.
+    void addIrFiles();
+    // Reads, fits and stores the files into the IR mix in view, else into a
+    // new one; the Mix page's status line tells what was added and skipped.
+    void importIrFiles(const juce::Array<juce::File>& files);
+    // The new-IR-mix button: asks for a name, then makes the empty IR mix.
+    void newIrMix();
+    void makeIrMix(const juce::String& name);
+    // The first catalog model of exactly that name.
+    std::optional<tarn::library::Id<tarn::library::MicModelTag>> micModelIdOf(const std::string& name) const;
+
+    // --- the master strip's "Auto" and "Reset" (CaptureComponentAlign.cpp) ---
+
+    // Aligns the channels in time and polarity to the selected channel, else
+    // the loudest, and saves.
+    void autoAlign();
+    // Asks, then sets every strip and the master flat, and saves.
+    void confirmResetMixer();
+
+    // --- what the Mix page calls of other pages' work ---
 
     void showChannelEditor(int channel);
+    // Stores the channel editor's model and setup for the channel
+    // (CaptureComponentChannels.cpp).
+    void applyChannelEdit(tarn::library::Id<tarn::library::ChannelTag> channel, const juce::String& modelText,
+                          tarn::library::ChannelSetup setup);
     // "Load file...": a DI track from a file.
     void loadDiFile(const juce::File& file);
 
@@ -1093,6 +1122,9 @@ public:
     std::unique_ptr<juce::FileChooser> diChooser;
     // The name prompt of a recorded riff.
     tarn::ui::OwnedAlert samplePrompt;
+    // The chooser of IR files for an IR mix, and the channel editor's window.
+    std::unique_ptr<juce::FileChooser> irChooser;
+    ChannelEditorWindow channelEditor;
 
     tarn::ui::AppHeader header { update.checker };
     juce::TooltipWindow tooltips { this, 700 };

@@ -248,6 +248,9 @@ void CaptureComponent::wireMixPage()
     };
     page.renameButton.onClick = [this] { renameTake(); };
     page.cloneButton.onClick = [this] { cloneTake(); };
+    page.addIrButton.onClick = [this] { addIrFiles(); };
+    page.addIrsButton.onClick = [this] { addIrFiles(); };
+    page.newIrMixButton.onClick = [this] { newIrMix(); };
 }
 
 // The Capture page's "Retry saving" and "Discard", and the store that
@@ -347,6 +350,10 @@ void CaptureComponent::wireSessionPage()
                    [this](const juce::String& text) { cloneSession(text); });
     };
     sessionTab.deletedButton.onClick = [this] { showDeletedSessions(); };
+    sessionTab.importButton.onClick = [this] {
+        showPage(mixPage);
+        addIrFiles();
+    };
     deletedPanel.onRestore = [this](int row) { restoreDeletedAt(row); };
     deletedPanel.onForget = [this](int row) { forgetDeleted(row); };
     deletedPanel.onEmpty = [this] { emptyDeleted(); };
