@@ -364,6 +364,7 @@ void CaptureComponent::wireStepBars()
 {
     sessionTab.foot.setTargets({}, tarn::tr("Capture"));
     sessionTab.foot.next.onClick = [this] { showPage(capturePage); };
+    captureTab.stepBar.setTargets(tarn::tr("Session"), tarn::tr("Mix"));
     captureTab.stepBar.previous.onClick = [this] { showPage(sessionPage); };
     captureTab.stepBar.next.onClick = [this] { showPage(mixPage); };
     reviewTab.stepBar.previous.onClick = [this] { showPage(capturePage); };
