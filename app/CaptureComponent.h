@@ -24,27 +24,31 @@
 //   CaptureComponentTimer.cpp     the 20 Hz tick
 //   CaptureComponentWiring.cpp    the callbacks of the pages and panels
 //   CaptureComponentSessions.cpp, CaptureComponentTakes.cpp,
-//   CaptureComponentCapture.cpp, CaptureComponentMixer.cpp,
-//   CaptureComponentDi.cpp, CaptureComponentExport.cpp,
+//   CaptureComponentMixer.cpp, CaptureComponentDi.cpp, CaptureComponentExport.cpp,
 //   CaptureComponentHeader.cpp, CaptureComponentPacks.cpp
 //                                 what the sessions, takes and catalogs, the
-//                                 Capture page, the mixer, the DI audition,
+//                                 mixer, the DI audition,
 //                                 the Export page, the header and the packs
 //                                 need of the hub
 //   CaptureComponentPrepare.cpp   preparing a capture, the capture guard
 //   CaptureComponentReadiness.cpp the ready line, the Capture button, its hint
 //   CaptureComponentStart.cpp     starting a capture, the problems dialog
+//   CaptureComponentFinish.cpp    the end of a sweep: gates, peaks, rejection
+//   CaptureComponentStore.cpp     storing a capture, the replace question,
+//                                 "Retry saving" and "Discard"
+//   CaptureComponentScans.cpp     after a stored take: curves and scans
 //   CaptureComponentAudition.cpp  the live audition's IR, the timer's
 //                                 audition retries
 //   CaptureComponentQuit.cpp      quitting without losing a capture
 //   CaptureComponentExportRuns.cpp  the Export page's runs: IR files into
 //                                 an empty folder, the session bundle
 //   CaptureComponentMixes.cpp     the take in view and its mixes, the mix menu
-//   CaptureComponentStandIns.cpp  what the Mix page calls of pages still to
-//                                 come, doing nothing until they land
 //   CaptureComponentPlaces.cpp    the microphone places: a take's, a
 //                                 session's set-up, on and off, radius scans
 //   CaptureComponentFigure.cpp    the placement figure and its mouse
+//   CaptureComponentImport.cpp    IR files into IR mixes
+//   CaptureComponentAlign.cpp     the master strip's "Auto" and "Reset"
+//   CaptureComponentChannels.cpp  the channel editor
 //   CaptureComponentSessionPage.cpp  the session lists on the pages, the open
 //                                 session's name, rig and cab name
 //   CaptureComponentSpectrum.cpp  the Mix page's spectra, their legend, the
@@ -61,6 +65,7 @@
 #include "app/CaptureReadiness.h"
 #include "app/CaptureRecords.h"
 #include "app/CaptureTab.h"
+#include "app/ChannelEditor.h"
 #include "app/DeletedSessionsPanel.h"
 #include "app/DiClips.h"
 #include "app/ExportTab.h"
@@ -136,6 +141,10 @@ public:
         // ("open", "files", "zip"), with the run's words; it may hold the job
         // there until the run is cancelled.
         std::function<void(const char* phase, tarn::ui::JobRun& run)> jobPhase {};
+        // Called on the worker that checks another library before a switch,
+        // before it reads the file; it may hold the check there until the
+        // run is cancelled.
+        std::function<void(tarn::ui::JobRun& run)> switchCheckStarts {};
         // Ends the program in place of JUCE's quit (the library fault
         // dialog's "Quit").
         std::function<void()> quit {};
@@ -290,6 +299,39 @@ public:
     {
         return captureFinished.load(std::memory_order_acquire) || isUpdatePending();
     }
+    // --- finishing and storing a capture, and what follows a stored take ---
+
+    // Each recorded channel's peak on its place card; the warnings of clipped
+    // inputs wait in clipWarning for the next status text.
+    void showPeaks(const std::vector<tq::GateReport>& reports);
+    // Empties every card's result line and both clip warnings.
+    void clearPlaceResults();
+    // The timer's step for a sweep that the device stopped or restarted.
+    void noteInterruptedCapture();
+    // A good set of IRs becomes the pending capture; it is stored at once,
+    // unless it repeats the last captured take's set-up: then the user is
+    // asked first whether it replaces that take.
+    void saveTakeToSession(const std::vector<std::vector<double>>& recordings, const tarn::CaptureResult& result,
+                           const juce::String& line);
+    // The answer to "Replace {take}?" about that capture; nothing once the
+    // question no longer holds it.
+    void replaceAnswered(std::shared_ptr<PendingCapture> pending,
+                         tarn::library::Id<tarn::library::TakeTag> last, const juce::String& title, int result);
+    // Stores the capture (in place of its replaced take, or as a new take);
+    // true when stored. A busy library or a failed write keeps it for "Retry
+    // saving"; another refusal drops it. Held by value: the capture stays
+    // alive while keptCapture, which may be the argument, lets go of it.
+    bool commitCapture(std::shared_ptr<PendingCapture> pending);
+    // "Discard": asks, then drops the kept capture (discardAnswer).
+    void discardUnsaved();
+    // "Retry saving" and "Discard" show exactly while a capture is kept.
+    void showKeptButtons();
+    // The level curves and SNRs of a stored capture on its places' cards.
+    void noteResponses(const PendingCapture& pending);
+    // Moves each grille place whose scan is on to its next stop and stores the
+    // scan; the lines that say where to, each after a line break.
+    juce::String advanceScans(const PendingCapture& pending);
+
     // --- microphone places and their inputs ---
 
     // The places the hub starts with: grille A on, the others off.
@@ -394,8 +436,6 @@ public:
 
     // --- refreshing the Capture page (CaptureComponentRefresh.cpp) ---
 
-    // The place is on and, for the rear, the rig's back is open.
-    bool placeUsable(int place, bool openBack) const;
     // Sets the card's Radius, Distance and Angle rows.
     void refreshValueRows(int place);
     // Stores the pulse level and tints the boxes of places that lack a model
@@ -644,6 +684,8 @@ public:
     void selectTake(tarn::library::Id<tarn::library::TakeTag> take);
     // The index of the take in view names a take of the session.
     bool hasTakeInView() const;
+    // ... and that take is the one the mixer holds.
+    bool mixerTakeInView() const;
     // The take actions' tooltips and enabled states, and the page gates.
     void refreshIrImport();
     // Leaves a page that can no longer be reached.
@@ -679,6 +721,8 @@ public:
     std::vector<ChannelStrip> copyStrips() const;
     MixState copyMixState() const;
     void applyMixState(const std::optional<MixState>& state);
+    // Every strip and the master flat, without notifications.
+    void flattenMixer();
     void confirmDeleteChannel(int index);
     // While a DI clip or the live input plays, the live audition takes the
     // mixer's settings.
@@ -699,10 +743,35 @@ public:
     // "Rename": asks for the take's name and stores it.
     void renameTake();
 
-    // --- what the Mix page calls of other pages' work (the stand-ins are
-    // in CaptureComponentStandIns.cpp until that work lands) ---
+    // --- IR files into IR mixes (CaptureComponentImport.cpp) ---
+
+    // "+ IRs", "+" and the Session page's "Import IRs...": the file chooser,
+    // unless the IR mix in view is full.
+    void addIrFiles();
+    // Reads, fits and stores the files into the IR mix in view, else into a
+    // new one; the Mix page's status line tells what was added and skipped.
+    void importIrFiles(const juce::Array<juce::File>& files);
+    // The new-IR-mix button: asks for a name, then makes the empty IR mix.
+    void newIrMix();
+    void makeIrMix(const juce::String& name);
+    // The first catalog model of exactly that name.
+    std::optional<tarn::library::Id<tarn::library::MicModelTag>> micModelIdOf(const std::string& name) const;
+
+    // --- the master strip's "Auto" and "Reset" (CaptureComponentAlign.cpp) ---
+
+    // Aligns the channels in time and polarity to the selected channel, else
+    // the loudest, and saves.
+    void autoAlign();
+    // Asks, then sets every strip and the master flat, and saves.
+    void confirmResetMixer();
+
+    // --- what the Mix page calls of other pages' work ---
 
     void showChannelEditor(int channel);
+    // Stores the channel editor's model and setup for the channel
+    // (CaptureComponentChannels.cpp).
+    void applyChannelEdit(tarn::library::Id<tarn::library::ChannelTag> channel, const juce::String& modelText,
+                          tarn::library::ChannelSetup setup);
     // "Load file...": a DI track from a file.
     void loadDiFile(const juce::File& file);
 
@@ -869,6 +938,8 @@ public:
         // waits meanwhile, the newest.
         bool checking = false;
         std::optional<std::filesystem::path> waiting;
+        // Its thread, stopped and joined when the hub goes.
+        tarn::ui::Job check;
         // The recent libraries: the texts the menu last offered, the list as
         // the last check saw it and those of it that it found; whether a
         // check runs, and whether another was asked for meanwhile.
@@ -903,8 +974,7 @@ public:
     // The replace question about questionCapture.
     tarn::ui::OwnedAlert replaceQuestion;
     // Stores a pending capture as its replace choice says; true when stored.
-    // The Capture page's store once it is built; until then nothing is stored
-    // (and no capture can be pending), and tests script it.
+    // commitCapture, unless a test scripts it.
     std::function<bool(const std::shared_ptr<PendingCapture>&)> storeCapture;
     // A sweep was started and its result is not handled yet.
     bool capturing = false;
@@ -1002,7 +1072,7 @@ public:
     tarn::SampleRecorder recorder { engine };
     tarn::LiveIr liveIr;
     // The mix changed since the live IR was last made; the device rate the
-    // clip in the source slot was made for.
+    // clip in the source slot was made for (0: none handed over yet).
     bool liveIrStale = false;
     double clipRate = 0.0;
 
@@ -1035,6 +1105,9 @@ public:
     std::map<std::int64_t, tarn::library::Id<tarn::library::MixTag>> rememberedMixes;
     // The mixer holds changes not stored yet; settings are being put into it.
     bool mixEdited = false;
+    // The take whose channels and mixes the mixer holds (none after
+    // clearTake): its edits are never stored into another take.
+    std::optional<tarn::library::Id<tarn::library::TakeTag>> mixerTake;
     bool applyingMix = false;
     // The selected strip (a channel strip, the master or none), and the top
     // of the spectrum's scale (NaN: set by the next drawing).
@@ -1049,6 +1122,9 @@ public:
     std::unique_ptr<juce::FileChooser> diChooser;
     // The name prompt of a recorded riff.
     tarn::ui::OwnedAlert samplePrompt;
+    // The chooser of IR files for an IR mix, and the channel editor's window.
+    std::unique_ptr<juce::FileChooser> irChooser;
+    ChannelEditorWindow channelEditor;
 
     tarn::ui::AppHeader header { update.checker };
     juce::TooltipWindow tooltips { this, 700 };

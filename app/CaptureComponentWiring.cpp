@@ -248,11 +248,23 @@ void CaptureComponent::wireMixPage()
     };
     page.renameButton.onClick = [this] { renameTake(); };
     page.cloneButton.onClick = [this] { cloneTake(); };
+    page.addIrButton.onClick = [this] { addIrFiles(); };
+    page.addIrsButton.onClick = [this] { addIrFiles(); };
+    page.newIrMixButton.onClick = [this] { newIrMix(); };
 }
 
-// The Capture page's "Retry saving" and "Discard".
+// The Capture page's "Retry saving" and "Discard", and the store that
+// quitting with "Save and quit" uses.
 void CaptureComponent::wireCaptureButtons()
 {
+    captureTab.retryButton.setButtonText(tarn::tr("Retry saving"));
+    captureTab.discardButton.setButtonText(tarn::tr("Discard"));
+    captureTab.retryButton.onClick = [this] {
+        if (keptCapture != nullptr)
+            commitCapture(keptCapture);
+    };
+    captureTab.discardButton.onClick = [this] { discardUnsaved(); };
+    storeCapture = [this](const std::shared_ptr<PendingCapture>& pending) { return commitCapture(pending); };
 }
 
 // The Export page's editors and actions, with their texts.
@@ -338,6 +350,10 @@ void CaptureComponent::wireSessionPage()
                    [this](const juce::String& text) { cloneSession(text); });
     };
     sessionTab.deletedButton.onClick = [this] { showDeletedSessions(); };
+    sessionTab.importButton.onClick = [this] {
+        showPage(mixPage);
+        addIrFiles();
+    };
     deletedPanel.onRestore = [this](int row) { restoreDeletedAt(row); };
     deletedPanel.onForget = [this](int row) { forgetDeleted(row); };
     deletedPanel.onEmpty = [this] { emptyDeleted(); };

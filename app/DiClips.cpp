@@ -197,15 +197,23 @@ DiFile readDiFile(juce::AudioFormatManager& formats, const juce::File& file, dou
     read.sampleRate = rate;
     read.frames = frames;
     read.capped = reader->lengthInSamples > frames && available > frames;
+    read.cutShort = available < reader->lengthInSamples;
     return read;
 }
 
 juce::String diFileProblemText(const juce::String& fileName, DiFile::Problem problem)
 {
     juce::String text = korvex::core::fill(tarn::tr("Could not read {file}"), { { "file", fileName } });
-    if (problem == DiFile::Problem::rate)
-        text << " " << tarn::tr("(its sample rate is outside 8 to 384 kHz)");
-    else if (problem == DiFile::Problem::damaged)
-        text << " " << tarn::tr("(its samples are damaged)");
+    if (const auto reason = diFileProblemReason(problem); reason.isNotEmpty())
+        text << " " << reason;
     return text;
+}
+
+juce::String diFileProblemReason(DiFile::Problem problem)
+{
+    if (problem == DiFile::Problem::rate)
+        return tarn::tr("(its sample rate is outside 8 to 384 kHz)");
+    if (problem == DiFile::Problem::damaged)
+        return tarn::tr("(its samples are damaged)");
+    return {};
 }

@@ -52,6 +52,7 @@ struct DiFile
     double sampleRate = 0.0;
     std::int64_t frames = 0;  // read
     bool capped = false;      // the file holds more than was read
+    bool cutShort = false;    // its header claims more frames than its bytes hold
     std::vector<float> samples;
 };
 
@@ -59,3 +60,6 @@ DiFile readDiFile(juce::AudioFormatManager& formats, const juce::File& file, dou
 
 // "Could not read {file}" with what was wrong with it.
 juce::String diFileProblemText(const juce::String& fileName, DiFile::Problem problem);
+// What was wrong, in brackets: "(its samples are damaged)"; empty for a file
+// that could not be read at all.
+juce::String diFileProblemReason(DiFile::Problem problem);
