@@ -299,3 +299,29 @@ TEST_F(StartTest, TheButtonSaysCaptureAgainOnlyWithoutAScanAndNamesTheScansNextS
     hub.refreshReadiness();
     EXPECT_EQ(hub.captureTab.captureButton.getButtonText(), "Capture again");
 }
+
+TEST_F(StartTest, AClickOnAFailingStepLeadsToWhatItNeeds)
+{
+    auto& hub = readyHub();
+    auto& line = hub.captureTab.readyLine;
+    hub.showPage(CaptureComponent::capturePage);
+
+    // Mics: Mic B has no model; Levels: Mic B is too hot.
+    hub.places[1] = { .on = true, .model = "" };
+    hub.inputOf[1] = 1;
+    hub.refreshReadiness();
+    line.onStepClicked(2);
+    EXPECT_EQ(hub.selectedPlace, 1);
+    hub.selectPlace(-1);
+    hub.places[1].model = "MD421";
+    hub.levelZones[1] = 3;
+    hub.refreshReadiness();
+    line.onStepClicked(3);
+    EXPECT_EQ(hub.selectedPlace, 1);
+
+    line.onStepClicked(1);
+    EXPECT_EQ(hub.pageInView(), CaptureComponent::sessionPage) << "the rig is described on the Session page";
+
+    line.onStepClicked(0);
+    EXPECT_NE(hub.setupPanel.findParentComponentOfClass<juce::DialogWindow>(), nullptr) << "Setup opens";
+}
