@@ -325,3 +325,15 @@ TEST_F(StartTest, AClickOnAFailingStepLeadsToWhatItNeeds)
     line.onStepClicked(0);
     EXPECT_NE(hub.setupPanel.findParentComponentOfClass<juce::DialogWindow>(), nullptr) << "Setup opens";
 }
+
+TEST_F(StartTest, SoundStoppedForTheSetupWindowAlsoTurnsTheNoiseButtonOff)
+{
+    auto& hub = readyHub();
+    hub.captureTab.noiseButton.setToggleState(true, juce::dontSendNotification);
+    hub.captureTab.noiseButton.onClick();
+    ASSERT_TRUE(hub.engine.noiseOn.load());
+    hub.showSetup();
+    EXPECT_FALSE(hub.engine.noiseOn.load());
+    EXPECT_FALSE(hub.captureTab.noiseButton.getToggleState()) << "a later click plays the noise again";
+    EXPECT_TRUE(hub.captureTab.noiseButton.getButtonText().endsWith("Play noise"));
+}
