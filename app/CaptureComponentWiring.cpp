@@ -375,6 +375,14 @@ void CaptureComponent::wireStepBars()
 // A click on a step of the Capture page's readiness line.
 void CaptureComponent::wireReadiness()
 {
+    captureTab.readyLine.onStepClicked = [this](int step) {
+        if (step == 0)
+            showSetup();
+        else if (step == 1)
+            showPage(sessionPage);
+        else
+            selectPlace(readiness.place); // the place the Mics or Levels step fails on
+    };
 }
 
 // The panel's "Cancel": the running job's flag, by an atomic exchange.
