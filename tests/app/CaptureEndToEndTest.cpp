@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,7 +34,7 @@ struct Offline : test::JackCabinetTest {
 
 // Mic A on input 1 and the room mic on input 3, the room later and quieter;
 // the noise's held peaks come out within -26..-12 dB.
-const std::vector<test::CabinetMicrophone> kMics = { { 0, 0, 0.35f }, { 2, 41, 0.25f } };
+const std::vector<test::CabinetMicrophone> kMics = { { 0, 0, 0.7f }, { 2, 41, 0.5f } };
 
 class CaptureEndToEnd : public test::hub::HubTest {
 protected:
@@ -50,7 +51,10 @@ protected:
     CaptureComponent& openPage()
     {
         auto& hub = makeHub();
+        // On screen, as in the window: the noise stops while its button is hidden.
         hub.setSize(1280, 880);
+        hub.addToDesktop(0);
+        hub.setVisible(true);
         hub.deviceManager.addAudioDeviceType(
             std::unique_ptr<juce::AudioIODeviceType>(juce::AudioIODeviceType::createAudioIODeviceType_JACK()));
         hub.openAudioDevice();
@@ -74,12 +78,18 @@ protected:
         hub.setInput(0, 0);
         hub.setInput(4, 2);
         hub.setupChanged();
-        hub.captureTab.sweepBox.setSelectedId(5, juce::sendNotificationSync);
+        // A sweep of one second, as the engine's own JACK test plays, keeps a
+        // loaded machine from skipping cycles during it: with no length
+        // chosen in the sweep box the engine's is used.
+        hub.captureTab.sweepBox.setSelectedId(0, juce::dontSendNotification);
+        hub.engine.sweepLength = 1.0;
         return hub;
     }
 
-    // Our client plays the cabinet from the engine's first output into the mics' inputs.
-    void startCabinet(const std::vector<test::CabinetMicrophone>& mics)
+    // Our client plays the cabinet from the engine's first output into the
+    // mics' inputs (a second client's adds to the first's).
+    void startCabinet(const std::vector<test::CabinetMicrophone>& mics) { startCabinet(mics, player); }
+    void startCabinet(const std::vector<test::CabinetMicrophone>& mics, test::ChildProcess& player)
     {
         player.stop();
         const auto path = test::scratchFolder() + "/" + server.name() + "-cabinet.f32";
@@ -124,12 +134,21 @@ protected:
         const int xruns = device != nullptr ? device->getXRunCount() : 0;
         hub.captureTab.captureButton.triggerClick();
         EXPECT_TRUE(pumpUntil([&] { return hub.capturing; }, 5000));
-        EXPECT_EQ(hub.statusText, "Capturing 2 mic(s), one 5 s sweep...");
-        EXPECT_TRUE(pumpUntil([&] { return !hub.captureRunning(); }, 20000)) << "the capture did not end";
-        pumpUntil(nullptr, 50);
+        EXPECT_EQ(hub.statusText, "Capturing 2 mic(s), one 1 s sweep...");
+        if (duringSweep)
+            duringSweep();
+        // Cycles skipped while the sweep plays break it; later ones (the
+        // pipeline keeps the cores busy) do not.
+        EXPECT_TRUE(pumpUntil([&] { return !hub.engine.capturing.load(); }, 20000)) << "the sweep did not end";
         device = hub.openDevice();
-        return device == nullptr || device->getXRunCount() == xruns;
+        const bool clean = device == nullptr || device->getXRunCount() == xruns;
+        EXPECT_TRUE(pumpUntil([&] { return !hub.captureRunning(); }, 20000)) << "the capture did not end";
+        if (!clean)
+            std::cerr << "the server skipped " << device->getXRunCount() - xruns << " cycles\n";
+        return clean;
     }
+    // Runs once the sweep has started.
+    std::function<void()> duringSweep;
 
     // Runs the case again, at most three times, while the server skips cycles.
     void runCase(const std::function<bool()>& body)
@@ -141,7 +160,7 @@ protected:
             std::filesystem::remove_all(data / "library.db");
             player.stop();
         }
-        GTEST_SKIP() << "the server skipped cycles in every attempt";
+        ADD_FAILURE() << "the server skipped cycles during every attempt";
     }
 
     std::vector<Take> takes()
@@ -277,8 +296,9 @@ TEST_F(CaptureEndToEnd, ALockedLibraryKeepsTheCaptureUntilRetrySavingStoresTheSa
         EXPECT_FALSE(hub.captureTab.discardButton.isVisible());
         const auto stored = takes();
         EXPECT_EQ(stored.size(), 1u);
-        if (!stored.empty())
+        if (!stored.empty()) {
             EXPECT_EQ(irsOf(stored[0].id), kept) << "bit for bit what was kept";
+        }
         return true;
     });
 }
@@ -289,11 +309,14 @@ TEST_F(CaptureEndToEnd, AClippingInputRejectsTheWholeSet)
         auto& hub = openPage();
         startCabinet(kMics);
         levelsSet(hub);
-        startCabinet({ kMics[0], { 2, 41, 8.0f } }); // the room's gain turned far up after the levels were set
+        // The room's gain turned far up once the sweep runs, before its loud part.
+        test::ChildProcess loud;
+        duringSweep = [&] { startCabinet({ { 2, 41, 8.0f } }, loud); };
         if (!captureClicked(hub))
             return false;
-        EXPECT_TRUE(hub.statusText.startsWith("REJECTED - whole set (retake is cheap):\n  mic2 (in3): "))
+        EXPECT_TRUE(hub.statusText.startsWith("REJECTED - whole set (retake is cheap):\n  mic2 (in3): clipped"))
             << hub.statusText;
+        EXPECT_FALSE(hub.statusText.contains("mic1")) << hub.statusText;
         EXPECT_EQ(hub.captureTab.cards[4].resultLine.getText(), "OVERLOAD - clipped");
         EXPECT_TRUE(takes().empty());
         return true;
