@@ -7,6 +7,7 @@
 // with the device.
 
 #include "tests/app/HubFixture.h"
+#include "tests/app/JackHub.h"
 #include "tests/audio/JackCabinet.h"
 #include "tests/library/TestFiles.h"
 
@@ -55,13 +56,8 @@ protected:
         hub.setSize(1280, 880);
         hub.addToDesktop(0);
         hub.setVisible(true);
-        hub.deviceManager.addAudioDeviceType(
-            std::unique_ptr<juce::AudioIODeviceType>(juce::AudioIODeviceType::createAudioIODeviceType_JACK()));
-        hub.openAudioDevice();
-        EXPECT_TRUE(pumpUntil([&] { return hub.openDevice() != nullptr; }, 10000));
-        hub.setupPanel.onPick("JACK", "system", "system", { 0, 1 });
-        EXPECT_TRUE(pumpUntil([&] { return hub.deviceRule.chosenIsOpen() && hub.inputCount >= 3; }, 10000))
-            << "inputs: " << hub.inputCount;
+        test::hub::openJack(hub);
+        EXPECT_TRUE(pumpUntil([&] { return hub.inputCount >= 3; }, 10000)) << "inputs: " << hub.inputCount;
 
         EXPECT_TRUE(hub.createSession("S", false));
         auto& form = hub.sessionTab.form;
