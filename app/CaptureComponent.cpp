@@ -166,8 +166,10 @@ CaptureComponent::~CaptureComponent()
         if (auto* dialog = panel->findParentComponentOfClass<juce::DialogWindow>())
             delete dialog;
     delete problemsDialog.getComponent();
-    // A long job is asked to stop and joined while the library is still open.
+    // A long job is asked to stop and joined while the library is still open,
+    // and so is the check of another library.
     job.stop();
+    road.check.stop();
     // The members go in reverse order: the pack maker (which cancels a build
     // first), ..., the settings (written), the library (closed), and last the
     // device manager (which closes the device).

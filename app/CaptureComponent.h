@@ -24,27 +24,31 @@
 //   CaptureComponentTimer.cpp     the 20 Hz tick
 //   CaptureComponentWiring.cpp    the callbacks of the pages and panels
 //   CaptureComponentSessions.cpp, CaptureComponentTakes.cpp,
-//   CaptureComponentCapture.cpp, CaptureComponentMixer.cpp,
-//   CaptureComponentDi.cpp, CaptureComponentExport.cpp,
+//   CaptureComponentMixer.cpp, CaptureComponentDi.cpp, CaptureComponentExport.cpp,
 //   CaptureComponentHeader.cpp, CaptureComponentPacks.cpp
 //                                 what the sessions, takes and catalogs, the
-//                                 Capture page, the mixer, the DI audition,
+//                                 mixer, the DI audition,
 //                                 the Export page, the header and the packs
 //                                 need of the hub
 //   CaptureComponentPrepare.cpp   preparing a capture, the capture guard
 //   CaptureComponentReadiness.cpp the ready line, the Capture button, its hint
 //   CaptureComponentStart.cpp     starting a capture, the problems dialog
+//   CaptureComponentFinish.cpp    the end of a sweep: gates, peaks, rejection
+//   CaptureComponentStore.cpp     storing a capture, the replace question,
+//                                 "Retry saving" and "Discard"
+//   CaptureComponentScans.cpp     after a stored take: curves and scans
 //   CaptureComponentAudition.cpp  the live audition's IR, the timer's
 //                                 audition retries
 //   CaptureComponentQuit.cpp      quitting without losing a capture
 //   CaptureComponentExportRuns.cpp  the Export page's runs: IR files into
 //                                 an empty folder, the session bundle
 //   CaptureComponentMixes.cpp     the take in view and its mixes, the mix menu
+//   CaptureComponentPlaces.cpp    the microphone places: a take's, a
+//                                 session's set-up, on and off, radius scans
+//   CaptureComponentFigure.cpp    the placement figure and its mouse
 //   CaptureComponentImport.cpp    IR files into IR mixes
 //   CaptureComponentAlign.cpp     the master strip's "Auto" and "Reset"
 //   CaptureComponentChannels.cpp  the channel editor
-//   CaptureComponentPageCalls.cpp what the library road asks of pages that
-//                                 are still to come, as far as it needs it
 //   CaptureComponentSessionPage.cpp  the session lists on the pages, the open
 //                                 session's name, rig and cab name
 //   CaptureComponentSpectrum.cpp  the Mix page's spectra, their legend, the
@@ -137,6 +141,10 @@ public:
         // ("open", "files", "zip"), with the run's words; it may hold the job
         // there until the run is cancelled.
         std::function<void(const char* phase, tarn::ui::JobRun& run)> jobPhase {};
+        // Called on the worker that checks another library before a switch,
+        // before it reads the file; it may hold the check there until the
+        // run is cancelled.
+        std::function<void(tarn::ui::JobRun& run)> switchCheckStarts {};
         // Ends the program in place of JUCE's quit (the library fault
         // dialog's "Quit").
         std::function<void()> quit {};
@@ -291,6 +299,39 @@ public:
     {
         return captureFinished.load(std::memory_order_acquire) || isUpdatePending();
     }
+    // --- finishing and storing a capture, and what follows a stored take ---
+
+    // Each recorded channel's peak on its place card; the warnings of clipped
+    // inputs wait in clipWarning for the next status text.
+    void showPeaks(const std::vector<tq::GateReport>& reports);
+    // Empties every card's result line and both clip warnings.
+    void clearPlaceResults();
+    // The timer's step for a sweep that the device stopped or restarted.
+    void noteInterruptedCapture();
+    // A good set of IRs becomes the pending capture; it is stored at once,
+    // unless it repeats the last captured take's set-up: then the user is
+    // asked first whether it replaces that take.
+    void saveTakeToSession(const std::vector<std::vector<double>>& recordings, const tarn::CaptureResult& result,
+                           const juce::String& line);
+    // The answer to "Replace {take}?" about that capture; nothing once the
+    // question no longer holds it.
+    void replaceAnswered(std::shared_ptr<PendingCapture> pending,
+                         tarn::library::Id<tarn::library::TakeTag> last, const juce::String& title, int result);
+    // Stores the capture (in place of its replaced take, or as a new take);
+    // true when stored. A busy library or a failed write keeps it for "Retry
+    // saving"; another refusal drops it. Held by value: the capture stays
+    // alive while keptCapture, which may be the argument, lets go of it.
+    bool commitCapture(std::shared_ptr<PendingCapture> pending);
+    // "Discard": asks, then drops the kept capture (discardAnswer).
+    void discardUnsaved();
+    // "Retry saving" and "Discard" show exactly while a capture is kept.
+    void showKeptButtons();
+    // The level curves and SNRs of a stored capture on its places' cards.
+    void noteResponses(const PendingCapture& pending);
+    // Moves each grille place whose scan is on to its next stop and stores the
+    // scan; the lines that say where to, each after a line break.
+    juce::String advanceScans(const PendingCapture& pending);
+
     // --- microphone places and their inputs ---
 
     // The places the hub starts with: grille A on, the others off.
@@ -395,15 +436,44 @@ public:
 
     // --- refreshing the Capture page (CaptureComponentRefresh.cpp) ---
 
-    // The place is on and, for the rear, the rig's back is open.
-    bool placeUsable(int place, bool openBack) const;
     // Sets the card's Radius, Distance and Angle rows.
     void refreshValueRows(int place);
-    // Rebuilds the placement figure when its text changed.
-    void refreshScene();
     // Stores the pulse level and tints the boxes of places that lack a model
     // or an input.
     void pulseMissing(double level);
+
+    // --- the placement figure and the place controls
+    // (CaptureComponentFigure.cpp, CaptureComponentPlaces.cpp) ---
+
+    // The Capture page's scene and its labels, from the places.
+    tarn::placement::Scene currentScene() const;
+    tarn::placement::Labels figureLabels() const;
+    // Lays the figure out again (not while a drag holds it) and gives the
+    // figure view its SVG text, which it reads only when the text changed.
+    void refreshScene();
+    // Selects the place when it is active, else none; marks its card and
+    // scrolls the card list to it.
+    void selectPlace(int place);
+    // The place card's model box changed, and the prompt of "Add model...".
+    void chooseModel(int place);
+    void addModelPrompt(int place);
+    // The model box refilled with the place's model after "Add model...".
+    void resetModelCombo(juce::ComboBox& box, const juce::String& model);
+    // The place is valid, on, and not the last usable place.
+    bool canSwitchOff(int place) const;
+    void switchPlaceOff(int place);
+    void switchPlaceOn(int place);
+    // The scan row of a grille place: its toggle, its step and its end edited.
+    void scanToggled(int place);
+    void scanStepEdited(int place);
+    void scanEndEdited(int place);
+    // The figure's mouse, in the figure view's pixels.
+    void figureDown(juce::Point<float> point);
+    void figureDrag(juce::Point<float> point);
+    void figureUp(juce::Point<float> point);
+    void figureMove(juce::Point<float> point);
+    void figureExit();
+    juce::MouseCursor figureCursor(juce::Point<float> point) const;
 
     // --- the library road: another library, the recent ones, the fault
     // dialog and the library copy ---
@@ -519,8 +589,12 @@ public:
     void renameSession(tarn::library::Id<tarn::library::SessionTag> asked, const juce::String& text);
     void cloneSession(const juce::String& text);
 
-    // --- what the library road asks of the pages (see CaptureComponentPageCalls.cpp) ---
+    // --- what opening a session or a library asks of the Capture page ---
+
+    // The six places from the open session: its last captured take's places
+    // and its stored radius scans.
     void restoreCaptureSetup();
+    // Reads the microphone catalog.
     void loadMicModels();
 
     // --- the Session page's records (CaptureComponentSessionPage.cpp) ---
@@ -610,6 +684,8 @@ public:
     void selectTake(tarn::library::Id<tarn::library::TakeTag> take);
     // The index of the take in view names a take of the session.
     bool hasTakeInView() const;
+    // ... and that take is the one the mixer holds.
+    bool mixerTakeInView() const;
     // The take actions' tooltips and enabled states, and the page gates.
     void refreshIrImport();
     // Leaves a page that can no longer be reached.
@@ -865,6 +941,8 @@ public:
         // waits meanwhile, the newest.
         bool checking = false;
         std::optional<std::filesystem::path> waiting;
+        // Its thread, stopped and joined when the hub goes.
+        tarn::ui::Job check;
         // The recent libraries: the texts the menu last offered, the list as
         // the last check saw it and those of it that it found; whether a
         // check runs, and whether another was asked for meanwhile.
@@ -899,8 +977,7 @@ public:
     // The replace question about questionCapture.
     tarn::ui::OwnedAlert replaceQuestion;
     // Stores a pending capture as its replace choice says; true when stored.
-    // The Capture page's store once it is built; until then nothing is stored
-    // (and no capture can be pending), and tests script it.
+    // commitCapture, unless a test scripts it.
     std::function<bool(const std::shared_ptr<PendingCapture>&)> storeCapture;
     // A sweep was started and its result is not handled yet.
     bool capturing = false;
@@ -929,8 +1006,6 @@ public:
     // The question about an input another place holds; a new one replaces it.
     tarn::ui::OwnedAlert inputAsk;
     std::vector<tarn::library::CatalogEntry<tarn::library::MicModelTag>> micModels;
-    // The place selected on the Capture page (-1: none).
-    int selectedPlace = -1;
 
     // The running device's leading active inputs as last listed (at most 64
     // names; inputCount is their number), the count when they were listed,
@@ -956,6 +1031,20 @@ public:
     // before the next step.
     bool reclaimWanted = true;
     int reclaimWait = 0;
+
+    // The place selected on the Capture page and the one under the pointer
+    // in the figure (-1: none); the press in the figure: its place (-1: no
+    // press), the part it hit, whether it selected another place, whether the
+    // pointer moved far enough to drag, where it was, and a body drag's
+    // distance from the pointer to the microphone's side-view anchor.
+    int selectedPlace = -1;
+    int hoveredPlace = -1;
+    int pressedPlace = -1;
+    tarn::placement::HitPart pressPart = tarn::placement::HitPart::body;
+    bool pressChangedSelection = false;
+    bool dragging = false;
+    juce::Point<float> pressPoint;
+    float grabOffset = 0.0f;
 
     // The Capture page's status line: its text and level (0 plain, 1
     // warning), the clip warning waiting for the next line and the one shown.
@@ -986,7 +1075,7 @@ public:
     tarn::SampleRecorder recorder { engine };
     tarn::LiveIr liveIr;
     // The mix changed since the live IR was last made; the device rate the
-    // clip in the source slot was made for.
+    // clip in the source slot was made for (0: none handed over yet).
     bool liveIrStale = false;
     double clipRate = 0.0;
 
@@ -1019,6 +1108,9 @@ public:
     std::map<std::int64_t, tarn::library::Id<tarn::library::MixTag>> rememberedMixes;
     // The mixer holds changes not stored yet; settings are being put into it.
     bool mixEdited = false;
+    // The take whose channels and mixes the mixer holds (none after
+    // clearTake): its edits are never stored into another take.
+    std::optional<tarn::library::Id<tarn::library::TakeTag>> mixerTake;
     bool applyingMix = false;
     // The selected strip (a channel strip, the master or none), and the top
     // of the spectrum's scale (NaN: set by the next drawing).
@@ -1082,6 +1174,9 @@ private:
     void wireRigForm();
     void wireMixPage();
     void wireCaptureButtons();
+    // The Capture page's place controls and its figure (the page's own files).
+    void wirePlaceControls();
+    void wireFigure();
     void wireExportPage();
     void wireNavigation();
     void wireSessionPage();

@@ -187,7 +187,7 @@ void CaptureComponent::finishSampleRecording()
 // A device start drops the live IR; a clip made for another rate is made again.
 void CaptureComponent::restartAudition()
 {
-    if (recorder.currentKind() == 1 && std::abs(engine.sampleRate - clipRate) >= 1.0) {
+    if (recorder.currentKind() == 1 && clipRate > 0.0 && std::abs(engine.sampleRate - clipRate) >= 1.0) {
         playSampleThroughMix();
         if (std::abs(engine.sampleRate - clipRate) >= 1.0)
             stopSampleAudition(false); // it could not be played at this rate

@@ -191,6 +191,7 @@ void CaptureComponent::refreshInputs(int place)
 
 void CaptureComponent::setupChanged()
 {
+    setupCaptured = false;
     statusText = {};
     clipWarningShown = {};
     refreshCaptureTab();

@@ -27,12 +27,8 @@ constexpr std::int32_t reclaimPages = 16;
 
 void CaptureComponent::stopHiddenNoise()
 {
-    if (!engine.noiseOn.load() || captureTab.noiseButton.isShowing())
-        return;
-    engine.noiseOn.exchange(false);
-    captureTab.noiseButton.setToggleState(false, juce::dontSendNotification);
-    refreshNoiseButton();
-    updateMeters();
+    if (engine.noiseOn.load() && !captureTab.noiseButton.isShowing())
+        stopNoise();
 }
 
 void CaptureComponent::refreshNoiseButton()
@@ -167,7 +163,7 @@ void CaptureComponent::updateMeters()
         card.meter.setVisible(!showResponse);
         card.levelLabel.setVisible(!showResponse);
 
-        if (noise && hasInput && placeUsable(static_cast<int>(place), openBack)) {
+        if (noise && hasInput && tarn::capture::isActivePlace(places, openBack, static_cast<int>(place))) {
             const auto zone = meter.holdDb < lowDb ? tarn::placement::Level::low
                 : meter.holdDb > hotDb             ? tarn::placement::Level::hot
                                                    : tarn::placement::Level::inRange;

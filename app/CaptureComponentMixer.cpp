@@ -377,6 +377,7 @@ void CaptureComponent::confirmDeleteChannel(int index)
                     libraryFailed(tarn::tr("The IR was not removed"), removed.refusal());
                     return;
                 }
+                reclaimWanted = true;
                 loadTake(selectedTake);
                 refreshExportGate();
             });

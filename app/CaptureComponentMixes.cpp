@@ -33,6 +33,11 @@ bool CaptureComponent::hasTakeInView() const
     return selectedTake >= 0 && selectedTake < static_cast<int>(takes.size());
 }
 
+bool CaptureComponent::mixerTakeInView() const
+{
+    return hasTakeInView() && mixerTake == takes[static_cast<std::size_t>(selectedTake)].id;
+}
+
 bool CaptureComponent::isIrMix() const
 {
     return hasTakeInView() && takes[static_cast<std::size_t>(selectedTake)].source == "file_import";
@@ -54,8 +59,17 @@ void CaptureComponent::loadTake(int index)
     auto* lib = library();
     if (lib == nullptr || index < 0 || index >= static_cast<int>(takes.size()))
         return;
-    selectedTake = index;
     const auto take = takes[static_cast<std::size_t>(index)];
+    if (mixerTake != take.id) {
+        // The edits of the take being left are stored first; a refused save
+        // keeps that take in view, as it keeps the mix in view.
+        if (mixEdited && saveMix(true)) {
+            reviewTab.takeBox.setSelectedId(selectedTake + 1, juce::dontSendNotification);
+            return;
+        }
+        mixEdited = false;
+    }
+    selectedTake = index;
     const auto failed = [this](const tarn::library::detail::Refusal& refusal) {
         libraryFailed(tarn::tr("The take could not be opened"), refusal);
         clearTake();
@@ -71,6 +85,7 @@ void CaptureComponent::loadTake(int index)
         return failed(mixes.refusal());
 
     takeChannels = std::move(channels).value();
+    mixerTake = take.id;
     auto taken = std::move(audio).value();
     channelIrs.clear();
     for (auto& channel : taken.channels)
@@ -107,6 +122,7 @@ void CaptureComponent::clearTake()
     reviewTab.spectrum.setIr({}, mixRate);
     takeMixes = {};
     mixEdited = false;
+    mixerTake.reset();
     refreshMixButton();
     refreshIrImport();
 }
@@ -211,7 +227,7 @@ std::optional<tarn::library::detail::Refusal> CaptureComponent::saveMix(bool all
 {
     auto* lib = library();
     const auto stripCount = reviewTab.strips.size();
-    if (applyingMix || lib == nullptr || !hasTakeInView() || stripCount == 0 || stripCount != takeChannels.size())
+    if (applyingMix || lib == nullptr || !mixerTakeInView() || stripCount == 0 || stripCount != takeChannels.size())
         return std::nullopt;
     const auto current = copyMixState();
     const auto* shown = takeMixes.shownMix();
@@ -328,14 +344,23 @@ void CaptureComponent::makeMix(const juce::String& title, const juce::String& in
         if (lib == nullptr || !hasTakeInView() || takes[static_cast<std::size_t>(selectedTake)].id != takeId)
             return;
         const auto notMade = tarn::tr("The mix was not made");
-        if (const auto problem = mixNameProblem(text, -1); problem.isNotEmpty()) {
-            showStatus(notMade + ": " + problem + ".");
+        const auto nameRefused = [this, &text, &notMade] {
+            const auto problem = mixNameProblem(text, -1);
+            if (problem.isNotEmpty())
+                showStatus(notMade + ": " + problem + ".");
+            return problem.isNotEmpty();
+        };
+        if (nameRefused())
             return;
-        }
         const auto name = std::string(tarn::mixes::trimName(text.toStdString()));
         if (flat) {
-            if (mixEdited)
+            if (mixEdited) {
                 saveMix(true); // reports its own refusal
+                // That save may have made a mix of the user's own from the
+                // author's, under a name the new one must not replace.
+                if (nameRefused())
+                    return;
+            }
             applyMixState(std::nullopt);
         }
         const auto state = copyMixState();

@@ -31,11 +31,6 @@ juce::String letterOf(int place)
 
 juce::String textOf(const std::string& text) { return juce::String::fromUTF8(text.c_str()); }
 
-bool isBlank(const std::string& text)
-{
-    return text.find_first_not_of(" \t\r\n") == std::string::npos;
-}
-
 // The legend's word for where on the speaker a radius lies.
 const char* zoneWord(int zone)
 {
@@ -84,13 +79,6 @@ void setValueRow(ValueRow& row, const juce::String& title, const juce::String& c
 
 } // namespace
 
-bool CaptureComponent::placeUsable(int place, bool openBack) const
-{
-    if (place < 0 || place >= tarn::capture::placeCount)
-        return false;
-    return places[static_cast<std::size_t>(place)].on && (place != tarn::capture::rearPlace || openBack);
-}
-
 // Tints the place's model and input boxes by the pulse where something is
 // missing (a usable place of one's own session without a model, or without
 // an input the device has), else gives them their plain colours; true when
@@ -101,8 +89,8 @@ static bool tintMissing(CaptureComponent& hub, int place, bool openBack)
     auto& card = hub.captureTab.cards[at];
     bool modelMissing = false;
     bool inputMissing = false;
-    if (!hub.fromPack && hub.placeUsable(place, openBack)) {
-        modelMissing = isBlank(hub.places[at].model);
+    if (!hub.fromPack && tarn::capture::isActivePlace(hub.places, openBack, place)) {
+        modelMissing = tarn::capture::isBlankModel(hub.places[at].model);
         const std::int32_t input = hub.inputOf[at];
         inputMissing = hub.inputCount >= 1 && (input < 0 || input >= hub.inputCount);
     }
@@ -118,7 +106,7 @@ void CaptureComponent::refreshCaptureTab()
     const double coneMm = tarn::placement::coneRadius(speakerInches);
     int usable = 0;
     for (int i = 0; i < tarn::capture::placeCount; ++i)
-        usable += placeUsable(i, openBack) ? 1 : 0;
+        usable += tarn::capture::isActivePlace(places, openBack, i) ? 1 : 0;
 
     std::array<bool, tarn::capture::placeCount> cardShown {};
     std::array<bool, tarn::capture::placeCount> buttonShown {};
@@ -128,7 +116,7 @@ void CaptureComponent::refreshCaptureTab()
         auto& card = captureTab.cards[at];
         const juce::Colour colour = tarn::ui::channelColours[at];
         const bool grille = i < tarn::placement::kRoomSlot;
-        cardShown[at] = placeUsable(i, openBack);
+        cardShown[at] = tarn::capture::isActivePlace(places, openBack, i);
         buttonShown[at] = !cardShown[at] && !fromPack;
 
         card.isGrille = grille;
@@ -152,7 +140,7 @@ void CaptureComponent::refreshCaptureTab()
         card.switchOff.setVisible(cardShown[at] && usable >= 2);
 
         // The microphone's drawing, read again only when its text changed.
-        const bool noModel = isBlank(place.model);
+        const bool noModel = tarn::capture::isBlankModel(place.model);
         card.iconAlpha = noModel ? 0.35f : 1.0f;
         card.setIcon(tarn::placement::micIconSvg(noModel ? nullptr : tarn::placement::micLookFor(place.model),
                                                  hexText(colour)));
@@ -263,10 +251,4 @@ void CaptureComponent::pulseMissing(double level)
         missing = tintMissing(*this, i, openBack) || missing;
     if (missing)
         refreshScene();
-}
-
-// The placement figure is rebuilt by the figure's own refresh; until it is
-// here, the page shows the figure it has.
-void CaptureComponent::refreshScene()
-{
 }

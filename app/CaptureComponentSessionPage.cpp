@@ -99,11 +99,13 @@ void CaptureComponent::refreshSession(bool reread)
     sessionTab.sessions.list.updateContent();
     sessionTab.sessions.list.repaint();
 
-    // The Capture page forgets the last capture's result: the response
-    // curves (the next tick shows the meters again), then the readiness.
-    // (The captured set-up's flag and the cards' result lines go here too.)
+    // The Capture page forgets the last capture's result: the captured
+    // set-up, the response curves (the next tick shows the meters again) and
+    // the cards' result lines, then the readiness.
+    setupCaptured = false;
     for (auto& curve : responses)
         curve.clear();
+    clearPlaceResults();
     refreshReadiness();
 }
 

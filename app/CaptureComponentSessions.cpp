@@ -66,6 +66,8 @@ bool CaptureComponent::openSession(Id<SessionTag> id)
     // What was typed for the session being left is kept.
     flushSessionNotes();
     saveAuthor();
+    if (mixEdited)
+        saveMix(true); // reports its own refusal
     const char* notOpened = "The session could not be opened";
     auto opened = lib->noteOpened(notOpened, id);
     if (!opened.ok()) {
@@ -120,8 +122,12 @@ void CaptureComponent::openSessionAt(int row)
     if (blockedByCapture() || row < 0 || row >= static_cast<int>(sessions.size()))
         return;
     const auto id = sessions[static_cast<std::size_t>(row)].id;
-    if (!session || session->id != id)
-        openSession(id);
+    if (session && session->id == id)
+        return;
+    // A mix edit that cannot be stored keeps the session in view.
+    if (mixEdited && saveMix(true))
+        return;
+    openSession(id);
 }
 
 void CaptureComponent::deleteSession()
@@ -150,6 +156,7 @@ void CaptureComponent::deleteSession()
                     libraryFailed(tarn::tr(kNotDeleted), trashed.refusal());
                     return;
                 }
+                reclaimWanted = true;
                 session.reset();
                 std::erase_if(sessions, [asked](const auto& row) { return row.id == asked; });
                 if (!successor || *successor == asked || !openSession(*successor))
@@ -180,6 +187,7 @@ void CaptureComponent::deleteSessionAt(int row)
                     libraryFailed(tarn::tr(kNotDeleted), trashed.refusal());
                     return;
                 }
+                reclaimWanted = true;
                 std::erase_if(sessions, [id](const auto& row) { return row.id == id; });
                 refreshSession(true);
             });
@@ -200,6 +208,7 @@ void CaptureComponent::forgetDeleted(int row)
                 StatusHold hold(*this);
                 if (const auto removed = library()->removeSession(kNotDeleted, id); !removed.ok())
                     libraryFailed(tarn::tr(kNotDeleted), removed.refusal());
+                reclaimWanted = true;
                 readDeletedSessions();
             });
 }
@@ -225,6 +234,7 @@ void CaptureComponent::emptyDeleted()
                         break; // those removed before it stay removed
                     }
                 }
+                reclaimWanted = true;
                 readDeletedSessions();
             });
 }
@@ -244,10 +254,7 @@ void CaptureComponent::discardAnswer(int answer)
     if (answer != 1 || keptCapture == nullptr)
         return;
     keptCapture.reset();
-    // The Capture page shows "Retry saving" and "Discard" only while a
-    // capture is kept.
-    captureTab.resized();
-    refreshReadiness();
+    showKeptButtons();
     showResult(tarn::tr("The capture was discarded: nothing was saved."), 0);
 }
 

@@ -10,6 +10,8 @@
 #include "kit/core/Template.h"
 #include "library/LibraryCheck.h"
 
+#include <system_error>
+
 namespace {
 
 juce::String textOf(const std::filesystem::path& path)
@@ -121,14 +123,20 @@ void CaptureComponent::askToSwitch(const std::filesystem::path& path)
     }
     road.checking = true;
     // The thread holds only its copies and reads only the other file.
-    juce::Component::SafePointer<CaptureComponent> hub(this);
-    juce::Thread::launch([hub, path] {
-        const auto result = tarn::library::transfer::checkForSwitch(path);
-        juce::MessageManager::callAsync([hub, path, result] {
-            if (hub != nullptr)
-                hub->switchChecked(path, result);
-        });
-    });
+    using Checked = tarn::library::Result<std::filesystem::path>;
+    try {
+        road.check.start<Checked>(
+            [path, starts = seams.switchCheckStarts](tarn::ui::JobRun& run) {
+                if (starts)
+                    starts(run);
+                return tarn::library::transfer::checkForSwitch(path);
+            },
+            [this, path](Checked result) { switchChecked(path, result); });
+    } catch (const std::system_error&) {
+        road.checking = false;
+        road.waiting.reset();
+        showNotice(tarn::tr("The other library could not be checked: try again in a moment."));
+    }
 }
 
 void CaptureComponent::switchChecked(const std::filesystem::path& path,
@@ -225,6 +233,7 @@ std::optional<tarn::library::detail::Refusal> CaptureComponent::reloadLibrary()
 
     session.reset();
     setReadOnly(false);
+    reclaimWanted = true; // another library: its free pages may go back
     sessions.clear();
     takes.clear();
     selectedTake = -1;

@@ -26,7 +26,8 @@ void CaptureComponent::timerCallback()
     // The blink of the Capture page's missing fields.
     pulseStep();
 
-    // (The notice of an interrupted capture comes here.)
+    // A sweep that the device stopped or restarted.
+    noteInterruptedCapture();
 
     // One step of giving the library's free pages back.
     reclaimStep();

@@ -76,6 +76,8 @@ void CaptureComponent::wireCaptureTab()
             editor.onFocusLost = [this, i, row] { commitValueRow(i, row); };
         }
     }
+    wirePlaceControls();
+    wireFigure();
 }
 
 // The header's session menu and arrows, its gear menu, device line and
@@ -251,9 +253,18 @@ void CaptureComponent::wireMixPage()
     page.newIrMixButton.onClick = [this] { newIrMix(); };
 }
 
-// The Capture page's "Retry saving" and "Discard".
+// The Capture page's "Retry saving" and "Discard", and the store that
+// quitting with "Save and quit" uses.
 void CaptureComponent::wireCaptureButtons()
 {
+    captureTab.retryButton.setButtonText(tarn::tr("Retry saving"));
+    captureTab.discardButton.setButtonText(tarn::tr("Discard"));
+    captureTab.retryButton.onClick = [this] {
+        if (keptCapture != nullptr)
+            commitCapture(keptCapture);
+    };
+    captureTab.discardButton.onClick = [this] { discardUnsaved(); };
+    storeCapture = [this](const std::shared_ptr<PendingCapture>& pending) { return commitCapture(pending); };
 }
 
 // The Export page's editors and actions, with their texts.

@@ -10,12 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <fstream>
-#include <limits>
 #include <map>
 #include <memory>
-#include <optional>
 #include <utility>
 
 namespace {

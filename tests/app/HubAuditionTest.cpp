@@ -44,6 +44,7 @@ public:
     CaptureComponent& hubWithTake()
     {
         auto& hub = makeHub();
+        hub.stopTimer(); // the test ticks it
         auto& lib = *hub.library();
         session = lib.createSession(kWhat, "Cab day", "Me", "cm").value();
         EXPECT_TRUE(test::takes::capture(lib, session, { "grille_a", "room" }, ir).ok());

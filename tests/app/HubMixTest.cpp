@@ -350,6 +350,70 @@ TEST_F(MixHubTest, ARefusedSaveKeepsTheEditsAndTheMixInView)
     EXPECT_DOUBLE_EQ(page().strips[0]->fader.getValue(), 0.0);
 }
 
+TEST_F(MixHubTest, EditsNotStoredYetGoIntoTheirOwnTakeBeforeAnotherTakeOrSessionOpens)
+{
+    const auto path = data / "library.db";
+    librarytest::Child writer(librarytest::holdWriteLock(path, true));
+    auto& hub = makeHub();
+    const auto session = newSession();
+    const auto first = capture(session, {"grille_a", "grille_b"});
+    const auto second = capture(session, {"grille_a", "grille_b"});
+    const auto other = newSession();
+    const auto noMix = importIrs(other, {"a.wav", "b.wav"});
+    const auto madeWithIt = lib().listMixes(kWhat, noMix).value();
+    for (const auto& mix : madeWithIt)
+        ASSERT_TRUE(lib().removeMix(kWhat, mix.id).ok());
+    const auto gainOf = [&](Id<TakeTag> take) {
+        const auto mixes = lib().listMixes(kWhat, take).value();
+        return mixes.empty() ? std::optional<double>() : std::optional(mixes[0].strips[0].strip.gainDb);
+    };
+    show(session, first);
+    hub.readSessions();
+
+    // An edit that no drag end stored (a wheel turn, a typed value): the
+    // take box moves to the second take.
+    page().strips[0]->fader.setValue(-5.0, juce::sendNotificationSync);
+    ASSERT_TRUE(hub.mixEdited);
+    page().takeBox.setSelectedId(2, juce::sendNotificationSync);
+    EXPECT_EQ(hub.takes[static_cast<std::size_t>(hub.selectedTake)].id, second);
+    EXPECT_EQ(gainOf(first), -5.0);
+    EXPECT_EQ(gainOf(second), 0.0);
+    EXPECT_FALSE(hub.mixEdited);
+    EXPECT_DOUBLE_EQ(page().strips[0]->fader.getValue(), 0.0);
+
+    // A save the library refuses keeps the take, its edit and the session.
+    writer.signal();
+    char holding = 0;
+    ASSERT_TRUE(writer.wait(&holding));
+    ASSERT_EQ(holding, 'y');
+    sqlite3_busy_timeout(hub.holder.store->state.connection.handle(), 50);
+    page().strips[0]->fader.setValue(-7.0, juce::sendNotificationSync);
+    page().takeBox.setSelectedId(1, juce::sendNotificationSync);
+    EXPECT_EQ(hub.takes[static_cast<std::size_t>(hub.selectedTake)].id, second);
+    EXPECT_EQ(page().takeBox.getSelectedId(), 2);
+    EXPECT_DOUBLE_EQ(page().strips[0]->fader.getValue(), -7.0);
+    EXPECT_TRUE(hub.mixEdited);
+    int otherRow = -1;
+    for (std::size_t i = 0; i < hub.sessions.size(); ++i)
+        if (hub.sessions[i].id == other)
+            otherRow = static_cast<int>(i);
+    ASSERT_GE(otherRow, 0);
+    hub.openSessionAt(otherRow);
+    EXPECT_EQ(hub.session->id, session);
+    EXPECT_TRUE(hub.mixEdited);
+
+    // Stored once the library lets it, as the session is left; the next
+    // session's take gets no mix nobody made.
+    writer.finish();
+    hub.openSessionAt(otherRow);
+    ASSERT_EQ(hub.session->id, other);
+    EXPECT_EQ(gainOf(second), -7.0);
+    EXPECT_EQ(gainOf(first), -5.0);
+    EXPECT_FALSE(hub.mixEdited);
+    EXPECT_EQ(hub.saveUnsavedMix(), "");
+    EXPECT_EQ(gainOf(noMix), std::nullopt);
+}
+
 // Types the text into the prompt that is up and confirms it.
 void answerPrompt(std::vector<juce::Component::SafePointer<juce::AlertWindow>>& boxes, const juce::String& text)
 {
@@ -444,6 +508,24 @@ TEST_F(MixHubTest, DeletingTheUsersLastMixOfAPackTakeShowsTheAuthorsAgain)
     EXPECT_EQ(hub.shownMixName(), "Main (mine)");
     hub.mixMenuAnswered(4);
     EXPECT_EQ(boxes.back()->getTextEditor("v")->getText(), "Main (mine) 2");
+}
+
+TEST_F(MixHubTest, ANewMixNeverReplacesTheUsersOwnMixThatItsSaveForkedFromTheAuthors)
+{
+    auto& hub = makeHub();
+    show(openPack());
+    hub.showPage(CaptureComponent::mixPage);
+    page().strips[0]->fader.setValue(-3.0, juce::sendNotificationSync);
+    ASSERT_TRUE(hub.mixEdited);
+    hub.mixMenuAnswered(1);
+    answerPrompt(boxes, "Main (mine)");
+    const auto stored = storedMixes();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[1].name, "Main (mine)");
+    EXPECT_DOUBLE_EQ(stored[1].strips[0].strip.gainDb, -3.0) << "the edit forked from the author's mix stays";
+    EXPECT_EQ(page().statusLabel.getText(), "The mix was not made: the take already has a mix by that name.");
+    EXPECT_EQ(hub.takeMixes.shown, 1);
+    EXPECT_DOUBLE_EQ(page().strips[0]->fader.getValue(), -3.0);
 }
 
 TEST_F(MixHubTest, AnImportedIrIsRemovedAfterAskingAndTheTakeOpensAgain)

@@ -127,25 +127,6 @@ protected:
         hub.labelChannels();
         hub.rebuildMixer();
     }
-
-    // Puts the selected clip into the source slot and starts it, as Play
-    // does: the slot is written only while the audio thread does not hold it.
-    void playClip(CaptureComponent& hub)
-    {
-        const auto clip = hub.resampledClip();
-        ASSERT_FALSE(clip.empty());
-        auto& source = hub.engine.source;
-        while ((source.take() & tarn::AudioEngine::busyBit) != 0)
-            std::this_thread::yield();
-        const auto n = std::min(clip.size(), source.samples.size());
-        std::copy_n(clip.begin(), n, source.samples.begin());
-        source.length = static_cast<std::int32_t>(n);
-        source.position = 0;
-        hub.reviewTab.playStopButton.playing = true;
-        ASSERT_TRUE(hub.reloadLiveIr());
-        while (!source.start(1))
-            std::this_thread::yield();
-    }
 };
 
 TEST_F(RealtimeHubTest, PlayingEditingRecordingAndRestartingNeitherAllocateNorLockOnTheAudioThread)
@@ -167,47 +148,49 @@ TEST_F(RealtimeHubTest, PlayingEditingRecordingAndRestartingNeitherAllocateNorLo
     {
         AudioThread audio(hub.engine);
         const auto pump = [](int ms) { test::pumpUntil(nullptr, ms); };
-        playClip(hub);
+        auto& page = hub.reviewTab;
+        const auto playClip = [&] {
+            page.playStopButton.triggerClick();
+            ASSERT_TRUE(test::pumpUntil([&] { return hub.recorder.currentKind() == 1; }, 5000));
+        };
+        playClip();
         pump(100);
 
-        auto& strip = *hub.reviewTab.strips.at(1);
+        auto& strip = *page.strips.at(1);
         for (int step = 0; step < 40; ++step) {
             strip.fader.setValue(-0.3 * step, juce::sendNotificationSync);
             strip.phaseKnob.setValue(4.0 * step, juce::sendNotificationSync);
             strip.shiftKnob.setValue(0.02 * step, juce::sendNotificationSync);
             hub.filterEdited(60.0 + step, 12, 9000.0 - 50.0 * step, 24);
             if (step % 10 == 0)
-                hub.reviewTab.bypassButton.triggerClick();
+                page.bypassButton.triggerClick();
             pump(10);
         }
 
-        // The live input through the mix, recorded.
-        auto& source = hub.engine.source;
-        while ((source.take() & tarn::AudioEngine::busyBit) != 0)
-            std::this_thread::yield();
-        while (!source.start(2))
-            std::this_thread::yield();
-        hub.recorder.wantedLength = tarn::SampleRecorder::capacityAt(hub.engine.sampleRate);
-        hub.recorder.armRequested = true;
-        hub.recorder.arm();
-        pump(200);
-        EXPECT_GT(hub.engine.recorder.recorded, 0);
-        hub.engine.recorder.stop();
+        // A riff recorded from the live input, which Rec starts; its name is
+        // not given.
+        page.recButton.triggerClick();
+        ASSERT_TRUE(test::pumpUntil([&] { return hub.recorder.recordedSoFar() > 24000; }, 5000));
+        page.recButton.triggerClick();
+        ASSERT_TRUE(test::pumpUntil([&] { return !boxes.empty(); }, 5000));
+        test::hub::answer(*boxes.back(), "Cancel");
+        page.playLiveButton.triggerClick(); // off
+        pump(50);
 
         showTake(hub, 2, 7); // another take plays through the mix of its own
-        playClip(hub);
+        playClip();
         pump(100);
 
-        // The device stops and starts again at another rate; the timer gives
-        // the convolver its IR again.
+        // The device stops and starts again at another rate; the timer hands
+        // the clip and the mix over again.
         audio.hold();
         hub.engine.audioDeviceStopped();
         hub.engine.audioDeviceAboutToStart(&restarted);
         audio.release();
         pump(300);
-        playClip(hub);
+        EXPECT_EQ(hub.recorder.currentKind(), 1);
         for (int step = 0; step < 20; ++step) {
-            hub.reviewTab.strips.at(0)->fader.setValue(-0.5 * step, juce::sendNotificationSync);
+            page.strips.at(0)->fader.setValue(-0.5 * step, juce::sendNotificationSync);
             pump(10);
         }
         pump(100);

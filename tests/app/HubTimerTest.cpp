@@ -102,23 +102,27 @@ TEST_F(HubTimer, ThePlayingNoiseSetsTheLevelZonesAndStopsOnceItsButtonIsOffScree
 {
     auto& hub = deviceHub(8);
     hub.places[1].on = hub.places[2].on = true; // A, B and C on; D off
+    for (std::size_t i = 0; i < 3; ++i)
+        hub.places[i].model = "Shure SM57";
     ASSERT_EQ(hub.inputOf, (tarn::capture::PlaceInputs { 0, 1, 2, 3, 4, 5 }));
     hub.showPage(CaptureComponent::capturePage);
     test::ui::OnScreen window(hub);
 
     hub.captureTab.noiseButton.setToggleState(true, juce::dontSendNotification);
     hub.engine.noiseOn = true;
-    const double levels[] = { -30.0, -20.0, -11.5, -5.0, -5.0, -5.0 };
+    const double levels[] = { -11.5, -20.0, -30.0, -5.0, -5.0, -5.0 };
     for (std::size_t i = 0; i < 6; ++i)
         hub.engine.inputPeaks[i] = peakOf(levels[i]);
     tick(hub);
     EXPECT_TRUE(hub.engine.noiseOn.load()) << "the noise plays on while its button shows";
-    EXPECT_EQ(hub.levelZones, (std::array<int, 6> { 1, 2, 3, 0, 0, 0 }))
-        << "low, in range and hot; places that are off, or the rear without an open back, get none";
+    EXPECT_EQ(hub.levelZones, (tarn::capture::PlaceZones { 3, 2, 1, 0, 0, 0 }))
+        << "hot, in range and low; places that are off, or the rear without an open back, get none";
+    EXPECT_EQ(hub.readiness, (tarn::capture::Readiness { tarn::capture::Readiness::tooHot, 0, -1 }))
+        << "the readiness follows the new zones";
 
     // The held peaks keep the zones through a short silence.
     tick(hub, 5);
-    EXPECT_EQ(hub.levelZones, (std::array<int, 6> { 1, 2, 3, 0, 0, 0 }));
+    EXPECT_EQ(hub.levelZones, (tarn::capture::PlaceZones { 3, 2, 1, 0, 0, 0 }));
 
     // Another page: the noise stops at the next tick, and its button says so.
     hub.showPage(CaptureComponent::sessionPage);

@@ -15,8 +15,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -201,6 +204,27 @@ TEST_F(RoadTest, ACheckWhoseWorldChangedMeanwhileChangesNothing)
     destroyHub();
     test::pumpUntil(nullptr, 300);
     EXPECT_EQ(shown.size(), 2u);
+}
+
+TEST_F(RoadTest, TheHubsTeardownStopsAndWaitsForACheckStillRunning)
+{
+    const auto other = dir / "other.ferrowlibrary";
+    makeLibrary(other);
+    auto& hub = makeRoadHub();
+    std::atomic<bool> entered { false };
+    std::atomic<bool> stopped { false };
+    hub.seams.switchCheckStarts = [&](tarn::ui::JobRun& run) {
+        entered = true;
+        for (int i = 0; i < 30000 && !run.cancel.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        stopped = run.cancel.load();
+    };
+    hub.askToSwitch(other);
+    ASSERT_TRUE(test::pumpUntil([&] { return entered.load(); }, 10000));
+    destroyHub();
+    EXPECT_TRUE(stopped) << "the check was asked to stop, and waited for";
+    test::pumpUntil(nullptr, 100);
+    EXPECT_TRUE(shown.empty()) << "its result reaches nothing";
 }
 
 TEST_F(RoadTest, ASwitchOpensTheOtherLibraryOrLeavesTheOneInUseAsItWas)
