@@ -37,12 +37,9 @@ TEST_F(HubTest, OnAJackServerTheChosenSystemDeviceShowsItsOwnRate)
     ASSERT_TRUE(server.waitUntilListed()) << "the JACK server " << server.name() << " did not come up";
 
     auto& hub = makeHub();
-    hub.deviceManager.addAudioDeviceType(
-        std::unique_ptr<juce::AudioIODeviceType>(juce::AudioIODeviceType::createAudioIODeviceType_JACK()));
-    hub.openAudioDevice();
-    ASSERT_TRUE(test::pumpUntil([&] { return hub.openDevice() != nullptr; }, 10000));
-    hub.setupPanel.onPick("JACK", "system", "system", { 0, 1 });
-    ASSERT_TRUE(test::pumpUntil([&] { return hub.deviceRule.chosenIsOpen(); }, 10000));
+    openJack(hub);
+    if (HasFatalFailure())
+        return;
     test::pumpUntil(nullptr, 50);
 
     EXPECT_EQ(hub.setupPanel.view().note, "This device offers no 96 kHz: the app gets the audio at 48 kHz.");
