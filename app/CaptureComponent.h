@@ -471,8 +471,9 @@ public:
     // Refreshes what shows the sessions (the header's menu, the Session
     // page's title, notes and list), reading them again first when asked.
     void refreshSession(bool reread);
-    // Stores the notes typed and not stored yet: before the session or the
-    // library is left.
+    // Stores what was typed on the Session page and not stored yet (a rename
+    // still in the title, the notes): before the session or the library is
+    // left.
     void flushSessionNotes();
     // The Session page's title edited: renames the open session. A refused,
     // empty or unchanged name, or a capture in the way, shows the old one again.
