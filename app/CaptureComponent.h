@@ -408,8 +408,12 @@ public:
     void newSession();
     bool openSession(tarn::library::Id<tarn::library::SessionTag> id);
     void openFirstSession();
-    // The session of that row, chosen in the header.
+    // The session of that row of the session list, chosen on the Session
+    // page; a session chosen in the header, by its id. Nothing while a
+    // capture is in the way, for a session not in the live list or the open
+    // one, or while a mix edit cannot be stored.
     void openSessionAt(int row);
+    void openChosenSession(tarn::library::Id<tarn::library::SessionTag> id);
     // Ask, then move the session to Deleted sessions.
     void deleteSession();
     void deleteSessionAt(int row);
