@@ -20,7 +20,7 @@ CaptureComponent::CaptureComponent(std::filesystem::path defaultLibrary, Seams s
     : seams(std::move(seamsIn))
     , libraries { std::move(defaultLibrary) }
     , update(tarn::appdata::dataFolder(), tarn::kVersionText, seams.makeRequest)
-    , deviceRule(deviceManager, update.settings)
+    , deviceRule(deviceManager, update.settings, seams.clock)
     , badge(update.checker, tarn::badgeConfig(tarn::buildVersions()), "Standalone")
 {
     // 1. The device rule and the setup panel's device controls.
@@ -165,6 +165,7 @@ CaptureComponent::~CaptureComponent()
     for (auto* panel : { static_cast<juce::Component*>(&deletedPanel), static_cast<juce::Component*>(&setupPanel) })
         if (auto* dialog = panel->findParentComponentOfClass<juce::DialogWindow>())
             delete dialog;
+    delete problemsDialog.getComponent();
     // A long job is asked to stop and joined while the library is still open,
     // and so is the check of another library.
     job.stop();

@@ -24,24 +24,31 @@
 //   CaptureComponentTimer.cpp     the 20 Hz tick
 //   CaptureComponentWiring.cpp    the callbacks of the pages and panels
 //   CaptureComponentSessions.cpp, CaptureComponentTakes.cpp,
-//   CaptureComponentCapture.cpp, CaptureComponentMixer.cpp,
-//   CaptureComponentDi.cpp, CaptureComponentExport.cpp,
+//   CaptureComponentMixer.cpp, CaptureComponentDi.cpp, CaptureComponentExport.cpp,
 //   CaptureComponentHeader.cpp, CaptureComponentPacks.cpp
 //                                 what the sessions, takes and catalogs, the
-//                                 Capture page, the mixer, the DI audition,
+//                                 mixer, the DI audition,
 //                                 the Export page, the header and the packs
 //                                 need of the hub
 //   CaptureComponentPrepare.cpp   preparing a capture, the capture guard
+//   CaptureComponentReadiness.cpp the ready line, the Capture button, its hint
+//   CaptureComponentStart.cpp     starting a capture, the problems dialog
+//   CaptureComponentFinish.cpp    the end of a sweep: gates, peaks, rejection
+//   CaptureComponentStore.cpp     storing a capture, the replace question,
+//                                 "Retry saving" and "Discard"
+//   CaptureComponentScans.cpp     after a stored take: curves and scans
 //   CaptureComponentAudition.cpp  the live audition's IR, the timer's
 //                                 audition retries
 //   CaptureComponentQuit.cpp      quitting without losing a capture
 //   CaptureComponentExportRuns.cpp  the Export page's runs: IR files into
 //                                 an empty folder, the session bundle
 //   CaptureComponentMixes.cpp     the take in view and its mixes, the mix menu
-//   CaptureComponentStandIns.cpp  what the Mix page calls of pages still to
-//                                 come, doing nothing until they land
-//   CaptureComponentPageCalls.cpp what the library road asks of pages that
-//                                 are still to come, as far as it needs it
+//   CaptureComponentPlaces.cpp    the microphone places: a take's, a
+//                                 session's set-up, on and off, radius scans
+//   CaptureComponentFigure.cpp    the placement figure and its mouse
+//   CaptureComponentImport.cpp    IR files into IR mixes
+//   CaptureComponentAlign.cpp     the master strip's "Auto" and "Reset"
+//   CaptureComponentChannels.cpp  the channel editor
 //   CaptureComponentSessionPage.cpp  the session lists on the pages, the open
 //                                 session's name, rig and cab name
 //   CaptureComponentSpectrum.cpp  the Mix page's spectra, their legend, the
@@ -55,8 +62,10 @@
 // passes none of them.
 
 #include "app/AppHeader.h"
+#include "app/CaptureReadiness.h"
 #include "app/CaptureRecords.h"
 #include "app/CaptureTab.h"
+#include "app/ChannelEditor.h"
 #include "app/DeletedSessionsPanel.h"
 #include "app/DiClips.h"
 #include "app/ExportTab.h"
@@ -139,6 +148,8 @@ public:
         // Ends the program in place of JUCE's quit (the library fault
         // dialog's "Quit").
         std::function<void()> quit {};
+        // The device rule's millisecond clock in place of the system's.
+        tarn::DeviceRule::Clock clock {};
     };
 
     // Held while several library steps run: their failures are collected and
@@ -288,12 +299,51 @@ public:
     {
         return captureFinished.load(std::memory_order_acquire) || isUpdatePending();
     }
+    // --- finishing and storing a capture, and what follows a stored take ---
+
+    // Each recorded channel's peak on its place card; the warnings of clipped
+    // inputs wait in clipWarning for the next status text.
+    void showPeaks(const std::vector<tq::GateReport>& reports);
+    // Empties every card's result line and both clip warnings.
+    void clearPlaceResults();
+    // The timer's step for a sweep that the device stopped or restarted.
+    void noteInterruptedCapture();
+    // A good set of IRs becomes the pending capture; it is stored at once,
+    // unless it repeats the last captured take's set-up: then the user is
+    // asked first whether it replaces that take.
+    void saveTakeToSession(const std::vector<std::vector<double>>& recordings, const tarn::CaptureResult& result,
+                           const juce::String& line);
+    // The answer to "Replace {take}?" about that capture; nothing once the
+    // question no longer holds it.
+    void replaceAnswered(std::shared_ptr<PendingCapture> pending,
+                         tarn::library::Id<tarn::library::TakeTag> last, const juce::String& title, int result);
+    // Stores the capture (in place of its replaced take, or as a new take);
+    // true when stored. A busy library or a failed write keeps it for "Retry
+    // saving"; another refusal drops it. Held by value: the capture stays
+    // alive while keptCapture, which may be the argument, lets go of it.
+    bool commitCapture(std::shared_ptr<PendingCapture> pending);
+    // "Discard": asks, then drops the kept capture (discardAnswer).
+    void discardUnsaved();
+    // "Retry saving" and "Discard" show exactly while a capture is kept.
+    void showKeptButtons();
+    // The level curves and SNRs of a stored capture on its places' cards.
+    void noteResponses(const PendingCapture& pending);
+    // Moves each grille place whose scan is on to its next stop and stores the
+    // scan; the lines that say where to, each after a line break.
+    juce::String advanceScans(const PendingCapture& pending);
+
     // --- microphone places and their inputs ---
 
     // The places the hub starts with: grille A on, the others off.
     static std::array<MicPlace, tarn::capture::placeCount> defaultPlaces();
     // The rig form's back is "open", so that the rear place is used.
     bool hasOpenBack() const;
+    // The six places a take's channels were captured from: only the places
+    // the channels name are on, with their models (by id in `modelNames`)
+    // and placements, the rest as at start. None when no channel names a place.
+    static std::optional<std::array<MicPlace, tarn::capture::placeCount>>
+    placesOfChannels(const std::vector<tarn::library::TakeChannel>& channels,
+                     const std::map<tarn::library::Id<tarn::library::MicModelTag>, std::string>& modelNames);
     void loadInputs();
     // The question to ask when the input is chosen for the place and another
     // place that is on holds it.
@@ -342,7 +392,88 @@ public:
     void fillModelCombo(juce::ComboBox& box, const juce::String& wanted) const;
     void refreshNoiseButton();
     void refreshCaptureTab();
+
+    // --- capture readiness and starting a capture ---
+
+    using Readiness = tarn::capture::Readiness;
+    // The ready line, the Capture button (enabled, and its text) and the
+    // hint line under it, from the places, the device, the rig and the
+    // status text; keeps the readiness for the ready line's clicks.
     void refreshReadiness();
+    // The hint for the readiness.
+    juce::String readinessText(const Readiness& result) const;
+    // The Capture button: a refusal on the status line, the set-up's
+    // problems in the problems dialog, or the sweep starts.
+    void startCapture();
+    // What keeps the places from being captured, one line each; empty when
+    // nothing does.
+    juce::StringArray checkMicSetup() const;
+    // The problem lines in a small dialog with "Copy" and "OK".
+    void showProblemsDialog(const juce::StringArray& problems);
+    // Stops the test noise before a sweep.
+    void stopNoise();
+
+    // --- the 20 Hz tick's Capture page steps (CaptureComponentMeters.cpp) ---
+
+    // The test noise stops when its button is not on screen.
+    void stopHiddenNoise();
+    // Lists the running device's leading active inputs when they or the
+    // device changed, and gives unset places the free ones.
+    void listInputs();
+    // Takes the engine's input peaks into the six meters.
+    void readMeters();
+    // Shows the meters, the level labels and the level zones on the cards.
+    void updateMeters();
+    // Every meter and level zone back to silence.
+    void resetMeters();
+    // Each place's input meter from its own input again (its input changed).
+    void resetMeter(int place);
+    // The blink of the fields still missing, while the Capture page shows.
+    void pulseStep();
+    // One step of giving the library's free pages back, when nothing of a
+    // capture is under way.
+    void reclaimStep();
+
+    // --- refreshing the Capture page (CaptureComponentRefresh.cpp) ---
+
+    // Sets the card's Radius, Distance and Angle rows.
+    void refreshValueRows(int place);
+    // Stores the pulse level and tints the boxes of places that lack a model
+    // or an input.
+    void pulseMissing(double level);
+
+    // --- the placement figure and the place controls
+    // (CaptureComponentFigure.cpp, CaptureComponentPlaces.cpp) ---
+
+    // The Capture page's scene and its labels, from the places.
+    tarn::placement::Scene currentScene() const;
+    tarn::placement::Labels figureLabels() const;
+    // Lays the figure out again (not while a drag holds it) and gives the
+    // figure view its SVG text, which it reads only when the text changed.
+    void refreshScene();
+    // Selects the place when it is active, else none; marks its card and
+    // scrolls the card list to it.
+    void selectPlace(int place);
+    // The place card's model box changed, and the prompt of "Add model...".
+    void chooseModel(int place);
+    void addModelPrompt(int place);
+    // The model box refilled with the place's model after "Add model...".
+    void resetModelCombo(juce::ComboBox& box, const juce::String& model);
+    // The place is valid, on, and not the last usable place.
+    bool canSwitchOff(int place) const;
+    void switchPlaceOff(int place);
+    void switchPlaceOn(int place);
+    // The scan row of a grille place: its toggle, its step and its end edited.
+    void scanToggled(int place);
+    void scanStepEdited(int place);
+    void scanEndEdited(int place);
+    // The figure's mouse, in the figure view's pixels.
+    void figureDown(juce::Point<float> point);
+    void figureDrag(juce::Point<float> point);
+    void figureUp(juce::Point<float> point);
+    void figureMove(juce::Point<float> point);
+    void figureExit();
+    juce::MouseCursor figureCursor(juce::Point<float> point) const;
 
     // --- the library road: another library, the recent ones, the fault
     // dialog and the library copy ---
@@ -462,8 +593,12 @@ public:
     void renameSession(tarn::library::Id<tarn::library::SessionTag> asked, const juce::String& text);
     void cloneSession(const juce::String& text);
 
-    // --- what the library road asks of the pages (see CaptureComponentPageCalls.cpp) ---
+    // --- what opening a session or a library asks of the Capture page ---
+
+    // The six places from the open session: its last captured take's places
+    // and its stored radius scans.
     void restoreCaptureSetup();
+    // Reads the microphone catalog.
     void loadMicModels();
 
     // --- the Session page's records (CaptureComponentSessionPage.cpp) ---
@@ -514,6 +649,7 @@ public:
     std::vector<const DiClip*> allSamples() const;
     // The selected DI clip at the device rate (empty without one).
     std::vector<float> resampledClip() const;
+    const DiClip* selectedClip() const;
     // True, with the status line saying so, when a clip of that many frames
     // does not fit the DI source slot.
     bool clipTooLong(std::int64_t frames);
@@ -523,6 +659,18 @@ public:
                        int sampleRate, const std::vector<float>& samples);
     // The "×" of the DI row: asks, then deletes the selected user sample.
     void deleteSelectedUserSample();
+    // The DI row's play button (the selected clip through the mix), "Play
+    // live" turned on or off, and Rec turned on or off (or the timer ending
+    // a recording): the riff is trimmed, named and stored as a user sample.
+    void playSampleThroughMix();
+    void liveMonitoringClicked();
+    void startSampleRecording();
+    void finishSampleRecording();
+    // Ends the audition (the play/stop button also stops the play slot).
+    void stopSampleAudition(bool playSlotToo);
+    // A step of a drag while the audition runs: the timer gives the live
+    // convolver the mix once per tick, not once per step.
+    void markLiveIrStale();
     void applyOptionalFeatures();
     // Names, colours and captions for the channels of the take in view.
     void labelChannels();
@@ -578,6 +726,8 @@ public:
     std::vector<ChannelStrip> copyStrips() const;
     MixState copyMixState() const;
     void applyMixState(const std::optional<MixState>& state);
+    // Every strip and the master flat, without notifications.
+    void flattenMixer();
     void confirmDeleteChannel(int index);
     // While a DI clip or the live input plays, the live audition takes the
     // mixer's settings.
@@ -598,10 +748,35 @@ public:
     // "Rename": asks for the take's name and stores it.
     void renameTake();
 
-    // --- what the Mix page calls of other pages' work (the stand-ins are
-    // in CaptureComponentStandIns.cpp until that work lands) ---
+    // --- IR files into IR mixes (CaptureComponentImport.cpp) ---
+
+    // "+ IRs", "+" and the Session page's "Import IRs...": the file chooser,
+    // unless the IR mix in view is full.
+    void addIrFiles();
+    // Reads, fits and stores the files into the IR mix in view, else into a
+    // new one; the Mix page's status line tells what was added and skipped.
+    void importIrFiles(const juce::Array<juce::File>& files);
+    // The new-IR-mix button: asks for a name, then makes the empty IR mix.
+    void newIrMix();
+    void makeIrMix(const juce::String& name);
+    // The first catalog model of exactly that name.
+    std::optional<tarn::library::Id<tarn::library::MicModelTag>> micModelIdOf(const std::string& name) const;
+
+    // --- the master strip's "Auto" and "Reset" (CaptureComponentAlign.cpp) ---
+
+    // Aligns the channels in time and polarity to the selected channel, else
+    // the loudest, and saves.
+    void autoAlign();
+    // Asks, then sets every strip and the master flat, and saves.
+    void confirmResetMixer();
+
+    // --- what the Mix page calls of other pages' work ---
 
     void showChannelEditor(int channel);
+    // Stores the channel editor's model and setup for the channel
+    // (CaptureComponentChannels.cpp).
+    void applyChannelEdit(tarn::library::Id<tarn::library::ChannelTag> channel, const juce::String& modelText,
+                          tarn::library::ChannelSetup setup);
     // "Load file...": a DI track from a file.
     void loadDiFile(const juce::File& file);
 
@@ -807,11 +982,15 @@ public:
     // The replace question about questionCapture.
     tarn::ui::OwnedAlert replaceQuestion;
     // Stores a pending capture as its replace choice says; true when stored.
-    // The Capture page's store once it is built; until then nothing is stored
-    // (and no capture can be pending), and tests script it.
+    // commitCapture, unless a test scripts it.
     std::function<bool(const std::shared_ptr<PendingCapture>&)> storeCapture;
     // A sweep was started and its result is not handled yet.
     bool capturing = false;
+    // The level curve of each place's last IR (dB per point), shown on its
+    // card while the noise is off; and whether the set-up as it stands was
+    // captured (the Capture button then reads "Capture again").
+    std::array<std::vector<double>, tarn::capture::placeCount> responses;
+    bool setupCaptured = false;
 
     // The six microphone places (grille A to D, room, rear) and the input of
     // each, from 0 (-1: none); the microphone models of the catalog.
@@ -821,11 +1000,56 @@ public:
     std::array<bool, tarn::capture::placeCount> noInputChosen {};
     // The input channels of the running device; 0 when none runs.
     int inputCount = 0;
+    // Each place's level while the noise plays (tarn::placement::Level: 0 none
+    // yet, 1 low, 2 in range, 3 hot), and the readiness computed last.
+    tarn::capture::PlaceZones levelZones {};
+    Readiness readiness;
+    // The problems dialog while it shows.
+    juce::Component::SafePointer<juce::DialogWindow> problemsDialog;
     // The input items last put into each place's box, joined by line breaks.
     std::array<juce::String, tarn::capture::placeCount> inputItemsText;
     // The question about an input another place holds; a new one replaces it.
     tarn::ui::OwnedAlert inputAsk;
     std::vector<tarn::library::CatalogEntry<tarn::library::MicModelTag>> micModels;
+
+    // The running device's leading active inputs as last listed (at most 64
+    // names; inputCount is their number), the count when they were listed,
+    // the device's name, and its key: type, input and output device names,
+    // one a line.
+    juce::StringArray inputNames;
+    int listedInputs = 0;
+    juce::String interfaceName;
+    juce::String deviceKey;
+    // Each place's input meter: the smoothed level and the held peak in dB,
+    // and the ticks since the peak was last reached.
+    struct Meter {
+        float levelDb = -120.0f;
+        float holdDb = -120.0f;
+        int holdTicks = 0;
+    };
+    std::array<Meter, tarn::capture::placeCount> meters {};
+    // The noise state the last meter update saw, and the blink level of the
+    // missing fields (0, 0.5 or 1).
+    bool noiseSeen = false;
+    double pulseLevel = 0.0;
+    // The library may hold free pages to give back, and the ticks to wait
+    // before the next step.
+    bool reclaimWanted = true;
+    int reclaimWait = 0;
+
+    // The place selected on the Capture page and the one under the pointer
+    // in the figure (-1: none); the press in the figure: its place (-1: no
+    // press), the part it hit, whether it selected another place, whether the
+    // pointer moved far enough to drag, where it was, and a body drag's
+    // distance from the pointer to the microphone's side-view anchor.
+    int selectedPlace = -1;
+    int hoveredPlace = -1;
+    int pressedPlace = -1;
+    tarn::placement::HitPart pressPart = tarn::placement::HitPart::body;
+    bool pressChangedSelection = false;
+    bool dragging = false;
+    juce::Point<float> pressPoint;
+    float grabOffset = 0.0f;
 
     // The Capture page's status line: its text and level (0 plain, 1
     // warning), the clip warning waiting for the next line and the one shown.
@@ -855,6 +1079,10 @@ public:
     // waits for the convolver's change to end.
     tarn::SampleRecorder recorder { engine };
     tarn::LiveIr liveIr;
+    // The mix changed since the live IR was last made; the device rate the
+    // clip in the source slot was made for (0: none handed over yet).
+    bool liveIrStale = false;
+    double clipRate = 0.0;
 
     KnobLNF knobLook;
 
@@ -900,6 +1128,11 @@ public:
     // the IR"), and the DI file chooser.
     tarn::ui::OwnedAlert mixQuestion;
     std::unique_ptr<juce::FileChooser> diChooser;
+    // The name prompt of a recorded riff.
+    tarn::ui::OwnedAlert samplePrompt;
+    // The chooser of IR files for an IR mix, and the channel editor's window.
+    std::unique_ptr<juce::FileChooser> irChooser;
+    ChannelEditorWindow channelEditor;
 
     tarn::ui::AppHeader header { update.checker };
     juce::TooltipWindow tooltips { this, 700 };
@@ -946,6 +1179,9 @@ private:
     void wireRigForm();
     void wireMixPage();
     void wireCaptureButtons();
+    // The Capture page's place controls and its figure (the page's own files).
+    void wirePlaceControls();
+    void wireFigure();
     void wireExportPage();
     void wireNavigation();
     void wireSessionPage();
@@ -971,9 +1207,15 @@ private:
     // The fault dialog's chosen file.
     void openChosenLibrary(const juce::Array<juce::File>& files);
     void resetPlaybackSlots();
-    // The 20 Hz timer's audition duties: the IR again after a device start
-    // during an audition, the pending IR, the DI recorder's arming.
+    // The 20 Hz timer's audition duties: a recording still being taken, the
+    // IR again after a device start or a drag, what waited for the audio
+    // thread (clip, source kind, recorder, IR), the recording's clock and end.
     void tickAudition();
+    // The play/stop button's flag follows the clip playing.
+    void refreshPlayButton();
+    // After a device start during an audition: the IR again, and a clip made
+    // for another rate again at the new one.
+    void restartAudition();
     // The first visible child that is neither the header, the pages, the
     // chain, the check row nor the tooltip window: an overlay.
     juce::Component* overlayInView() const;

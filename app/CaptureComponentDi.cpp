@@ -79,14 +79,21 @@ std::vector<const DiClip*> CaptureComponent::allSamples() const
     return all;
 }
 
-std::vector<float> CaptureComponent::resampledClip() const
+// The DI chooser's clip (the first one when nothing is selected); null
+// without clips.
+const DiClip* CaptureComponent::selectedClip() const
 {
     const auto all = allSamples();
     if (all.empty())
-        return {};
+        return nullptr;
     const int last = static_cast<int>(all.size()) - 1;
-    const int index = std::clamp(reviewTab.diBox.getSelectedId() - 1, 0, last);
-    return clipAtRate(*all[static_cast<std::size_t>(index)], engine.sampleRate);
+    return all[static_cast<std::size_t>(std::clamp(reviewTab.diBox.getSelectedId() - 1, 0, last))];
+}
+
+std::vector<float> CaptureComponent::resampledClip() const
+{
+    const auto* clip = selectedClip();
+    return clip != nullptr ? clipAtRate(*clip, engine.sampleRate) : std::vector<float> {};
 }
 
 bool CaptureComponent::clipTooLong(std::int64_t frames)
@@ -108,11 +115,14 @@ bool CaptureComponent::clipTooLong(std::int64_t frames)
 float CaptureComponent::monitorGain(const std::vector<float>& ir)
 {
     float gain = tarn::unitEnergyGain(ir);
-    const auto clip = resampledClip();
-    const auto n = std::min(static_cast<std::size_t>(engine.sampleRate * 2.0), clip.size());
-    if (n <= 256 || ir.empty())
+    const auto* clip = selectedClip();
+    if (clip == nullptr || ir.empty())
         return gain;
-    const std::vector<float> dry(clip.begin(), clip.begin() + static_cast<std::ptrdiff_t>(n));
+    // Only the first two seconds are resampled: every mix edit of a playing
+    // audition comes here.
+    const auto dry = clipAtRate(*clip, engine.sampleRate, static_cast<std::size_t>(std::max(engine.sampleRate, 0.0) * 2.0));
+    if (dry.size() <= 256)
+        return gain;
     const auto wet = tq::convolve(std::span<const float>(dry), std::span<const float>(ir));
     const double dryEnergy = energyOf(dry);
     const double wetEnergy = energyOf(wet);

@@ -122,6 +122,9 @@ void CaptureComponent::setInput(int place, int input)
     }
     tarn::capture::writeInputs(update.settings, inputOf, noInputChosen);
     update.settings.saveIfNeeded();
+    for (int p = 0; p < tarn::capture::placeCount; ++p)
+        if (inputOf[static_cast<std::size_t>(p)] != inputsBefore[static_cast<std::size_t>(p)])
+            resetMeter(p);
 
     juce::String moved;
     const bool openBack = hasOpenBack();
@@ -188,6 +191,7 @@ void CaptureComponent::refreshInputs(int place)
 
 void CaptureComponent::setupChanged()
 {
+    setupCaptured = false;
     statusText = {};
     clipWarningShown = {};
     refreshCaptureTab();

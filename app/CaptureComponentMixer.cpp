@@ -66,10 +66,12 @@ void CaptureComponent::applyOptionalFeatures()
 {
     reviewTab.addIrsButton.setVisible(features.irImport);
     reviewTab.newIrMixButton.setVisible(features.irImport);
+    sessionTab.importButton.setVisible(features.irImport);
+    sessionTab.importNote.setVisible(features.irImport);
     rebuildMixer();
-    // The Session page's import button and the Export page's pack controls
-    // follow with those pages.
+    // The Export page's pack controls follow with that page.
     reviewTab.resized();
+    sessionTab.resized();
 }
 
 std::size_t CaptureComponent::channelStripCount() const
@@ -94,7 +96,7 @@ std::optional<double> CaptureComponent::masterGainDb() const
 
 void CaptureComponent::reloadIfPlaying()
 {
-    if (reviewTab.playStopButton.playing || reviewTab.playLiveButton.getToggleState())
+    if (recorder.auditioning())
         reloadLiveIr();
 }
 
@@ -166,7 +168,7 @@ void CaptureComponent::wireStrip(MixStrip& strip)
         if (!applyingMix)
             mixEdited = true;
         refreshSpectrum();
-        reloadIfPlaying();
+        markLiveIrStale();
     };
     const auto dragStarted = [this, at] { setSelectedStrip(at); };
     const auto dragEnded = [this] { saveMix(true); };
@@ -262,6 +264,8 @@ void CaptureComponent::wireStrip(MixStrip& strip)
                      "filtering. Reference: the selected channel strip, otherwise the loudest channel. You don't need "
                      "to know which mic stood where - only mutual alignment is audible."),
             { { "range", juce::String::fromUTF8("\xc2\xb1") + "2" } }));
+        strip.autoButton.onClick = [this] { autoAlign(); };
+        strip.resetButton.onClick = [this] { confirmResetMixer(); };
     } else {
         strip.hpfButton.setTooltip(filterTip("High-pass this mic (default {cutoff}, {slope} dB/oct). Drag its line on "
                                              "the graph: left/right = cutoff, up/down = slope; wheel = slope; "
@@ -344,6 +348,14 @@ void CaptureComponent::applyMixState(const std::optional<MixState>& state)
     reloadIfPlaying();
 }
 
+void CaptureComponent::flattenMixer()
+{
+    for (auto& strip : reviewTab.strips)
+        putStrip(*strip, {});
+    if (reviewTab.masterStrip != nullptr)
+        reviewTab.masterStrip->setMasterSettings({});
+}
+
 void CaptureComponent::confirmDeleteChannel(int index)
 {
     if (!isIrMix() || index < 0 || index >= static_cast<int>(takeChannels.size())
@@ -365,6 +377,7 @@ void CaptureComponent::confirmDeleteChannel(int index)
                     libraryFailed(tarn::tr("The IR was not removed"), removed.refusal());
                     return;
                 }
+                reclaimWanted = true;
                 loadTake(selectedTake);
                 refreshExportGate();
             });

@@ -66,15 +66,53 @@ void CaptureComponent::fillModelCombo(juce::ComboBox& box, const juce::String& w
         box.setText(name, juce::dontSendNotification);
 }
 
+void CaptureComponent::resetModelCombo(juce::ComboBox& box, const juce::String& model)
+{
+    fillModelCombo(box, model);
+    if (model.isEmpty())
+        box.setSelectedId(0, juce::dontSendNotification);
+    box.addSeparator();
+    box.addItem(tarn::tr("Add model..."), addModelId);
+}
+
 void CaptureComponent::refreshModelCombos()
 {
-    for (std::size_t i = 0; i < places.size(); ++i) {
-        auto& box = captureTab.cards[i].modelBox;
-        const juce::String model = juce::String::fromUTF8(places[i].model.c_str());
-        fillModelCombo(box, model);
-        if (model.isEmpty())
-            box.setSelectedId(0, juce::dontSendNotification);
-        box.addSeparator();
-        box.addItem(tarn::tr("Add model..."), addModelId);
+    for (std::size_t i = 0; i < places.size(); ++i)
+        resetModelCombo(captureTab.cards[i].modelBox, juce::String::fromUTF8(places[i].model.c_str()));
+}
+
+void CaptureComponent::chooseModel(int place)
+{
+    if (place < 0 || place >= tarn::capture::placeCount)
+        return;
+    const auto at = static_cast<std::size_t>(place);
+    auto& box = captureTab.cards[at].modelBox;
+    if (box.getSelectedId() == addModelId) {
+        // The box does not stay on "Add model..." while the prompt asks.
+        resetModelCombo(box, juce::String::fromUTF8(places[at].model.c_str()));
+        addModelPrompt(place);
+        return;
     }
+    places[at].model = box.getText().trim().toStdString();
+    setupChanged();
+}
+
+void CaptureComponent::addModelPrompt(int place)
+{
+    if (place < 0 || place >= tarn::capture::placeCount)
+        return;
+    showPrompt(dialogSlot, tarn::tr("Add a mic model"), {}, [this, place](const juce::String& text) {
+        auto* lib = library();
+        const juce::String name = text.trim();
+        if (name.isEmpty() || lib == nullptr)
+            return;
+        if (const auto added = addMicModel(*lib, name); !added.ok()) {
+            libraryFailed(tarn::tr("The model was not added"), added.refusal());
+            return;
+        }
+        loadMicModels();
+        places[static_cast<std::size_t>(place)].model = name.toStdString();
+        refreshModelCombos();
+        setupChanged();
+    });
 }

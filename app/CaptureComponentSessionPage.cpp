@@ -104,7 +104,13 @@ void CaptureComponent::refreshSession(bool reread)
     sessionTab.sessions.list.updateContent();
     sessionTab.sessions.list.repaint();
 
-    // The Capture page forgets the last capture's result with that page.
+    // The Capture page forgets the last capture's result: the captured
+    // set-up, the response curves (the next tick shows the meters again) and
+    // the cards' result lines, then the readiness.
+    setupCaptured = false;
+    for (auto& curve : responses)
+        curve.clear();
+    clearPlaceResults();
     refreshReadiness();
 }
 
@@ -202,6 +208,7 @@ void CaptureComponent::setReadOnly(bool fromPackIn)
         engine.noiseOn.exchange(false);
         captureTab.noiseButton.setToggleState(false, juce::dontSendNotification);
         refreshNoiseButton();
+        updateMeters();
     }
     fromPack = fromPackIn;
     header.setFromPack(fromPackIn);

@@ -164,6 +164,7 @@ void CaptureComponent::deleteSession()
                     libraryFailed(tarn::tr(kNotDeleted), trashed.refusal());
                     return;
                 }
+                reclaimWanted = true;
                 session.reset();
                 std::erase_if(sessions, [asked](const auto& row) { return row.id == asked; });
                 if (!successor || *successor == asked || !openSession(*successor))
@@ -194,6 +195,7 @@ void CaptureComponent::deleteSessionAt(int row)
                     libraryFailed(tarn::tr(kNotDeleted), trashed.refusal());
                     return;
                 }
+                reclaimWanted = true;
                 std::erase_if(sessions, [id](const auto& row) { return row.id == id; });
                 refreshSession(true);
             });
@@ -214,6 +216,7 @@ void CaptureComponent::forgetDeleted(int row)
                 StatusHold hold(*this);
                 if (const auto removed = library()->removeSession(kNotDeleted, id); !removed.ok())
                     libraryFailed(tarn::tr(kNotDeleted), removed.refusal());
+                reclaimWanted = true;
                 readDeletedSessions();
             });
 }
@@ -239,6 +242,7 @@ void CaptureComponent::emptyDeleted()
                         break; // those removed before it stay removed
                     }
                 }
+                reclaimWanted = true;
                 readDeletedSessions();
             });
 }
@@ -258,10 +262,7 @@ void CaptureComponent::discardAnswer(int answer)
     if (answer != 1 || keptCapture == nullptr)
         return;
     keptCapture.reset();
-    // The Capture page shows "Retry saving" and "Discard" only while a
-    // capture is kept.
-    captureTab.resized();
-    refreshReadiness();
+    showKeptButtons();
     showResult(tarn::tr("The capture was discarded: nothing was saved."), 0);
 }
 

@@ -112,8 +112,9 @@ void CaptureComponent::filterEdited(double hpfHz, int hpfSlope, double lpfHz, in
     target->lpfSlope = lpfSlope;
     mixEdited = true;
     showTargetFilters(*target);
-    // The spectra wait for the commit; the audition hears the change now.
-    reloadIfPlaying();
+    // The spectra wait for the commit; the audition hears the change with
+    // the next tick.
+    markLiveIrStale();
 }
 
 void CaptureComponent::pickStrip(int index)

@@ -233,6 +233,7 @@ std::optional<tarn::library::detail::Refusal> CaptureComponent::reloadLibrary()
 
     session.reset();
     setReadOnly(false);
+    reclaimWanted = true; // another library: its free pages may go back
     sessions.clear();
     takes.clear();
     selectedTake = -1;

@@ -206,6 +206,7 @@ std::array<bool, tarn::capture::placeCount> CaptureComponent::rigChanged()
     std::copy(grille.begin(), grille.end(), changed.begin());
     if (std::find(changed.begin(), changed.end(), true) != changed.end()) {
         // The notes on the last take's responses no longer fit the places.
+        setupCaptured = false;
         statusText = {};
         clipWarningShown = {};
     }
@@ -274,6 +275,7 @@ void CaptureComponent::deleteTake()
                     libraryFailed(tarn::tr(notDeleted), removed.refusal());
                     return;
                 }
+                reclaimWanted = true;
                 readTakes(std::nullopt);
                 if (takes.empty())
                     clearTake();

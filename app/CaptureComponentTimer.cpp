@@ -13,8 +13,24 @@ void CaptureComponent::timerCallback()
     deviceRule.watch();
     deviceRule.retryIfDue();
 
-    // The Mix page's live spectrum.
+    // The test noise stops once its button is off screen; the device's
+    // inputs, when they changed.
+    stopHiddenNoise();
+    listInputs();
+
+    // The six input meters with their level zones, and the Mix page's live
+    // spectrum.
+    readMeters();
     updateSpectrum();
+
+    // The blink of the Capture page's missing fields.
+    pulseStep();
+
+    // A sweep that the device stopped or restarted.
+    noteInterruptedCapture();
+
+    // One step of giving the library's free pages back.
+    reclaimStep();
 
     // The DI audition: its IR after a device start, the IR and the recording
     // that waited for the audio thread.

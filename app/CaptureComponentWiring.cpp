@@ -66,6 +66,7 @@ void CaptureComponent::wireFeatureSwitches()
 // The Capture page's own controls.
 void CaptureComponent::wireCaptureTab()
 {
+    captureTab.captureButton.onClick = [this] { startCapture(); };
     for (int i = 0; i < tarn::capture::placeCount; ++i) {
         auto& card = captureTab.cards[static_cast<std::size_t>(i)];
         card.inputBox.onChange = [this, i] { chooseInput(i); };
@@ -75,6 +76,8 @@ void CaptureComponent::wireCaptureTab()
             editor.onFocusLost = [this, i, row] { commitValueRow(i, row); };
         }
     }
+    wirePlaceControls();
+    wireFigure();
 }
 
 // The header's session menu and arrows, its gear menu, device line and
@@ -198,6 +201,20 @@ void CaptureComponent::wireMixPage()
     };
     engine.loop.store(page.loopButton.getToggleState());
     page.loopButton.onClick = [this] { engine.loop.store(reviewTab.loopButton.getToggleState()); };
+    page.playStopButton.onClick = [this] {
+        if (recorder.currentKind() == 1)
+            stopSampleAudition(true);
+        else
+            playSampleThroughMix();
+        refreshPlayButton();
+    };
+    page.playLiveButton.onClick = [this] { liveMonitoringClicked(); };
+    page.recButton.onClick = [this] {
+        if (reviewTab.recButton.getToggleState())
+            startSampleRecording();
+        else
+            finishSampleRecording();
+    };
     page.inputBox.onChange
         = [this] { engine.liveInputChannel.store(std::max(reviewTab.inputBox.getSelectedId() - 1, 0)); };
     page.loadFileButton.onClick = [this] {
@@ -233,11 +250,23 @@ void CaptureComponent::wireMixPage()
     };
     page.renameButton.onClick = [this] { renameTake(); };
     page.cloneButton.onClick = [this] { cloneTake(); };
+    page.addIrButton.onClick = [this] { addIrFiles(); };
+    page.addIrsButton.onClick = [this] { addIrFiles(); };
+    page.newIrMixButton.onClick = [this] { newIrMix(); };
 }
 
-// The Capture page's "Retry saving" and "Discard".
+// The Capture page's "Retry saving" and "Discard", and the store that
+// quitting with "Save and quit" uses.
 void CaptureComponent::wireCaptureButtons()
 {
+    captureTab.retryButton.setButtonText(tarn::tr("Retry saving"));
+    captureTab.discardButton.setButtonText(tarn::tr("Discard"));
+    captureTab.retryButton.onClick = [this] {
+        if (keptCapture != nullptr)
+            commitCapture(keptCapture);
+    };
+    captureTab.discardButton.onClick = [this] { discardUnsaved(); };
+    storeCapture = [this](const std::shared_ptr<PendingCapture>& pending) { return commitCapture(pending); };
 }
 
 // The Export page's editors and actions, with their texts.
@@ -320,6 +349,10 @@ void CaptureComponent::wireSessionPage()
                    [this](const juce::String& text) { cloneSession(text); });
     };
     sessionTab.deletedButton.onClick = [this] { showDeletedSessions(); };
+    sessionTab.importButton.onClick = [this] {
+        showPage(mixPage);
+        addIrFiles();
+    };
     deletedPanel.onRestore = [this](int row) { restoreDeletedAt(row); };
     deletedPanel.onForget = [this](int row) { forgetDeleted(row); };
     deletedPanel.onEmpty = [this] { emptyDeleted(); };

@@ -112,6 +112,20 @@ void assignInput(PlaceInputs& inputs, PlaceFlags& noInputChosen, int place, int 
     }
 }
 
+void fillUnsetInputs(PlaceInputs& inputs, const PlaceFlags& noInputChosen, int inputCount)
+{
+    for (std::size_t place = 0; place < inputs.size(); ++place) {
+        if (inputs[place] >= 0 || noInputChosen[place])
+            continue;
+        for (std::int32_t input = 0; input < inputCount; ++input) {
+            if (std::find(inputs.begin(), inputs.end(), input) == inputs.end()) {
+                inputs[place] = input;
+                break;
+            }
+        }
+    }
+}
+
 int activePlaceCount(const std::array<MicPlace, placeCount>& places, bool openBack)
 {
     int count = 0;

@@ -98,6 +98,10 @@ int inputHolder(const std::array<MicPlace, placeCount>& places, bool rearCounts,
 // device of `inputCount` inputs). "No input" becomes false where a place now
 // has an input, true where the chosen place or one that had an input has none.
 void assignInput(PlaceInputs& inputs, PlaceFlags& noInputChosen, int place, int input, int inputCount);
+// Gives each place without an input, unless "No input" was chosen for it, the
+// lowest of the device's inputs that no place holds (places in order, each
+// holding what it got); with none left it stays without.
+void fillUnsetInputs(PlaceInputs& inputs, const PlaceFlags& noInputChosen, int inputCount);
 
 // A microphone's model: the catalog entry of that exact name, when there is one.
 struct ModelPick

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -27,6 +28,46 @@ constexpr FactoryRow kFactoryRows[] = {
 
 // The longest factory clip decoded: eight minutes at 48 kHz.
 constexpr juce::int64 kLongestFactoryClip = 23'040'000;
+
+// True for a WAV or AIFF file with a chunk that says it holds more bytes than
+// the file has left, other than the audio (a file cut short still plays):
+// JUCE's readers allocate a metadata chunk's stated size before reading it,
+// so a few bytes could ask for 4 GiB.
+bool chunkOutgrowsFile(const juce::File& file)
+{
+    juce::FileInputStream in(file);
+    if (!in.openedOk())
+        return false;
+    char head[12] = {};
+    if (in.read(head, 12) != 12)
+        return false;
+    const auto is = [](const char* bytes, const char* id) { return std::memcmp(bytes, id, 4) == 0; };
+    const bool rf64 = is(head, "RF64");
+    const bool wav = (is(head, "RIFF") || rf64) && is(head + 8, "WAVE");
+    const bool aiff = is(head, "FORM") && (is(head + 8, "AIFF") || is(head + 8, "AIFC"));
+    if (!wav && !aiff)
+        return false;
+    const juce::int64 size = in.getTotalLength();
+    juce::int64 rf64Data = -1; // the audio's size when an RF64 file's ds64 chunk gives it
+    while (in.getPosition() + 8 <= size) {
+        char id[4];
+        in.read(id, 4);
+        juce::int64 length = static_cast<juce::uint32>(wav ? in.readInt() : in.readIntBigEndian());
+        const bool audio = is(id, wav ? "data" : "SSND");
+        if (rf64 && is(id, "ds64") && length >= 28) {
+            in.readInt64(); // the RIFF size
+            rf64Data = in.readInt64();
+            in.setPosition(in.getPosition() - 16);
+        } else if (rf64 && audio && rf64Data >= 0) {
+            length = rf64Data;
+        }
+        const juce::int64 left = size - in.getPosition();
+        if (length > left)
+            return !audio;
+        in.setPosition(in.getPosition() + length + (length & 1));
+    }
+    return false;
+}
 
 } // namespace
 
@@ -74,24 +115,33 @@ DiClip clipFromSample(const juce::String& name, const tarn::library::DiSampleAud
     return clip;
 }
 
-std::vector<float> clipAtRate(const DiClip& clip, double deviceRate)
+std::vector<float> clipAtRate(const DiClip& clip, double deviceRate, std::size_t most)
 {
-    if (clip.samples.empty())
+    const auto& in = clip.samples;
+    if (in.empty() || most == 0)
         return {};
     if (std::abs(deviceRate - clip.sampleRate) < 1.0 || !(clip.sampleRate > 0.0) || !(deviceRate > 0.0))
-        return clip.samples;
-    const double frames = static_cast<double>(clip.samples.size());
-    const int length = std::max(1, static_cast<int>(frames * deviceRate / clip.sampleRate));
+        return std::vector<float>(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(std::min(most, in.size())));
+    const double ratio = clip.sampleRate / deviceRate;
+    const double frames = static_cast<double>(in.size());
+    const int whole = std::max(1, static_cast<int>(frames * deviceRate / clip.sampleRate));
+    const int length = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(whole), most));
+    // The interpolator reads a few samples past the last output's position.
+    const double needed = std::ceil(static_cast<double>(length) * ratio) + 8.0;
+    const int available = static_cast<int>(std::min(frames, needed));
     std::vector<float> out(static_cast<std::size_t>(length));
     juce::LagrangeInterpolator interpolator;
-    interpolator.process(clip.sampleRate / deviceRate, clip.samples.data(), out.data(), length,
-                         static_cast<int>(clip.samples.size()), 0);
+    interpolator.process(ratio, in.data(), out.data(), length, available, 0);
     return out;
 }
 
 DiFile readDiFile(juce::AudioFormatManager& formats, const juce::File& file, double maxSeconds, int maxChannels)
 {
     DiFile read;
+    if (chunkOutgrowsFile(file)) {
+        read.problem = DiFile::Problem::unreadable;
+        return read;
+    }
     std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
     if (reader == nullptr || reader->numChannels < 1) {
         read.problem = DiFile::Problem::unreadable;
@@ -147,15 +197,23 @@ DiFile readDiFile(juce::AudioFormatManager& formats, const juce::File& file, dou
     read.sampleRate = rate;
     read.frames = frames;
     read.capped = reader->lengthInSamples > frames && available > frames;
+    read.cutShort = available < reader->lengthInSamples;
     return read;
 }
 
 juce::String diFileProblemText(const juce::String& fileName, DiFile::Problem problem)
 {
     juce::String text = korvex::core::fill(tarn::tr("Could not read {file}"), { { "file", fileName } });
-    if (problem == DiFile::Problem::rate)
-        text << " " << tarn::tr("(its sample rate is outside 8 to 384 kHz)");
-    else if (problem == DiFile::Problem::damaged)
-        text << " " << tarn::tr("(its samples are damaged)");
+    if (const auto reason = diFileProblemReason(problem); reason.isNotEmpty())
+        text << " " << reason;
     return text;
+}
+
+juce::String diFileProblemReason(DiFile::Problem problem)
+{
+    if (problem == DiFile::Problem::rate)
+        return tarn::tr("(its sample rate is outside 8 to 384 kHz)");
+    if (problem == DiFile::Problem::damaged)
+        return tarn::tr("(its samples are damaged)");
+    return {};
 }

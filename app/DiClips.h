@@ -30,8 +30,10 @@ DiClip clipFromSample(const juce::String& name, const tarn::library::DiSampleAud
 
 // The clip's samples at the device rate: copied when the two rates lie within
 // 1 Hz, else resampled (5-point Lagrange) to (int) (frames * device rate /
-// clip rate) samples, at least one. Empty for a clip without samples.
-std::vector<float> clipAtRate(const DiClip& clip, double deviceRate);
+// clip rate) samples, at least one. Empty for a clip without samples. With
+// `most`, only the first `most` of those samples, from as much of the clip as
+// they need.
+std::vector<float> clipAtRate(const DiClip& clip, double deviceRate, std::size_t most = SIZE_MAX);
 
 namespace juce {
 class AudioFormatManager;
@@ -50,6 +52,7 @@ struct DiFile
     double sampleRate = 0.0;
     std::int64_t frames = 0;  // read
     bool capped = false;      // the file holds more than was read
+    bool cutShort = false;    // its header claims more frames than its bytes hold
     std::vector<float> samples;
 };
 
@@ -57,3 +60,6 @@ DiFile readDiFile(juce::AudioFormatManager& formats, const juce::File& file, dou
 
 // "Could not read {file}" with what was wrong with it.
 juce::String diFileProblemText(const juce::String& fileName, DiFile::Problem problem);
+// What was wrong, in brackets: "(its samples are damaged)"; empty for a file
+// that could not be read at all.
+juce::String diFileProblemReason(DiFile::Problem problem);

@@ -61,11 +61,6 @@ tarn::placement::SceneColours sceneColours(const tarn::packreport::Look& look)
              look.slotColours[5], look.violet, look.lilac, look.orange };
 }
 
-std::string colourText(juce::Colour colour)
-{
-    return "#" + colour.toDisplayString(false).toStdString();
-}
-
 // The report page and the placement pictures of the job's contents, then the
 // zip. Never throws.
 tarn::packexport::Built buildJob(tarn::packexport::Job& job, const tarn::packreport::Look& look,

@@ -5,6 +5,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
+#include <string>
 
 namespace tarn::ui {
 
@@ -35,6 +36,15 @@ inline const std::array<juce::Colour, 8> channelColours {
     juce::Colour(0xffff8a3d), juce::Colour(0xff4fc3f7), juce::Colour(0xfff06292), juce::Colour(0xff81c784),
     juce::Colour(0xffb9a6ff), juce::Colour(0xffffd54f), juce::Colour(0xffe57373), juce::Colour(0xff4db6ac),
 };
+
+// "#" and the colour's six hexadecimal digits in upper case, as the placement
+// figure and the reports write colours.
+inline std::string colourText(juce::Colour colour)
+{
+    std::string text("#");
+    text += colour.toDisplayString(false).toUpperCase().toStdString();
+    return text;
+}
 
 // The distance units as the unit box lists them: "cm" is item 1, "in" item 2.
 inline constexpr std::array<const char*, 2> distanceUnits { "cm", "in" };

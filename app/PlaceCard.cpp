@@ -122,6 +122,16 @@ bool PlaceCard::setIcon(std::string_view svg)
     return true;
 }
 
+void PlaceCard::showResult(const juce::String& text, juce::Colour textColour)
+{
+    resultLine.setText(text, juce::dontSendNotification);
+    resultLine.setColour(juce::Label::textColourId, textColour);
+    if (resultLine.isVisible() != text.isNotEmpty()) {
+        resultLine.setVisible(text.isNotEmpty());
+        resized();
+    }
+}
+
 void PlaceCard::mouseDown(const juce::MouseEvent&)
 {
     if (onClick)

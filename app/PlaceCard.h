@@ -78,6 +78,10 @@ public:
     bool setIcon(std::string_view svg);
     const std::string& iconSvg() const { return icon.text(); }
 
+    // The result line of the last capture in that colour; shown only with a
+    // text, the card laid out again when that changes.
+    void showResult(const juce::String& text, juce::Colour textColour);
+
     void mouseDown(const juce::MouseEvent& event) override;
     void paint(juce::Graphics& g) override;
     void resized() override;

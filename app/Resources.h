@@ -15,7 +15,7 @@ struct EmbeddedFile
     std::string_view bytes;
 };
 
-// The factory DI clips: the FLAC files of app/clips.
+// The factory DI clips: the FLAC files that tools/make_clips writes.
 extern const EmbeddedFile kFactoryClipFiles[];
 extern const std::size_t kFactoryClipFilesCount;
 

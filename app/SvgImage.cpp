@@ -22,6 +22,9 @@ struct SvgImage::Document {
 
 namespace {
 
+// Message thread only, as every SvgImage.
+std::uint64_t reads = 0;
+
 bool usable(const juce::AffineTransform& t)
 {
     const float values[] = { t.mat00, t.mat01, t.mat02, t.mat10, t.mat11, t.mat12 };
@@ -36,6 +39,11 @@ bool usable(const juce::AffineTransform& t)
 SvgImage::SvgImage() = default;
 SvgImage::~SvgImage() = default;
 
+std::uint64_t SvgImage::documentsRead() noexcept
+{
+    return reads;
+}
+
 bool SvgImage::setText(std::string_view text)
 {
     if (text == text_)
@@ -48,6 +56,7 @@ bool SvgImage::setText(std::string_view text)
         return true;
 
     // No base file: a document cannot reach out to other files.
+    ++reads;
     GError* error = nullptr;
     RsvgHandle* handle
         = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(text_.data()), text_.size(), &error);

@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,8 @@ public:
     // read again until another text comes.
     bool setText(std::string_view text);
     const std::string& text() const { return text_; }
+    // How many texts every SvgImage of the program has read so far.
+    static std::uint64_t documentsRead() noexcept;
     bool hasDocument() const { return document_ != nullptr; }
 
     // The document's view box in its own units (its pixel size when it has

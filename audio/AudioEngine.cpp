@@ -285,7 +285,8 @@ bool AudioEngine::runSource(const float* const* inputs, int numInputs, float* co
     out.fanOut(n);
 
     if (recording) {
-        recorder.recorded = recorder.position;
+        // The message thread reads the count while recording (the time shown).
+        std::atomic_ref<std::int32_t>(recorder.recorded).store(recorder.position, std::memory_order_relaxed);
         // A full recorder stays at its kind and waits for the message thread.
         recorder.release(kindMask);
     }

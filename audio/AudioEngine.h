@@ -71,7 +71,7 @@ public:
     struct RecorderSlot : SlotWord {
         std::vector<float> samples;
         std::int32_t position = 0; // next write
-        std::int32_t recorded = 0; // equal to position after each block
+        std::int32_t recorded = 0; // equal to position after each block (stored atomically)
     };
 
     AudioEngine();

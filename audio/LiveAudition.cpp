@@ -3,6 +3,7 @@
 #include "audio/Resample.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -53,6 +54,67 @@ void SampleRecorder::stopAudition() noexcept
 bool SampleRecorder::auditioning() const noexcept
 {
     return source->kind() != 0 || pendingKind != 0 || clipPending;
+}
+
+std::int32_t SampleRecorder::currentKind() const noexcept
+{
+    return pendingKind != 0 ? pendingKind : static_cast<std::int32_t>(source->kind());
+}
+
+namespace {
+
+void copyInto(AudioEngine::Slot& slot, const std::vector<float>& clip) noexcept
+{
+    const std::size_t n = std::min(clip.size(), slot.samples.size());
+    std::copy_n(clip.begin(), n, slot.samples.begin());
+    slot.length = static_cast<std::int32_t>(n);
+    slot.position = 0;
+}
+
+} // namespace
+
+void SampleRecorder::handOver(std::vector<float> clip)
+{
+    pendingClip.clear();
+    clipPending = false;
+    pendingKind = 0;
+    if ((source->take() & AudioEngine::busyBit) != 0) {
+        pendingClip = std::move(clip);
+        clipPending = true;
+        return;
+    }
+    copyInto(*source, clip);
+}
+
+void SampleRecorder::startKind(std::int32_t kind) noexcept
+{
+    pendingKind = 0;
+    if (clipPending || (source->take() & AudioEngine::busyBit) != 0)
+        pendingKind = kind;
+    else
+        source->start(static_cast<std::uint32_t>(kind));
+}
+
+void SampleRecorder::serve() noexcept
+{
+    if (clipPending) {
+        if ((source->take() & AudioEngine::busyBit) != 0)
+            return;
+        copyInto(*source, pendingClip);
+        pendingClip = {};
+        clipPending = false;
+    }
+    if (pendingKind != 0) {
+        if ((source->take() & AudioEngine::busyBit) != 0)
+            return;
+        source->start(static_cast<std::uint32_t>(pendingKind));
+        pendingKind = 0;
+    }
+}
+
+std::int32_t SampleRecorder::recordedSoFar() const noexcept
+{
+    return std::atomic_ref<std::int32_t>(recorder->recorded).load(std::memory_order_relaxed);
 }
 
 float unitEnergyGain(std::span<const float> ir) noexcept
@@ -134,8 +196,9 @@ void auditionTick(AudioEngine& engine, SampleRecorder& recorder, LiveIr& liveIr,
 {
     if (liveIr.deviceStarted(engine) && recorder.auditioning() && reload)
         reload();
-    liveIr.retry(engine);
+    recorder.serve();
     recorder.arm();
+    liveIr.retry(engine);
 }
 
 } // namespace tarn

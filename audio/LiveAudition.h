@@ -46,6 +46,22 @@ struct SampleRecorder {
 
     // A source plays, or waits to start.
     bool auditioning() const noexcept;
+    // The source kind that plays or waits to start (1 clip, 2 live input; 0 none).
+    std::int32_t currentKind() const noexcept;
+
+    // Puts a clip into the source slot in place of what it held (which stops),
+    // or, while the audio thread holds the slot, keeps it for the timer. What
+    // waited before is dropped. At most the slot's size is copied.
+    void handOver(std::vector<float> clip);
+    // Starts that source kind, or leaves it for the timer while a clip waits
+    // or the audio thread holds the slot.
+    void startKind(std::int32_t kind) noexcept;
+    // The timer's retry of both: the waiting clip once the slot is free, then
+    // the waiting kind (not in the tick that found the slot held).
+    void serve() noexcept;
+
+    // The samples recorded so far (the audio thread's count after its last block).
+    std::int32_t recordedSoFar() const noexcept;
 };
 
 // The longest IR the live convolver takes.
@@ -114,7 +130,8 @@ private:
 
 // One tick of the 20 Hz timer for the audition: after a device start during
 // an audition `reload` asks for the IR again (a start drops it, also at an
-// unchanged rate); then the pending IR and the recorder's arming are retried.
+// unchanged rate); then the waiting clip and source kind, the recorder's
+// arming and the pending IR are retried.
 void auditionTick(AudioEngine& engine, SampleRecorder& recorder, LiveIr& liveIr, const std::function<void()>& reload);
 
 } // namespace tarn

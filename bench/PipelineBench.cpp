@@ -10,69 +10,18 @@
 #include "audio/Pipeline.h"
 #include "audio/Sweep.h"
 
+#include "tests/HeapAccounting.h"
 #include "tests/audio/CaptureFixture.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
-#include <malloc.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <vector>
-
-// ------------------------------------------------- heap accounting
-
-namespace {
-
-std::atomic<std::size_t> liveBytes{0};
-std::atomic<std::size_t> peakBytes{0};
-
-void* track(void* p)
-{
-    if (!p)
-        throw std::bad_alloc();
-    const std::size_t now = liveBytes.fetch_add(malloc_usable_size(p)) + malloc_usable_size(p);
-    std::size_t peak = peakBytes.load();
-    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
-    }
-    return p;
-}
-
-void untrack(void* p)
-{
-    if (p) {
-        liveBytes.fetch_sub(malloc_usable_size(p));
-        std::free(p);
-    }
-}
-
-void* alignedBlock(std::size_t n, std::align_val_t a)
-{
-    void* p = nullptr;
-    if (posix_memalign(&p, std::max(sizeof(void*), static_cast<std::size_t>(a)), n ? n : 1) != 0)
-        p = nullptr;
-    return track(p);
-}
-
-} // namespace
-
-void* operator new(std::size_t n) { return track(std::malloc(n ? n : 1)); }
-void* operator new[](std::size_t n) { return track(std::malloc(n ? n : 1)); }
-void* operator new(std::size_t n, std::align_val_t a) { return alignedBlock(n, a); }
-void* operator new[](std::size_t n, std::align_val_t a) { return alignedBlock(n, a); }
-void operator delete(void* p) noexcept { untrack(p); }
-void operator delete[](void* p) noexcept { untrack(p); }
-void operator delete(void* p, std::size_t) noexcept { untrack(p); }
-void operator delete[](void* p, std::size_t) noexcept { untrack(p); }
-void operator delete(void* p, std::align_val_t) noexcept { untrack(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { untrack(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { untrack(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { untrack(p); }
 
 // ------------------------------------------------- the capture
 
@@ -118,11 +67,11 @@ void pipeline(benchmark::State& state)
 {
     const Capture& c = capture();
     for (auto _ : state) {
-        peakBytes.store(liveBytes.load());
+        testsupport::heap::resetPeak();
         const auto t0 = Clock::now();
         tarn::CaptureResult r = tq::run(c.recordings, c.sweep, kRate, 0.5);
         const auto t1 = Clock::now();
-        pipelinePeak = std::max(pipelinePeak, peakBytes.load());
+        pipelinePeak = std::max(pipelinePeak, testsupport::heap::peakBytes());
         if (!r.ok)
             state.SkipWithError("the capture was rejected");
         benchmark::DoNotOptimize(r.irs.data());

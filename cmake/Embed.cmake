@@ -10,7 +10,7 @@
 #   extern const unsigned char <name>[];  (the bytes, NUL-terminated)
 #   extern const std::size_t <name>Size;  (their count, without the NUL)
 #
-#   ferrow_embed_files(<target> <folder> <extension> <header> <C++ namespace> <type> <table>)
+#   ferrow_embed_files(<target> <folder> <extension> <header> <C++ namespace> <type> <table> [<file>...])
 #
 # adds to <target> a source that includes <header> (which declares <type>, an
 # aggregate of a name and a text, both std::string_view) and defines, in
@@ -18,6 +18,8 @@
 # folder with that extension, in the order of the sorted names:
 #   extern const <type> <table>[];
 #   extern const std::size_t <table>Count;
+# Files named after the table are the folder's files that the build makes (the
+# outputs of custom commands), which need not exist when CMake runs.
 set(FERROW_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 
 function(ferrow_embed_text target input ns name)
@@ -34,7 +36,11 @@ function(ferrow_embed_text target input ns name)
 endfunction()
 
 function(ferrow_embed_files target dir ext header ns type table)
-    file(GLOB inputs CONFIGURE_DEPENDS ${dir}/*.${ext})
+    if(ARGN)
+        set(inputs ${ARGN})
+    else()
+        file(GLOB inputs CONFIGURE_DEPENDS ${dir}/*.${ext})
+    endif()
     set(output ${CMAKE_CURRENT_BINARY_DIR}/embedded/${table}.cpp)
     add_custom_command(
         OUTPUT ${output}

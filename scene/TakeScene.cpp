@@ -18,16 +18,6 @@ namespace {
 using report::detail::colourOf;
 using report::detail::htmlEscaped;
 
-void setModel(MicEntry& mic, std::string_view model)
-{
-    mic.kind = micKindOf(model);
-    mic.look = micLookFor(model);
-    if (mic.look == nullptr)
-        mic.address = Address::fromLook;
-    else
-        mic.address = mic.look->address == Address::side ? Address::side : Address::end;
-}
-
 const char* zoneName(int zone)
 {
     switch (zone) {
@@ -39,6 +29,16 @@ const char* zoneName(int zone)
 }
 
 } // namespace
+
+void setMicModel(MicEntry& mic, std::string_view model)
+{
+    mic.kind = micKindOf(model);
+    mic.look = micLookFor(model);
+    if (mic.look == nullptr)
+        mic.address = Address::fromLook;
+    else
+        mic.address = mic.look->address == Address::side ? Address::side : Address::end;
+}
 
 Scene sceneOfTake(const tarn::pack::TakeEntry& take, const SceneColours& colours)
 {
@@ -56,7 +56,7 @@ Scene sceneOfTake(const tarn::pack::TakeEntry& take, const SceneColours& colours
         mic = MicEntry{};
         mic.on = true;
         mic.colour = colours[static_cast<std::size_t>(slot)];
-        setModel(mic, channel.micModel);
+        setMicModel(mic, channel.micModel);
         mic.radiusMm = channel.radiusMm.value_or(0.0);
         mic.angleDeg = channel.angleDeg.value_or(0.0);
         mic.aimDeg = channel.aimDeg.value_or(0.0);

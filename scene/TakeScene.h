@@ -18,6 +18,9 @@ namespace tarn::placement {
 // The six slot colours in slot order, then accent, light accent and second accent.
 using SceneColours = std::array<std::string, 9>;
 
+// The kind, look and address of a microphone of that model name.
+void setMicModel(MicEntry& mic, std::string_view model);
+
 Scene sceneOfTake(const tarn::pack::TakeEntry& take, const SceneColours& colours);
 Labels labelsOfTake(const tarn::pack::TakeEntry& take, const Titles& titles);
 std::string takeFigure(const tarn::pack::TakeEntry& take, const SceneColours& colours, const Titles& titles);

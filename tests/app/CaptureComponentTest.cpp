@@ -401,8 +401,13 @@ TEST_F(HubTest, ALibraryFailureReachesThePageInViewOrWaitsForTheOutermostHold)
                 EXPECT_EQ(hub.clipWarningShown, holds == 0 ? "" : "Mic A clipped")
                     << "each line shown moves the waiting clip warning on and empties it";
                 EXPECT_TRUE(hub.clipWarning.isEmpty());
-                EXPECT_EQ(hub.captureTab.statusLabel.getText(), holds == 0 ? second : first)
+                // With an input to capture from, the line under the Capture
+                // button shows the status, after the clip warning shown.
+                hub.inputCount = 1;
+                hub.refreshReadiness();
+                EXPECT_EQ(hub.captureTab.statusLabel.getText(), holds == 0 ? second : "Mic A clipped")
                     << "the page shows the first line, the rest in its tooltip";
+                hub.inputCount = 0;
             } else {
                 EXPECT_EQ(hub.clipWarning, "Mic A clipped") << "other pages leave the capture status alone";
                 EXPECT_EQ(hub.statusText, "before");

@@ -378,3 +378,30 @@ TEST(PlaceInputs, TheHolderIsTheFirstOtherPlaceOnWithTheInput)
     EXPECT_EQ(tarn::capture::inputHolder(places, true, inputs, 1, 2), 5);
     EXPECT_EQ(tarn::capture::inputHolder(places, true, inputs, -1, -1), -1);
 }
+
+TEST(PlaceInputs, UnsetPlacesTakeTheLowestFreeInputsInPlaceOrder)
+{
+    using tarn::capture::PlaceFlags;
+    using tarn::capture::PlaceInputs;
+    struct Row {
+        const char* name;
+        PlaceInputs inputs;
+        PlaceFlags noInputChosen;
+        int inputCount;
+        PlaceInputs want;
+    };
+    const Row rows[] = {
+        { "B holds 0: A gets 1, the next unset place 2", { -1, 0, -1, -1, -1, -1 }, {}, 4, { 1, 0, 2, 3, -1, -1 } },
+        { "\"No input\" chosen stays without", { -1, -1, -1, -1, -1, -1 }, { true, false, false, false, false, false },
+          2, { -1, 0, 1, -1, -1, -1 } },
+        { "an input off the device is still held", { 9, -1, -1, -1, -1, -1 }, {}, 1, { 9, 0, -1, -1, -1, -1 } },
+        { "a hole below a held input is filled first", { -1, -1, 1, -1, -1, -1 }, {}, 3, { 0, 2, 1, -1, -1, -1 } },
+        { "no device, no inputs", { -1, -1, -1, -1, -1, -1 }, {}, 0, { -1, -1, -1, -1, -1, -1 } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PlaceInputs inputs = row.inputs;
+        tarn::capture::fillUnsetInputs(inputs, row.noInputChosen, row.inputCount);
+        EXPECT_EQ(inputs, row.want);
+    }
+}

@@ -1,17 +1,19 @@
 #include "app/DiClips.h"
+#include "app/Resources.h"
 
 #include "tests/Scratch.h"
+#include "tests/app/MadeWav.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
+#include <cmath>
 #include <fstream>
-#include <limits>
 #include <map>
 #include <memory>
-#include <optional>
+#include <utility>
 
 namespace {
 
@@ -65,6 +67,36 @@ TEST(FactoryClips, AllThreeInTheTableOrder)
     EXPECT_EQ(clips[2].name, "eleven-light-years");
 }
 
+// The program's own clips: each decodes within the loader's limits as a dry
+// guitar phrase would (seconds long, loud but not clipped, silent only
+// between notes, nothing below the strings).
+TEST(FactoryClips, TheProgramsOwnDecodeAsDryPhrases)
+{
+    const auto clips = loadFactoryClips(&tarn::resources::factoryClip);
+    ASSERT_EQ(clips.size(), 3u);
+    for (const auto& clip : clips) {
+        EXPECT_EQ(clip.sampleRate, 48000.0) << clip.name;
+        const double seconds = static_cast<double>(clip.samples.size()) / clip.sampleRate;
+        EXPECT_GT(seconds, 4.0) << clip.name;
+        EXPECT_LT(seconds, 20.0) << clip.name;
+        double peak = 0.0, energy = 0.0, sum = 0.0;
+        std::size_t quiet = 0;
+        for (const float s : clip.samples) {
+            ASSERT_TRUE(std::isfinite(s)) << clip.name;
+            peak = std::max(peak, static_cast<double>(std::abs(s)));
+            energy += static_cast<double>(s) * s;
+            sum += s;
+            quiet += std::abs(s) < 1e-3f ? 1 : 0;
+        }
+        const double n = static_cast<double>(clip.samples.size());
+        EXPECT_GT(peak, 0.3) << clip.name;
+        EXPECT_LT(peak, 0.9) << clip.name;
+        EXPECT_GT(std::sqrt(energy / n), 0.01) << clip.name;
+        EXPECT_LT(std::abs(sum / n), 1e-3) << clip.name << " has an offset";
+        EXPECT_LT(static_cast<double>(quiet) / n, 0.5) << clip.name << " is mostly silence";
+    }
+}
+
 TEST(ClipFromSample, IsTheMeanOfTheChannelsPerFrame)
 {
     struct Case {
@@ -106,125 +138,33 @@ TEST(ClipAtRate, CopiesWithinOneHertzAndResamplesOtherwise)
     EXPECT_TRUE(clipAtRate(clip, 44100.0).empty());
 }
 
+// The level match reads only the first seconds of a clip: they must be the
+// same samples as those of the whole clip at the device rate.
+TEST(ClipAtRate, TheFirstSamplesAreThoseOfTheWholeClip)
+{
+    DiClip clip;
+    clip.samples.resize(30011);
+    for (std::size_t i = 0; i < clip.samples.size(); ++i)
+        clip.samples[i] = static_cast<float>(std::sin(0.37 * static_cast<double>(i)) * std::cos(0.0011 * i));
+    for (const auto& [clipRate, deviceRate] : { std::pair { 44100.0, 48000.0 }, std::pair { 96000.0, 48000.0 },
+                                                std::pair { 48000.0, 96000.0 }, std::pair { 48000.0, 48000.4 } }) {
+        clip.sampleRate = clipRate;
+        const auto whole = clipAtRate(clip, deviceRate);
+        for (const std::size_t most : { std::size_t { 1 }, std::size_t { 257 }, std::size_t { 9000 },
+                                        whole.size() - 1, whole.size() + 10 }) {
+            const auto head = clipAtRate(clip, deviceRate, most);
+            ASSERT_EQ(head.size(), std::min(most, whole.size())) << clipRate << " " << most;
+            EXPECT_TRUE(std::equal(head.begin(), head.end(), whole.begin())) << clipRate << " " << most;
+        }
+    }
+}
+
 } // namespace
 
 namespace {
 
-void put32(std::string& out, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-}
-
-void put64(std::string& out, std::uint64_t v)
-{
-    put32(out, static_cast<std::uint32_t>(v));
-    put32(out, static_cast<std::uint32_t>(v >> 32));
-}
-
-void put16(std::string& out, std::uint16_t v)
-{
-    out.push_back(static_cast<char>(v & 0xff));
-    out.push_back(static_cast<char>(v >> 8));
-}
-
-// A WAV file whose header says what it is asked to, 32-bit float (format 3)
-// or 16-bit PCM, with the samples given; the data chunk's size may claim more
-// than follows, and an RF64 file takes its data size from the ds64 chunk.
-struct MadeWav {
-    std::uint16_t channels = 1;
-    std::uint32_t rate = 48000;
-    bool floats = true;
-    std::vector<float> samples;
-    std::optional<std::uint64_t> claimedBytes;
-    bool rf64 = false;
-
-    std::string bytes() const
-    {
-        const std::uint16_t bits = floats ? 32 : 16;
-        std::string data;
-        for (const float s : samples) {
-            if (floats) {
-                std::uint32_t raw = 0;
-                std::memcpy(&raw, &s, 4);
-                put32(data, raw);
-            } else {
-                put16(data, static_cast<std::uint16_t>(static_cast<std::int16_t>(s * 32767.0f)));
-            }
-        }
-        const std::uint64_t dataBytes = claimedBytes.value_or(data.size());
-        std::string out = rf64 ? "RF64" : "RIFF";
-        put32(out, rf64 ? 0xffffffffu : static_cast<std::uint32_t>(36 + data.size()));
-        out += "WAVE";
-        if (rf64) {
-            out += "ds64";
-            put32(out, 28);
-            put64(out, 36 + dataBytes);
-            put64(out, dataBytes);
-            put64(out, dataBytes / (bits / 8u * std::max<std::uint16_t>(channels, 1)));
-            put32(out, 0);
-        }
-        out += "fmt ";
-        put32(out, 16);
-        put16(out, floats ? 3 : 1);
-        put16(out, channels);
-        put32(out, rate);
-        put32(out, rate * channels * (bits / 8u));
-        put16(out, static_cast<std::uint16_t>(channels * (bits / 8u)));
-        put16(out, bits);
-        out += "data";
-        put32(out, rf64 ? 0xffffffffu : static_cast<std::uint32_t>(dataBytes));
-        return out + data;
-    }
-};
-
-MadeWav wav(std::uint16_t channels, std::uint32_t rate, bool floats, std::vector<float> samples,
-            std::optional<std::uint64_t> claimedBytes = std::nullopt, bool rf64 = false)
-{
-    return { channels, rate, floats, std::move(samples), claimedBytes, rf64 };
-}
-
-TEST(DiFile, AHeaderIsNotTrustedAndOnlyWhatIsAskedForIsRead)
-{
-    const auto folder = testsupport::scratchFolder();
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    using P = DiFile::Problem;
-    struct Case {
-        const char* name;
-        MadeWav wav;
-        P problem;
-        std::int64_t frames;
-        std::int64_t atMost = 0; // a lying length: what the file's bytes can hold at most
-    };
-    const std::vector<float> four { 0.5f, -0.5f, 0.25f, 0.0f };
-    const std::vector<Case> cases {
-        { "no channel", wav(0, 48000, true, four), P::unreadable, 0 },
-        { "rate 0", wav(1, 0, true, four), P::unreadable, 0 }, // no reader is made for it
-        { "rate 2e9", wav(1, 2000000000u, true, four), P::rate, 0 },
-        { "7999 Hz", wav(1, 7999, true, four), P::rate, 0 },
-        { "384001 Hz", wav(1, 384001, true, four), P::rate, 0 },
-        { "8000 Hz", wav(1, 8000, true, four), P::none, 4 },
-        { "384000 Hz", wav(1, 384000, true, four), P::none, 4 },
-        { "a NaN", wav(1, 48000, true, { 0.5f, nan, 0.0f }), P::damaged, 0 },
-        { "a huge data chunk", wav(1, 48000, false, std::vector<float>(28, 0.5f), 0xfffffff0u), P::none, 28, 50 },
-        { "RF64 of 2^40 frames", wav(1, 48000, false, std::vector<float>(8, 0.5f), std::uint64_t(1) << 41, true),
-          P::none, 8, 48 },
-    };
-    for (const auto& c : cases) {
-        const auto path = folder / (std::string(c.name) + ".wav");
-        std::ofstream(path, std::ios::binary) << c.wav.bytes();
-        const auto read = readDiFile(formats, juce::File(path.string()), 60.0, 2);
-        EXPECT_EQ(read.problem, c.problem) << c.name;
-        EXPECT_GE(read.frames, c.frames) << c.name;
-        EXPECT_LE(read.frames, std::max(c.frames, c.atMost)) << c.name;
-        EXPECT_EQ(read.samples.size(), static_cast<std::size_t>(read.frames)) << c.name;
-    }
-    EXPECT_EQ(diFileProblemText("a.wav", P::rate), "Could not read a.wav (its sample rate is outside 8 to 384 kHz)");
-    EXPECT_EQ(diFileProblemText("a.wav", P::damaged), "Could not read a.wav (its samples are damaged)");
-    EXPECT_EQ(diFileProblemText("a.wav", P::unreadable), "Could not read a.wav");
-}
+using test::wav::MadeWav;
+using test::wav::wav;
 
 TEST(DiFile, KeepsTheFirstTwoChannelsAndTheFirstSecondsAsked)
 {

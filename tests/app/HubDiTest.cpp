@@ -43,6 +43,18 @@ protected:
     }
 };
 
+TEST_F(HubTest, AFreshLibraryListsTheFactoryClipsUnderTheirHeadingFromIdOne)
+{
+    auto& hub = makeHub();
+    auto& box = hub.reviewTab.diBox;
+    EXPECT_EQ(itemsOf(box).joinIntoString(","), "1:vorlanes-hard-day,2:deep-space,3:eleven-light-years");
+    juce::PopupMenu::MenuItemIterator first(*box.getRootMenu());
+    ASSERT_TRUE(first.next());
+    EXPECT_TRUE(first.getItem().isSectionHeader);
+    EXPECT_EQ(first.getItem().text, "Factory");
+    EXPECT_EQ(box.getSelectedId(), 1);
+}
+
 TEST_F(HubTest, UserSamplesComeFromTheLibraryBeforeTheFactoryClipsAndKeepTheSelectionByName)
 {
     auto& hub = makeHub();

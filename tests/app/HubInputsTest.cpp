@@ -20,6 +20,7 @@ protected:
     CaptureComponent& hubWith(std::array<bool, 6> on, Inputs inputs)
     {
         auto& hub = makeHub();
+        hub.stopTimer(); // without a device its tick would take the four inputs away
         hub.inputCount = 4;
         for (std::size_t i = 0; i < on.size(); ++i)
             hub.places[i].on = on[i];
