@@ -689,8 +689,11 @@ public:
     void selectTake(tarn::library::Id<tarn::library::TakeTag> take);
     // The index of the take in view names a take of the session.
     bool hasTakeInView() const;
-    // ... and that take is the one the mixer holds.
+    // ... and that take is the one the mixer holds; the take the mixer holds
+    // is one of the session's takes (in view or not: the list may have been
+    // read again for a new take that is about to be loaded).
     bool mixerTakeInView() const;
+    bool mixerTakeListed() const;
     // The take actions' tooltips and enabled states, and the page gates.
     void refreshIrImport();
     // Leaves a page that can no longer be reached.

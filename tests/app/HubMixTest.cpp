@@ -415,6 +415,18 @@ TEST_F(MixHubTest, EditsNotStoredYetGoIntoTheirOwnTakeBeforeAnotherTakeOrSession
     EXPECT_FALSE(hub.mixEdited);
     EXPECT_EQ(hub.saveUnsavedMix(), "");
     EXPECT_EQ(gainOf(noMix), std::nullopt);
+
+    // A new take stored meanwhile (a capture, an import) is read into the
+    // list and opened: the edit goes into the take the mixer held.
+    page().strips[0]->fader.setValue(-4.0, juce::sendNotificationSync);
+    const auto newer = importIrs(other, {"c.wav", "d.wav"});
+    const auto newerAsMade = gainOf(newer);
+    hub.readTakes(std::nullopt);
+    hub.selectTake(newer);
+    EXPECT_EQ(hub.takes[static_cast<std::size_t>(hub.selectedTake)].id, newer);
+    EXPECT_EQ(gainOf(noMix), -4.0);
+    EXPECT_EQ(gainOf(newer), newerAsMade);
+    EXPECT_FALSE(hub.mixEdited);
 }
 
 // Types the text into the prompt that is up and confirms it.
