@@ -84,7 +84,9 @@ void CaptureComponent::wireCaptureTab()
 // version.
 void CaptureComponent::wireHeader()
 {
-    header.onSessionChosen = [this](int row) { openSessionAt(row); };
+    header.onSessionChosen = [this](std::int64_t id) {
+        openChosenSession(tarn::library::Id<tarn::library::SessionTag>(id));
+    };
     header.onSessionMenuOpening = [this](juce::Component&) { refreshSession(true); };
     header.onNewSession = [this] { newSession(); };
     header.onRenameSession = [this] {
@@ -335,10 +337,7 @@ void CaptureComponent::wireSessionPage()
     sessionTab.openPackButton.onClick = [this] { openPackChooser(); };
     sessionTab.onRename = [this](const juce::String& text) { renameSessionTo(text); };
     sessionTab.onNotesChanged = [this](const juce::String& text) { saveNotes(text); };
-    sessionTab.sessions.onOpen = [this](int row) {
-        if (header.onSessionChosen)
-            header.onSessionChosen(row);
-    };
+    sessionTab.sessions.onOpen = [this](int row) { openSessionAt(row); };
     sessionTab.sessions.onDelete = [this](int row) { deleteSessionAt(row); };
     sessionTab.newSessionButton.onClick = [this] { newSession(); };
     sessionTab.cloneButton.onClick = [this] {
