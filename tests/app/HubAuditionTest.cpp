@@ -13,7 +13,6 @@
 #include <cmath>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -370,7 +369,11 @@ TEST_F(AuditionHubTest, RecStartsTheLiveInputAndStoresTheTrimmedRiffUnderTheName
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->getName(), "Sample name");
     const auto initial = box->getTextEditorContents("v");
-    EXPECT_TRUE(std::regex_match(initial.toStdString(), std::regex("riff [0-2][0-9]-[0-5][0-9]"))) << initial;
+    // "riff HH-MM" (std::regex trips GCC 12's uninitialised-use warning under the sanitizers)
+    EXPECT_TRUE(initial.length() == 10 && initial.startsWith("riff ") && initial[7] == '-'
+                && initial.substring(5, 7).containsOnly("0123456789") && initial.substring(5, 7).getIntValue() < 24
+                && initial.substring(8).containsOnly("0123456789") && initial.substring(8).getIntValue() < 60)
+        << initial;
     box->getTextEditor("v")->setText("  my riff ");
     test::hub::answer(*box, "OK");
     test::pumpUntil([&] { return !hub.userClips.empty(); }, 5000);
