@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tarn::ui {
 
@@ -63,6 +64,14 @@ void fire(const std::function<void()>& callback)
 bool names(const AppHeader::SessionChoices& c, int i)
 {
     return i >= 0 && i < static_cast<int>(c.names.size());
+}
+
+// The id of entry i, if it has one.
+std::optional<std::int64_t> idOf(const std::vector<std::int64_t>& ids, int i)
+{
+    if (i < 0 || i >= static_cast<int>(ids.size()))
+        return std::nullopt;
+    return ids[static_cast<std::size_t>(i)];
 }
 
 } // namespace
@@ -127,6 +136,7 @@ AppHeader::SessionChoices toSessionChoices(const std::vector<SessionRow>& rows, 
     for (std::size_t i = 0; i < rows.size(); ++i) {
         c.names.push_back(rows[i].name);
         c.secondary.push_back(rows[i].secondary);
+        c.ids.push_back(rows[i].id);
         if (rows[i].id == currentId && c.index < 0)
             c.index = static_cast<std::int32_t>(i);
     }
@@ -218,9 +228,9 @@ void AppHeader::setSessions(SessionChoices choices)
 
 void AppHeader::stepSession(int direction)
 {
-    const int target = choices_.neighbour(direction);
-    if (target >= 0 && onSessionChosen)
-        onSessionChosen(target);
+    const auto target = idOf(choices_.ids, choices_.neighbour(direction));
+    if (target && onSessionChosen)
+        onSessionChosen(*target);
 }
 
 // ---------------------------------------------------------------- menus
@@ -266,7 +276,7 @@ std::vector<AppHeader::MenuEntry> AppHeader::gearMenuEntries(const std::vector<R
     };
 }
 
-void AppHeader::sessionMenuAnswered(int result)
+void AppHeader::sessionMenuAnswered(int result, const std::vector<std::int64_t>& offered)
 {
     switch (result) {
     case newSession: fire(onNewSession); return;
@@ -276,9 +286,10 @@ void AppHeader::sessionMenuAnswered(int result)
     case openPackReport: fire(onOpenPackReport); return;
     default: break;
     }
-    const int i = result - firstSession;
-    if (result >= firstSession && names(choices_, i) && i != choices_.index && onSessionChosen)
-        onSessionChosen(i);
+    // The session the menu offered, wherever the list holds it now.
+    const auto chosen = result >= firstSession ? idOf(offered, result - firstSession) : std::nullopt;
+    if (chosen && chosen != idOf(choices_.ids, choices_.index) && onSessionChosen)
+        onSessionChosen(*chosen);
 }
 
 void AppHeader::gearMenuAnswered(int result)
@@ -311,9 +322,9 @@ void AppHeader::showSessionMenu(juce::Component& clicked)
         onSessionMenuOpening(clicked);
     auto menu = toPopupMenu(sessionMenuEntries(choices_, fromPack_), productHeader.menuLook());
     menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&clicked),
-                       [header = SafePointer<AppHeader>(this)](int result) {
+                       [header = SafePointer<AppHeader>(this), offered = choices_.ids](int result) {
                            if (header != nullptr)
-                               header->sessionMenuAnswered(result);
+                               header->sessionMenuAnswered(result, offered);
                        });
 }
 

@@ -48,11 +48,13 @@ protected:
 class AppHeader : public juce::Component {
 public:
     // The sessions the picker offers: names and their secondary texts (shown
-    // at the right of each menu entry), and the current one (-1 none).
+    // at the right of each menu entry), and the current one (-1 none); the
+    // session ids, one per name, are what a choice answers with.
     struct SessionChoices {
         std::vector<std::string> names; // UTF-8
         std::int32_t index = -1;
         std::vector<std::string> secondary;
+        std::vector<std::int64_t> ids;
 
         // The entry a step in that direction (forward for 0 or more) leads to:
         // the first one when none is current, wrapping round both ways; -1
@@ -88,8 +90,9 @@ public:
 
     explicit AppHeader(korvex::appkit::UpdateChecker& checker);
 
-    // 0 to 14, as the main component sets them.
-    std::function<void(int index)> onSessionChosen;
+    // 0 to 14, as the main component sets them. A session is chosen by its
+    // id: the list may have changed while the menu was up.
+    std::function<void(std::int64_t id)> onSessionChosen;
     std::function<void()> onNewSession;
     std::function<void()> onRenameSession;
     std::function<void()> onDeleteSession;
@@ -128,12 +131,13 @@ public:
     // The menus' entries, and what their answers do.
     static std::vector<MenuEntry> sessionMenuEntries(const SessionChoices& choices, bool fromPack);
     static std::vector<MenuEntry> gearMenuEntries(const std::vector<RecentLibrary>& recents);
-    void sessionMenuAnswered(int result);
+    // `offered`: the ids of the sessions the menu showed, in its order.
+    void sessionMenuAnswered(int result, const std::vector<std::int64_t>& offered);
     void gearMenuAnswered(int result);
 
     void showGearMenu();
     void showSessionMenu(juce::Component& clicked);
-    // Fires onSessionChosen with the neighbour in that direction, if any.
+    // Fires onSessionChosen with the neighbour's id in that direction, if any.
     void stepSession(int direction);
 
     void resized() override;

@@ -539,8 +539,12 @@ public:
     void newSession();
     bool openSession(tarn::library::Id<tarn::library::SessionTag> id);
     void openFirstSession();
-    // The session of that row, chosen in the header.
+    // The session of that row of the session list, chosen on the Session
+    // page; a session chosen in the header, by its id. Nothing while a
+    // capture is in the way, for a session not in the live list or the open
+    // one, or while a mix edit cannot be stored.
     void openSessionAt(int row);
+    void openChosenSession(tarn::library::Id<tarn::library::SessionTag> id);
     // Ask, then move the session to Deleted sessions.
     void deleteSession();
     void deleteSessionAt(int row);
@@ -606,8 +610,9 @@ public:
     // Refreshes what shows the sessions (the header's menu, the Session
     // page's title, notes and list), reading them again first when asked.
     void refreshSession(bool reread);
-    // Stores the notes typed and not stored yet: before the session or the
-    // library is left.
+    // Stores what was typed on the Session page and not stored yet (a rename
+    // still in the title, the notes): before the session or the library is
+    // left.
     void flushSessionNotes();
     // The Session page's title edited: renames the open session. A refused,
     // empty or unchanged name, or a capture in the way, shows the old one again.
@@ -684,8 +689,11 @@ public:
     void selectTake(tarn::library::Id<tarn::library::TakeTag> take);
     // The index of the take in view names a take of the session.
     bool hasTakeInView() const;
-    // ... and that take is the one the mixer holds.
+    // ... and that take is the one the mixer holds; the take the mixer holds
+    // is one of the session's takes (in view or not: the list may have been
+    // read again for a new take that is about to be loaded).
     bool mixerTakeInView() const;
+    bool mixerTakeListed() const;
     // The take actions' tooltips and enabled states, and the page gates.
     void refreshIrImport();
     // Leaves a page that can no longer be reached.
@@ -754,6 +762,9 @@ public:
     // The new-IR-mix button: asks for a name, then makes the empty IR mix.
     void newIrMix();
     void makeIrMix(const juce::String& name);
+    // Stores the import (now, this version) as a new take of the session and
+    // puts it into the mixer; false after a refusal, which it reported.
+    bool storeIrMix(const char* notStored, tarn::library::Import import);
     // The first catalog model of exactly that name.
     std::optional<tarn::library::Id<tarn::library::MicModelTag>> micModelIdOf(const std::string& name) const;
 
@@ -831,8 +842,11 @@ public:
     void refreshNamesPreview();
     // The name of that microphone model; empty for none or one not listed.
     std::string micModelName(const std::optional<tarn::library::Id<tarn::library::MicModelTag>>& model) const;
-    // The report rows of the listed positions of the session's takes.
-    std::vector<tarn::report::TakeRow> reportRows(const std::vector<std::size_t>& takePositions);
+    // The report rows of the listed positions of the session's takes. A take
+    // whose channels or rig cannot be read gets its row without them, and
+    // `failure`, when given, gets the first such failure's text.
+    std::vector<tarn::report::TakeRow> reportRows(const std::vector<std::size_t>& takePositions,
+                                                  juce::String* failure = nullptr);
     // Stores the Export page's cab name as the session's cab name for files
     // when it changed, then refreshes the names preview.
     void saveExportCab();

@@ -321,8 +321,14 @@ void CaptureComponent::saveExportCab()
     refreshNamesPreview();
 }
 
-std::vector<tarn::report::TakeRow> CaptureComponent::reportRows(const std::vector<std::size_t>& takePositions)
+std::vector<tarn::report::TakeRow> CaptureComponent::reportRows(const std::vector<std::size_t>& takePositions,
+                                                                juce::String* failure)
 {
+    const auto failed = [this, failure](const juce::String& what, const tarn::library::detail::Refusal& why) {
+        libraryFailed(what, why);
+        if (failure != nullptr && failure->isEmpty())
+            *failure = tarn::library::failureText(what, why);
+    };
     std::vector<tarn::report::TakeRow> rows;
     auto* lib = library();
     if (lib == nullptr)
@@ -337,7 +343,7 @@ std::vector<tarn::report::TakeRow> CaptureComponent::reportRows(const std::vecto
         if (auto read = lib->channels(noChannels, take.id))
             channels = std::move(read).value();
         else
-            libraryFailed(tarn::tr(noChannels), read.refusal());
+            failed(tarn::tr(noChannels), read.refusal());
 
         std::optional<Rig> rig;
         std::optional<tarn::SessionMeta> words;
@@ -346,7 +352,7 @@ std::vector<tarn::report::TakeRow> CaptureComponent::reportRows(const std::vecto
                 rig = std::move(read).value();
                 words = sessionTab.form.wordsFor(*rig);
             } else {
-                libraryFailed(tarn::tr("The take's rig could not be read"), read.refusal());
+                failed(tarn::tr("The take's rig could not be read"), read.refusal());
             }
         }
         const double size = rig && rig->speakerSize ? *rig->speakerSize : 12.0;

@@ -203,7 +203,13 @@ void CaptureComponent::exportBundle()
 
     const auto name = utf8(session->name);
     const auto meta = exportMeta();
-    const auto rows = reportRows(split.ready);
+    // A report that lacks a take's microphones or rig is no bundle's report.
+    juce::String unread;
+    const auto rows = reportRows(split.ready, &unread);
+    if (unread.isNotEmpty()) {
+        status(korvex::core::fill(tarn::tr("The bundle was not made - {row}"), { { "row", unread } }));
+        return;
+    }
     const auto* device = openDevice();
     const auto interface = device != nullptr ? device->getName() : juce::String();
     tarn::exportjob::BundleJob bundle { tarn::report::reportMd(name, meta, interface, rows),

@@ -38,6 +38,12 @@ bool CaptureComponent::mixerTakeInView() const
     return hasTakeInView() && mixerTake == takes[static_cast<std::size_t>(selectedTake)].id;
 }
 
+bool CaptureComponent::mixerTakeListed() const
+{
+    const auto held = [this](const tarn::library::Take& take) { return take.id == mixerTake; };
+    return mixerTake && std::any_of(takes.begin(), takes.end(), held);
+}
+
 bool CaptureComponent::isIrMix() const
 {
     return hasTakeInView() && takes[static_cast<std::size_t>(selectedTake)].source == "file_import";
@@ -61,9 +67,10 @@ void CaptureComponent::loadTake(int index)
         return;
     const auto take = takes[static_cast<std::size_t>(index)];
     if (mixerTake != take.id) {
-        // The edits of the take being left are stored first; a refused save
-        // keeps that take in view, as it keeps the mix in view.
-        if (mixEdited && saveMix(true)) {
+        // The edits of the take being left are stored first (also when the
+        // list was read again for a new take); a refused save keeps that take
+        // in view while it still is, as it keeps the mix in view.
+        if (mixEdited && saveMix(true) && mixerTakeInView()) {
             reviewTab.takeBox.setSelectedId(selectedTake + 1, juce::dontSendNotification);
             return;
         }
@@ -186,9 +193,9 @@ void CaptureComponent::setTakeMixes(const std::vector<tarn::library::Mix>& mixes
 void CaptureComponent::rememberShownMix()
 {
     const auto* shown = takeMixes.shownMix();
-    if (!hasTakeInView() || shown == nullptr)
+    if (!mixerTake || shown == nullptr)
         return;
-    rememberedMixes[takes[static_cast<std::size_t>(selectedTake)].id.value] = shown->id;
+    rememberedMixes[mixerTake->value] = shown->id;
 }
 
 juce::String CaptureComponent::mixTitle(int index) const
@@ -227,7 +234,7 @@ std::optional<tarn::library::detail::Refusal> CaptureComponent::saveMix(bool all
 {
     auto* lib = library();
     const auto stripCount = reviewTab.strips.size();
-    if (applyingMix || lib == nullptr || !mixerTakeInView() || stripCount == 0 || stripCount != takeChannels.size())
+    if (applyingMix || lib == nullptr || !mixerTakeListed() || stripCount == 0 || stripCount != takeChannels.size())
         return std::nullopt;
     const auto current = copyMixState();
     const auto* shown = takeMixes.shownMix();
@@ -240,7 +247,7 @@ std::optional<tarn::library::detail::Refusal> CaptureComponent::saveMix(bool all
         return std::nullopt;
     }
     const char* notSaved = "The mix was not saved";
-    const auto takeId = takes[static_cast<std::size_t>(selectedTake)].id;
+    const auto takeId = *mixerTake;
     auto stored = lib->saveMix(notSaved, takeId, target->name, current.master, current.strips);
     mixEdited = !stored.ok();
     std::optional<tarn::library::detail::Refusal> refusal;

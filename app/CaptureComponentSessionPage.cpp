@@ -80,15 +80,20 @@ void CaptureComponent::refreshSession(bool reread)
     }
     header.setSessions(tarn::ui::toSessionChoices(choices, session ? session->id.value : -1));
 
-    sessionTab.title.setText(session ? utf8(session->name) : juce::String(), juce::dontSendNotification);
-    sessionTab.resized();
+    // A rename being typed stays in the title while its session stays on the
+    // page (opening the header's menu refreshes it); leaving the session
+    // ends it first (flushSessionNotes).
+    const std::int64_t shownId = session ? session->id.value : -1;
+    if (!sessionTab.title.isBeingEdited() || shownId != notesSessionId) {
+        sessionTab.title.setText(session ? utf8(session->name) : juce::String(), juce::dontSendNotification);
+        sessionTab.resized();
+    }
 
     // The editor keeps what was typed for the session it holds, also after
     // a refused save. Another session's notes replace it without a save:
     // leaving a session stores its notes first (flushSessionNotes), and
     // what is pending then was typed for a session no longer open, so it is
     // never stored into this one.
-    const std::int64_t shownId = session ? session->id.value : -1;
     if (shownId != notesSessionId) {
         sessionTab.notesSave.stopTimer();
         sessionTab.showNotes(session && session->notes ? utf8(*session->notes) : juce::String());
@@ -111,6 +116,7 @@ void CaptureComponent::refreshSession(bool reread)
 
 void CaptureComponent::flushSessionNotes()
 {
+    sessionTab.commitTitle();
     sessionTab.flushNotes();
 }
 
@@ -198,12 +204,8 @@ void CaptureComponent::saveRig()
 
 void CaptureComponent::setReadOnly(bool fromPackIn)
 {
-    if (fromPackIn && captureTab.noiseButton.getToggleState()) {
-        engine.noiseOn.exchange(false);
-        captureTab.noiseButton.setToggleState(false, juce::dontSendNotification);
-        refreshNoiseButton();
-        updateMeters();
-    }
+    if (fromPackIn && captureTab.noiseButton.getToggleState())
+        stopNoise();
     fromPack = fromPackIn;
     header.setFromPack(fromPackIn);
     captureTab.help.setText(CaptureTab::helpText(fromPackIn), juce::dontSendNotification);

@@ -6,6 +6,8 @@
 #include "kit/core/AppTexts.h"
 #include "kit/core/Template.h"
 
+#include <algorithm>
+
 namespace {
 
 using tarn::library::Id;
@@ -119,10 +121,16 @@ void CaptureComponent::openFirstSession()
 
 void CaptureComponent::openSessionAt(int row)
 {
-    if (blockedByCapture() || row < 0 || row >= static_cast<int>(sessions.size()))
+    if (row >= 0 && row < static_cast<int>(sessions.size()))
+        openChosenSession(sessions[static_cast<std::size_t>(row)].id);
+}
+
+void CaptureComponent::openChosenSession(Id<SessionTag> id)
+{
+    if (blockedByCapture())
         return;
-    const auto id = sessions[static_cast<std::size_t>(row)].id;
-    if (session && session->id == id)
+    const bool live = std::any_of(sessions.begin(), sessions.end(), [id](const auto& row) { return row.id == id; });
+    if (!live || (session && session->id == id))
         return;
     // A mix edit that cannot be stored keeps the session in view.
     if (mixEdited && saveMix(true))

@@ -84,7 +84,9 @@ void CaptureComponent::wireCaptureTab()
 // version.
 void CaptureComponent::wireHeader()
 {
-    header.onSessionChosen = [this](int row) { openSessionAt(row); };
+    header.onSessionChosen = [this](std::int64_t id) {
+        openChosenSession(tarn::library::Id<tarn::library::SessionTag>(id));
+    };
     header.onSessionMenuOpening = [this](juce::Component&) { refreshSession(true); };
     header.onNewSession = [this] { newSession(); };
     header.onRenameSession = [this] {
@@ -335,10 +337,7 @@ void CaptureComponent::wireSessionPage()
     sessionTab.openPackButton.onClick = [this] { openPackChooser(); };
     sessionTab.onRename = [this](const juce::String& text) { renameSessionTo(text); };
     sessionTab.onNotesChanged = [this](const juce::String& text) { saveNotes(text); };
-    sessionTab.sessions.onOpen = [this](int row) {
-        if (header.onSessionChosen)
-            header.onSessionChosen(row);
-    };
+    sessionTab.sessions.onOpen = [this](int row) { openSessionAt(row); };
     sessionTab.sessions.onDelete = [this](int row) { deleteSessionAt(row); };
     sessionTab.newSessionButton.onClick = [this] { newSession(); };
     sessionTab.cloneButton.onClick = [this] {
@@ -375,6 +374,14 @@ void CaptureComponent::wireStepBars()
 // A click on a step of the Capture page's readiness line.
 void CaptureComponent::wireReadiness()
 {
+    captureTab.readyLine.onStepClicked = [this](int step) {
+        if (step == 0)
+            showSetup();
+        else if (step == 1)
+            showPage(sessionPage);
+        else
+            selectPlace(readiness.place); // the place the Mics or Levels step fails on
+    };
 }
 
 // The panel's "Cancel": the running job's flag, by an atomic exchange.

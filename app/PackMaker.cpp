@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 namespace tarn::ui {
 
@@ -95,9 +96,13 @@ PackMaker::PackMaker(Host host, Seams seams)
 {
     dialog_.onChanged = [this] { replan(); };
     dialog_.onSave = [this] { askWhere(); };
-    auto cancel = [this] { job_.cancel(); };
-    dialog_.onCancel = cancel;
-    dialog_.onClosed = cancel;
+    dialog_.onCancel = [this] { job_.cancel(); };
+    // A replace question left up would otherwise start a build with no
+    // window to show it.
+    dialog_.onClosed = [this] {
+        job_.cancel();
+        replaceQuestion_.release();
+    };
     dialog_.gateList.onUseCurrentRig = [this](TakeId take) {
         if (host_.useSessionRig)
             host_.useSessionRig(take);
@@ -128,8 +133,11 @@ void PackMaker::open(juce::Component* parent)
     auto* store = host_.library ? host_.library() : nullptr;
     const auto session = host_.session ? host_.session() : std::nullopt;
     if (loadedFrom_ != nullptr && store == loadedFrom_ && session && *session == source_.session) {
-        dropRun();
-        setStatus({}, true);
+        // A build that the closed window asked to stop shows its outcome when
+        // it ends, and one that ended meanwhile shows it now: a pack may have
+        // been written.
+        if (!job_.running() && !std::exchange(unseenOutcome_, false))
+            setStatus({}, true);
         reloadKeepingPicks();
     } else {
         load();
@@ -150,6 +158,7 @@ void PackMaker::load()
 {
     dropRun();
     setStatus({}, true);
+    unseenOutcome_ = false;
     source_ = {};
     loadedFrom_ = nullptr;
 
@@ -480,7 +489,7 @@ void PackMaker::askWhere()
     if (seams_.chooseSave) {
         juce::MessageManager::callAsync(
             [this, alive, file = seams_.chooseSave(title, initial, patterns)] {
-                if (const auto held = alive.lock(); held && *held)
+                if (const auto held = alive.lock(); held && *held && windowOpen())
                     picked(file);
             });
         return;
@@ -490,7 +499,7 @@ void PackMaker::askWhere()
     chooser_ = std::make_unique<juce::FileChooser>(title, initial, patterns, true);
     chooser_->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
                           [this, alive](const juce::FileChooser& chooser) {
-                              if (const auto held = alive.lock(); held && *held)
+                              if (const auto held = alive.lock(); held && *held && windowOpen())
                                   picked(chooser.getResult());
                           });
 }
@@ -610,6 +619,7 @@ void PackMaker::saveTo(const juce::File& target, bool wait, bool replaceConfirme
 void PackMaker::finished(const tarn::packexport::Built& outcome, const juce::File& zip)
 {
     dialog_.setBusy(false, {});
+    unseenOutcome_ = !windowOpen();
     if (const auto line = outcomeLog(outcome); !line.empty())
         tarn::logLine(line);
 
@@ -671,6 +681,13 @@ void PackMaker::showLoadFailure(const juce::String& text)
     dialog_.setProblems({});
     dialog_.saveButton.setEnabled(false);
     setStatus(text, false);
+}
+
+bool PackMaker::windowOpen() const
+{
+    // A closed window is hidden at once and deleted later.
+    const auto* window = dialog_.findParentComponentOfClass<juce::DialogWindow>();
+    return window != nullptr && window->isVisible();
 }
 
 void PackMaker::dropRun()

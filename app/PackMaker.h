@@ -92,7 +92,8 @@ public:
     PackMaker& operator=(const PackMaker&) = delete;
 
     // Shows the window over the parent, loading the open session, or
-    // keeping the ticks and texts when it is the session loaded before.
+    // keeping the ticks and texts when it is the session loaded before
+    // (and the outcome of a build that ended, or still ends, unseen).
     void open(juce::Component* parent);
 
     // "Save pack...": asks where the zip goes, unless a problem is listed.
@@ -123,7 +124,7 @@ public:
     // The debugger line of a build's outcome; empty when there is nothing to say.
     static std::string outcomeLog(const tarn::packexport::Built& outcome);
     // Shows the outcome of the build of the zip; a build the maker let go of
-    // (by open, load or its end) never gets here.
+    // (by load or its end) never gets here.
     void finished(const tarn::packexport::Built& outcome, const juce::File& zip);
 
     // The fields as the dialog holds them now.
@@ -152,6 +153,9 @@ private:
     // Lets go of the build: it is asked to stop and its thread waited for,
     // and the dialog leaves its building state.
     void dropRun();
+    // The dialog is in its window: an answer that comes after it closed
+    // starts nothing.
+    bool windowOpen() const;
     juce::String takeWords(std::int32_t number) const;
 
     Host host_;
@@ -161,6 +165,9 @@ private:
     std::unique_ptr<juce::FileChooser> chooser_;
     OwnedAlert replaceQuestion_;
     tarn::library::AppStore* loadedFrom_ = nullptr;
+    // The last build ended while the window was closed: its outcome is
+    // still to be seen.
+    bool unseenOutcome_ = false;
     // Answers posted to the message loop check it: the maker is still there.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     // The build's thread, stopped and joined before anything else goes.

@@ -123,6 +123,12 @@ void SessionTab::flushNotes()
         notesSave.timerCallback();
 }
 
+void SessionTab::commitTitle()
+{
+    if (title.isBeingEdited())
+        title.hideEditor(false);
+}
+
 void SessionTab::showNotes(const juce::String& text)
 {
     flushNotes();

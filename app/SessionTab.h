@@ -39,6 +39,9 @@ public:
     void showNotes(const juce::String& text);
     // Makes the save that is pending, now; nothing when none is.
     void flushNotes();
+    // Ends a rename being typed in the title as a loss of focus does: the
+    // typed text is kept (onRename); nothing when none is being typed.
+    void commitTitle();
 
     void paint(juce::Graphics& g) override;
     void resized() override;

@@ -46,7 +46,7 @@ struct Header {
     Header()
     {
         auto note = [this](std::string what) { return [this, what] { fired.push_back(what); }; };
-        h.onSessionChosen = [this](int i) { fired.push_back("session " + std::to_string(i)); };
+        h.onSessionChosen = [this](std::int64_t id) { fired.push_back("session " + std::to_string(id)); };
         h.onNewSession = note("new");
         h.onRenameSession = note("rename");
         h.onDeleteSession = note("delete");
@@ -65,9 +65,10 @@ struct Header {
     std::vector<std::string> fired;
 };
 
+// Session i has the id 10 + i.
 Choices threeSessions(int current)
 {
-    return { { "Marshall 4x12", "Bass cab", "Open back 1x12" }, current, { "2 takes", "", "5 takes" } };
+    return { { "Marshall 4x12", "Bass cab", "Open back 1x12" }, current, { "2 takes", "", "5 takes" }, { 10, 11, 12 } };
 }
 
 } // namespace
@@ -93,7 +94,7 @@ TEST(AppHeader, BuildsTheSessionMenuFromTheChoicesAndThePackFlag)
         { "one current, from a pack", threeSessions(2), true,
           { "1 New session...", "4 Open pack...", "5 Open the pack's report", "2 Rename...", "3 Delete...", "---",
             "1000 Marshall 4x12 [2 takes]", "1001 Bass cab", "1002 Open back 1x12 [5 takes] ticked" } },
-        { "a current index past the names", { { "Only" }, 3, {} }, true,
+        { "a current index past the names", { { "Only" }, 3, {}, { 10 } }, true,
           { "1 New session...", "4 Open pack...", "2 Rename... off", "3 Delete... off", "---", "1000 Only" } },
     };
     for (const auto& row : rows) {
@@ -109,15 +110,28 @@ TEST(AppHeader, SessionMenuAnswersFireTheirCallbackAndTheTickedSessionDoesNothin
         std::vector<std::string> fired;
     };
     for (const auto& row : { Row { 1, { "new" } }, Row { 2, { "rename" } }, Row { 3, { "delete" } },
-                             Row { 4, { "open pack" } }, Row { 5, { "pack report" } }, Row { 1000, { "session 0" } },
-                             Row { 1001, {} }, Row { 1002, { "session 2" } }, Row { 1003, {} }, Row { 0, {} },
+                             Row { 4, { "open pack" } }, Row { 5, { "pack report" } }, Row { 1000, { "session 10" } },
+                             Row { 1001, {} }, Row { 1002, { "session 12" } }, Row { 1003, {} }, Row { 0, {} },
                              Row { 6, {} }, Row { 999, {} }, Row { -1, {} } }) {
         SCOPED_TRACE(row.answer);
         Header header;
         header.h.setSessions(threeSessions(1));
-        header.h.sessionMenuAnswered(row.answer);
+        header.h.sessionMenuAnswered(row.answer, header.h.sessions().ids);
         EXPECT_EQ(header.fired, row.fired);
     }
+}
+
+TEST(AppHeader, ASessionMenuAnswerNamesTheSessionItOfferedThoughTheListChangedMeanwhile)
+{
+    Header header;
+    header.h.setSessions(threeSessions(1));
+    const auto offered = header.h.sessions().ids;
+    // Read again while the menu was up: another order, and the first one
+    // offered is the current one now.
+    header.h.setSessions({ { "Open back 1x12", "Marshall 4x12", "Bass cab" }, 1, {}, { 12, 10, 11 } });
+    for (const int answer : { 1002, 1000, 1003 })
+        header.h.sessionMenuAnswered(answer, offered);
+    EXPECT_EQ(header.fired, std::vector<std::string> { "session 12" });
 }
 
 TEST(AppHeader, OpeningTheSessionMenuFirstRefreshesTheChoices)
@@ -149,8 +163,8 @@ TEST(AppHeader, StepsToTheNeighbouringSessionWrappingBothWays)
     };
     const std::vector<Row> rows = {
         { "no sessions", {}, -1, -1 },
-        { "one, current", { { "A" }, 0, {} }, -1, -1 },
-        { "one, none current", { { "A" }, -1, {} }, 0, 0 },
+        { "one, current", { { "A" }, 0, {}, { 10 } }, -1, -1 },
+        { "one, none current", { { "A" }, -1, {}, { 10 } }, 0, 0 },
         { "three, the first current", threeSessions(0), 2, 1 },
         { "three, the middle current", threeSessions(1), 0, 2 },
         { "three, the last current", threeSessions(2), 1, 0 },
@@ -174,7 +188,7 @@ TEST(AppHeader, StepsToTheNeighbouringSessionWrappingBothWays)
         std::vector<std::string> expected;
         for (int target : { row.previous, row.next })
             if (target >= 0)
-                expected.push_back("session " + std::to_string(target));
+                expected.push_back("session " + std::to_string(10 + target));
         EXPECT_EQ(header.fired, expected);
     }
 }

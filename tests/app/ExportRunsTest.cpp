@@ -5,6 +5,7 @@
 
 #include "tests/app/ExportHubFixture.h"
 
+#include "kit/sql/SqliteApi.h"
 #include "platform/Folders.h"
 #include "tests/Readers.h"
 
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -330,6 +332,48 @@ TEST_F(ExportRuns, TheBundleHoldsTheReportsThenTheTakesFilesAndNamesWhatWasLeftO
     hub->exportBundle();
     waitForTheJob();
     EXPECT_TRUE(status().startsWith("Session bundle saved (0 deliverables + the report): ")) << status();
+}
+
+TEST_F(ExportRuns, AReportThatCannotReadATakesMicrophonesMakesNoBundle)
+{
+    remake();
+    ready();
+    hub->loadTake(0);
+    hub->reviewTab.strips[0]->fader.setValue(-2.0, juce::sendNotificationSync);
+    ASSERT_TRUE(hub->mixEdited);
+
+    // The bundle's first write (the edit stored before it) arms a refusal of
+    // the next read of a take's channels: the report's, not the files'.
+    enum { waiting, armed, refused } state = waiting;
+    auto* db = hub->holder.store->state.connection.handle();
+    sqlite3_commit_hook(
+        db,
+        [](void* at) {
+            auto& s = *static_cast<decltype(state)*>(at);
+            if (s == waiting)
+                s = armed;
+            return 0;
+        },
+        &state);
+    sqlite3_set_authorizer(
+        db,
+        [](void* at, int action, const char* table, const char*, const char*, const char*) {
+            auto& s = *static_cast<decltype(state)*>(at);
+            if (action != SQLITE_READ || s != armed || table == nullptr || std::string_view(table) != "take_channel")
+                return SQLITE_OK;
+            s = refused;
+            return SQLITE_DENY;
+        },
+        &state);
+    hub->exportBundle();
+    sqlite3_set_authorizer(db, nullptr, nullptr);
+    sqlite3_commit_hook(db, nullptr, nullptr);
+
+    ASSERT_EQ(state, refused);
+    EXPECT_FALSE(hub->job.running());
+    EXPECT_TRUE(status().startsWith("The bundle was not made - The take's channels could not be read: ")) << status();
+    EXPECT_TRUE(fs::is_empty(home / "Desktop"));
+    EXPECT_EQ(leftInTemp(), std::vector<std::string> {});
 }
 
 TEST_F(ExportRuns, TheBundlesNameComesFromTheSessionsAndAMissingDesktopIsNotMade)

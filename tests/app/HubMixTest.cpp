@@ -87,6 +87,17 @@ protected:
 
     ReviewTab& page() { return owned->reviewTab; }
 
+    // The writer (forked before this process opened the library) takes the
+    // write lock; the hub's writes then give up after 50 ms.
+    void lockLibrary(librarytest::Child& writer)
+    {
+        writer.signal();
+        char holding = 0;
+        ASSERT_TRUE(writer.wait(&holding));
+        ASSERT_EQ(holding, 'y');
+        sqlite3_busy_timeout(owned->holder.store->state.connection.handle(), 50);
+    }
+
     const std::vector<float> ir = packfixture::ir(64);
 };
 
@@ -321,11 +332,7 @@ TEST_F(MixHubTest, ARefusedSaveKeepsTheEditsAndTheMixInView)
     show(session, take);
     ASSERT_EQ(hub.takeMixes.shown, 0);
 
-    writer.signal();
-    char holding = 0;
-    ASSERT_TRUE(writer.wait(&holding));
-    ASSERT_EQ(holding, 'y');
-    sqlite3_busy_timeout(hub.holder.store->state.connection.handle(), 50);
+    ASSERT_NO_FATAL_FAILURE(lockLibrary(writer));
 
     hub.showPage(CaptureComponent::mixPage);
     moveFader(*page().strips[0], -9.0);
@@ -382,11 +389,7 @@ TEST_F(MixHubTest, EditsNotStoredYetGoIntoTheirOwnTakeBeforeAnotherTakeOrSession
     EXPECT_DOUBLE_EQ(page().strips[0]->fader.getValue(), 0.0);
 
     // A save the library refuses keeps the take, its edit and the session.
-    writer.signal();
-    char holding = 0;
-    ASSERT_TRUE(writer.wait(&holding));
-    ASSERT_EQ(holding, 'y');
-    sqlite3_busy_timeout(hub.holder.store->state.connection.handle(), 50);
+    ASSERT_NO_FATAL_FAILURE(lockLibrary(writer));
     page().strips[0]->fader.setValue(-7.0, juce::sendNotificationSync);
     page().takeBox.setSelectedId(1, juce::sendNotificationSync);
     EXPECT_EQ(hub.takes[static_cast<std::size_t>(hub.selectedTake)].id, second);
@@ -412,6 +415,18 @@ TEST_F(MixHubTest, EditsNotStoredYetGoIntoTheirOwnTakeBeforeAnotherTakeOrSession
     EXPECT_FALSE(hub.mixEdited);
     EXPECT_EQ(hub.saveUnsavedMix(), "");
     EXPECT_EQ(gainOf(noMix), std::nullopt);
+
+    // A new take stored meanwhile (a capture, an import) is read into the
+    // list and opened: the edit goes into the take the mixer held.
+    page().strips[0]->fader.setValue(-4.0, juce::sendNotificationSync);
+    const auto newer = importIrs(other, {"c.wav", "d.wav"});
+    const auto newerAsMade = gainOf(newer);
+    hub.readTakes(std::nullopt);
+    hub.selectTake(newer);
+    EXPECT_EQ(hub.takes[static_cast<std::size_t>(hub.selectedTake)].id, newer);
+    EXPECT_EQ(gainOf(noMix), -4.0);
+    EXPECT_EQ(gainOf(newer), newerAsMade);
+    EXPECT_FALSE(hub.mixEdited);
 }
 
 // Types the text into the prompt that is up and confirms it.

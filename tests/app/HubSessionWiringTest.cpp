@@ -122,6 +122,28 @@ TEST_F(SessionPageWiring, TheListOpensAndDeletesAndWhatWasTypedIsStoredForTheSes
     EXPECT_EQ(storedNotes(hub, "B"), "B's notes, kept");
 }
 
+TEST_F(SessionPageWiring, ARenameStillBeingTypedOutlivesTheMenuAndIsStoredForTheSessionLeft)
+{
+    auto& hub = hubWith(kTwoSessions);
+    auto& title = hub.sessionTab.title;
+    title.showEditor();
+    ASSERT_NE(title.getCurrentTextEditor(), nullptr);
+    title.getCurrentTextEditor()->setText("A renamed", false);
+
+    // The header's session menu reads the sessions again as it opens.
+    hub.header.onSessionMenuOpening(hub.header);
+    ASSERT_TRUE(title.isBeingEdited());
+    EXPECT_EQ(title.getText(true), "A renamed");
+
+    // Another session clicked before the focus left the title.
+    click(hub.sessionTab.sessions, rowOf(hub, "B"), 10.0f);
+    ASSERT_EQ(hub.session->name, "B");
+    EXPECT_NE(rowOf(hub, "A renamed"), -1);
+    EXPECT_EQ(rowOf(hub, "A"), -1);
+    EXPECT_FALSE(title.isBeingEdited());
+    EXPECT_EQ(title.getText(), "B");
+}
+
 TEST_F(SessionPageWiring, CloneAsksWithTheNameAndTwoAndKeepsTheRig)
 {
     auto& hub = hubWith(kTwoSessions);

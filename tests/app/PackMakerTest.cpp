@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 using test::pack::PackMaker;
 using test::pack::PackTest;
@@ -209,13 +211,74 @@ TEST_F(PackTest, ClosingTheWindowDuringABuildCancelsItAndReopeningKeepsTheTicksA
     EXPECT_FALSE(rows[0].mixes[0].on);
     EXPECT_TRUE(rows[0].mixes[1].on);
     EXPECT_TRUE(rows[1].on);
-    EXPECT_EQ(status(), "");
+    EXPECT_EQ(status(), "Cancelled: no pack was saved.") << "the outcome the closed window missed";
 
-    // Escape closes the window, also from a field.
+    // Escape closes the window, also from a field; the outcome seen, the
+    // next opening starts without it.
     dialog.titleField.grabKeyboardFocus();
     ASSERT_TRUE(pumpUntil([&] { return dialog.titleField.hasKeyboardFocus(false); }, 5000));
     test::ui::press(dialog.titleField, juce::KeyPress(juce::KeyPress::escapeKey));
     EXPECT_TRUE(pumpUntil([&] { return dialog.getParentComponent() == nullptr; }, 5000));
+    m.open(nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return dialog.isShowing(); }, 5000));
+    EXPECT_EQ(status(), "");
+}
+
+TEST_F(PackTest, AChooserAnswerAfterTheWindowClosedStartsNothingAndABuildItMissedShowsOnReopening)
+{
+    std::atomic<bool> release { false };
+    auto s = seams();
+    s.buildStarts = [&release](const PackMaker::Run&) {
+        // Held, whatever the window asks, until the test lets it go.
+        for (int i = 0; i < 30000 && !release.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    auto& m = loadedMaker(std::move(s));
+    auto& dialog = m.dialog();
+    const auto openWindow = [&] {
+        m.open(nullptr);
+        return pumpUntil([&] { return dialog.isShowing(); }, 5000);
+    };
+    const auto closeWindow = [&] {
+        if (auto* window = dialog.findParentComponentOfClass<juce::DialogWindow>())
+            window->getCloseButton()->triggerClick();
+    };
+    const auto closed = [&] { return pumpUntil([&] { return dialog.getParentComponent() == nullptr; }, 5000); };
+
+    // The chooser answers once the window has closed.
+    ASSERT_TRUE(openWindow());
+    answers.push_back(fileAt(place.target));
+    dialog.saveButton.triggerClick();
+    closeWindow();
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_FALSE(m.building());
+    EXPECT_FALSE(fs::exists(place.target));
+
+    // Reopened while a build the closing asked to stop still runs: it is
+    // not dropped, and its outcome shows when it ends.
+    ASSERT_TRUE(openWindow());
+    answers.push_back(fileAt(place.target));
+    dialog.saveButton.triggerClick();
+    ASSERT_TRUE(pumpUntil([&] { return m.building(); }, 10000));
+    closeWindow();
+    ASSERT_TRUE(closed());
+    ASSERT_TRUE(openWindow());
+    EXPECT_TRUE(m.building());
+    release = true;
+    ASSERT_TRUE(buildEnds());
+    EXPECT_EQ(status(), "Cancelled: no pack was saved.");
+    closeWindow();
+    ASSERT_TRUE(closed());
+
+    // A pack made while the window was closed is told when it opens again.
+    m.saveTo(fileAt(place.target), false);
+    ASSERT_TRUE(buildEnds());
+    ASSERT_TRUE(fs::exists(place.target));
+    ASSERT_TRUE(openWindow());
+    EXPECT_TRUE(status().startsWith("Pack saved: " + juce::String(place.target.string()))) << status();
+    closeWindow();
+    ASSERT_TRUE(closed());
 }
 
 TEST_F(PackTest, AHeldBackTakeTakesTheSessionsRigAndTheTicksStay)
@@ -303,6 +366,8 @@ TEST_F(PackTest, SavePackWritesAZipThatOpensIntoTheSameSession)
     dialog.takeList.items[0]->mixes[0]->triggerClick();
     pump();
     ASSERT_TRUE(dialog.gateList.rows().empty()) << dialog.gateList.rows()[0].text;
+    m.open(nullptr); // the chooser answers an open window only
+    ASSERT_TRUE(pumpUntil([&] { return dialog.isShowing(); }, 5000));
     answers.push_back(fileAt(place.target.parent_path() / "Blue Room Cab"));
     dialog.saveButton.triggerClick();
     ASSERT_TRUE(pumpUntil([&] { return !asked.empty() && m.building(); }, 10000));

@@ -286,9 +286,11 @@ TEST_F(SessionsHub, TheHeadersCommandsReachTheSessionsAndTheLibrary)
     EXPECT_EQ(header.sessions().names.size(), 4u);
     EXPECT_EQ(header.sessions().index, 0);
 
-    // A session chosen there opens, unless a capture is not stored yet.
+    // A session chosen there (by its id) opens, unless a capture is not
+    // stored yet; an id no longer in the list opens nothing.
+    const auto idC = header.sessions().ids[2];
     hub.keptCapture = std::make_shared<CaptureComponent::PendingCapture>();
-    for (const auto& pick : std::vector<std::function<void()>> { [&] { header.onSessionChosen(2); },
+    for (const auto& pick : std::vector<std::function<void()>> { [&] { header.onSessionChosen(idC); },
                                                                  [&] { header.onRenameSession(); } }) {
         const auto before = shown.size();
         pick();
@@ -298,7 +300,9 @@ TEST_F(SessionsHub, TheHeadersCommandsReachTheSessionsAndTheLibrary)
         answerLast("OK");
     }
     hub.keptCapture.reset();
-    header.onSessionChosen(2);
+    header.onSessionChosen(424242);
+    EXPECT_EQ(hub.session->name, "A");
+    header.onSessionChosen(idC);
     EXPECT_EQ(hub.session->name, "C");
     EXPECT_EQ(header.sessions().index, 2);
 
