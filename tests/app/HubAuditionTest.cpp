@@ -369,10 +369,12 @@ TEST_F(AuditionHubTest, RecStartsTheLiveInputAndStoresTheTrimmedRiffUnderTheName
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->getName(), "Sample name");
     const auto initial = box->getTextEditorContents("v");
-    // "riff HH-MM" (std::regex trips GCC 12's uninitialised-use warning under the sanitizers)
-    EXPECT_TRUE(initial.length() == 10 && initial.startsWith("riff ") && initial[7] == '-'
-                && initial.substring(5, 7).containsOnly("0123456789") && initial.substring(5, 7).getIntValue() < 24
-                && initial.substring(8).containsOnly("0123456789") && initial.substring(8).getIntValue() < 60)
+    // "riff HH-MM" (std::regex trips GCC 12's uninitialised-use warning under the sanitizers).
+    const auto digitsAt = [&initial](int at, juce::juce_wchar first, juce::juce_wchar last) {
+        return initial[at] >= first && initial[at] <= last && juce::CharacterFunctions::isDigit(initial[at + 1]);
+    };
+    EXPECT_TRUE(initial.length() == 10 && initial.startsWith("riff ") && digitsAt(5, '0', '2') && initial[7] == '-'
+                && digitsAt(8, '0', '5'))
         << initial;
     box->getTextEditor("v")->setText("  my riff ");
     test::hub::answer(*box, "OK");
