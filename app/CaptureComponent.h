@@ -762,6 +762,9 @@ public:
     // The new-IR-mix button: asks for a name, then makes the empty IR mix.
     void newIrMix();
     void makeIrMix(const juce::String& name);
+    // Stores the import (now, this version) as a new take of the session and
+    // puts it into the mixer; false after a refusal, which it reported.
+    bool storeIrMix(const char* notStored, tarn::library::Import import);
     // The first catalog model of exactly that name.
     std::optional<tarn::library::Id<tarn::library::MicModelTag>> micModelIdOf(const std::string& name) const;
 

@@ -128,25 +128,31 @@ void CaptureComponent::importIrFiles(const juce::Array<juce::File>& files)
         loadTake(selectedTake);
         text = korvex::core::fill(tarn::tr("{n} IRs added, onset-aligned to the mix's first."), { { "n", n } });
     } else {
-        const char* notImported = "The IRs were not imported";
         tarn::library::Import import;
-        import.capturedAt = juce::Time::currentTimeMillis();
-        import.appVersion = tarn::kVersionText;
         import.sampleRate = rate;
         import.files = std::move(accepted);
-        auto made = lib->importTake(notImported, session->id, import);
-        if (!made.ok()) {
-            libraryFailed(tarn::tr(notImported), made.refusal());
+        if (!storeIrMix("The IRs were not imported", std::move(import)))
             return;
-        }
-        readTakes(std::nullopt);
-        selectTake(made.value().id);
         text = korvex::core::fill(tarn::tr("A new IR mix with {n} IRs, onset-aligned to its first."), { { "n", n } });
     }
     refreshExportGate();
     if (!skipped.isEmpty())
         text << "  " << tarn::tr("Skipped:") << " " << skipped.joinIntoString(", ") << ".";
     reviewTab.statusLabel.setText(text, juce::dontSendNotification);
+}
+
+bool CaptureComponent::storeIrMix(const char* notStored, tarn::library::Import import)
+{
+    import.capturedAt = juce::Time::currentTimeMillis();
+    import.appVersion = tarn::kVersionText;
+    auto made = library()->importTake(notStored, session->id, import);
+    if (!made.ok()) {
+        libraryFailed(tarn::tr(notStored), made.refusal());
+        return false;
+    }
+    readTakes(std::nullopt);
+    selectTake(made.value().id);
+    return true;
 }
 
 void CaptureComponent::newIrMix()
@@ -166,21 +172,12 @@ void CaptureComponent::newIrMix()
 
 void CaptureComponent::makeIrMix(const juce::String& name)
 {
-    auto* lib = library();
-    if (lib == nullptr || !session)
+    if (library() == nullptr || !session)
         return;
-    const char* notMade = "The IR mix was not made";
     tarn::library::Import import;
-    import.capturedAt = juce::Time::currentTimeMillis();
-    import.appVersion = tarn::kVersionText;
     import.name = utf8Of(name);
-    auto made = lib->importTake(notMade, session->id, import);
-    if (!made.ok()) {
-        libraryFailed(tarn::tr(notMade), made.refusal());
+    if (!storeIrMix("The IR mix was not made", std::move(import)))
         return;
-    }
-    readTakes(std::nullopt);
-    selectTake(made.value().id);
     refreshExportGate();
     reviewTab.statusLabel.setText(features.irImport
                                       ? tarn::tr("The IR mix is empty: add IR files with + IRs.")

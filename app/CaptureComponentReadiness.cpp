@@ -89,9 +89,7 @@ void CaptureComponent::refreshReadiness()
 
     namespace palette = tarn::ui::palette;
     if (fromPack) {
-        captureTab.setStatus(tarn::tr("This session was opened from a pack: it holds the author's IRs. To capture, "
-                                      "start a session of your own."),
-                             palette::greyText);
+        captureTab.setStatus(tarn::tr(tarn::capture::packSessionText), palette::greyText);
     } else if (inputCount == 0) {
         captureTab.setStatus(tarn::tr("No audio input: choose a device in Setup (the gear)."), palette::lightOrange);
     } else if (statusText.isNotEmpty() && clipWarningShown.isNotEmpty()) {

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int addModelId = 100000;
 constexpr double grilleDistanceLimitMm = 300.0;
 constexpr double farDistanceLimitMm = 5000.0;
 
@@ -36,12 +35,6 @@ const char* zoneWord(int zone)
 {
     static constexpr const char* words[] = { "Cap", "Cap Edge", "Cone", "Cone Edge" };
     return words[std::clamp(zone, 0, 3)];
-}
-
-// "#" and the colour's six hexadecimal digits in upper case.
-std::string hexText(juce::Colour colour)
-{
-    return ("#" + colour.toDisplayString(false).toUpperCase()).toStdString();
 }
 
 // The radius scan's position: "{index} of {total}" while the scan is on with
@@ -143,18 +136,13 @@ void CaptureComponent::refreshCaptureTab()
         const bool noModel = tarn::capture::isBlankModel(place.model);
         card.iconAlpha = noModel ? 0.35f : 1.0f;
         card.setIcon(tarn::placement::micIconSvg(noModel ? nullptr : tarn::placement::micLookFor(place.model),
-                                                 hexText(colour)));
+                                                 tarn::ui::colourText(colour)));
         card.repaint();
 
         // The model box, refilled only when it shows another model.
         const juce::String model = textOf(place.model);
-        if (card.modelBox.getText() != model) {
-            fillModelCombo(card.modelBox, model);
-            if (model.isEmpty())
-                card.modelBox.setSelectedId(0, juce::dontSendNotification);
-            card.modelBox.addSeparator();
-            card.modelBox.addItem(tarn::tr("Add model..."), addModelId);
-        }
+        if (card.modelBox.getText() != model)
+            resetModelCombo(card.modelBox, model);
 
         refreshValueRows(i);
         card.resized();

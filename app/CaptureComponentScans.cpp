@@ -22,12 +22,9 @@ void CaptureComponent::noteResponses(const PendingCapture& pending)
         const int place = pending.channels[i].slotIndex;
         if (place < 0 || place >= tarn::capture::placeCount)
             continue;
+        // 256 points from 20 Hz to 20 kHz, twelfth-octave bands, a transform
+        // of at least 8192 points (the defaults), the peak at 0 dB.
         tq::SpectrumOptions options;
-        options.fmin = 20.0;
-        options.fmax = 20000.0;
-        options.points = 256;
-        options.bandsPerOctave = 12;
-        options.minFft = 8192;
         options.peakAtZero = true;
         const auto at = static_cast<std::size_t>(place);
         responses[at] = tq::logSpectrum(pending.irs[i], static_cast<double>(pending.rate), options);

@@ -204,12 +204,8 @@ void CaptureComponent::saveRig()
 
 void CaptureComponent::setReadOnly(bool fromPackIn)
 {
-    if (fromPackIn && captureTab.noiseButton.getToggleState()) {
-        engine.noiseOn.exchange(false);
-        captureTab.noiseButton.setToggleState(false, juce::dontSendNotification);
-        refreshNoiseButton();
-        updateMeters();
-    }
+    if (fromPackIn && captureTab.noiseButton.getToggleState())
+        stopNoise();
     fromPack = fromPackIn;
     header.setFromPack(fromPackIn);
     captureTab.help.setText(CaptureTab::helpText(fromPackIn), juce::dontSendNotification);

@@ -16,8 +16,7 @@ void CaptureComponent::startCapture()
     int level = 0;
     auto* device = deviceManager.getCurrentAudioDevice();
     if (fromPack) {
-        refusal = "This session was opened from a pack: it holds the author's IRs. To capture, start a session of "
-                  "your own.";
+        refusal = tarn::capture::packSessionText;
     } else if (captureRunning()) {
         refusal = "A capture is still running.";
     } else if (library() == nullptr || !session) {

@@ -267,8 +267,7 @@ void CaptureComponent::showNotOpened(const std::filesystem::path& path, const ta
 
 void CaptureComponent::stopAllSound()
 {
-    engine.noiseOn.exchange(false);
-    refreshNoiseButton();
+    stopNoise();
     engine.secondPlayback.stop();
     recorder.stopAudition();
     liveIr.dropPending();

@@ -363,6 +363,7 @@ void CaptureComponent::wireStepBars()
 {
     sessionTab.foot.setTargets({}, tarn::tr("Capture"));
     sessionTab.foot.next.onClick = [this] { showPage(capturePage); };
+    captureTab.stepBar.setTargets(tarn::tr("Session"), tarn::tr("Mix"));
     captureTab.stepBar.previous.onClick = [this] { showPage(sessionPage); };
     captureTab.stepBar.next.onClick = [this] { showPage(mixPage); };
     reviewTab.stepBar.previous.onClick = [this] { showPage(capturePage); };
@@ -373,6 +374,14 @@ void CaptureComponent::wireStepBars()
 // A click on a step of the Capture page's readiness line.
 void CaptureComponent::wireReadiness()
 {
+    captureTab.readyLine.onStepClicked = [this](int step) {
+        if (step == 0)
+            showSetup();
+        else if (step == 1)
+            showPage(sessionPage);
+        else
+            selectPlace(readiness.place); // the place the Mics or Levels step fails on
+    };
 }
 
 // The panel's "Cancel": the running job's flag, by an atomic exchange.

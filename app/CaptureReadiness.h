@@ -35,6 +35,11 @@ struct Readiness
     friend bool operator==(const Readiness&, const Readiness&) = default;
 };
 
+// Why a session opened from a pack captures nothing: the Capture button's
+// refusal and the hint under it (translated where shown).
+inline constexpr const char* packSessionText =
+    "This session was opened from a pack: it holds the author's IRs. To capture, start a session of your own.";
+
 // The level zone of each place (tarn::placement::Level: 0 none yet, 1 low,
 // 2 in range, 3 hot).
 using PlaceZones = std::array<std::int32_t, placeCount>;

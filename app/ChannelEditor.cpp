@@ -1,6 +1,5 @@
 #include "app/ChannelEditor.h"
 
-#include "kit/core/AppTexts.h"
 #include "kit/core/Text.h"
 #include "scene/UnitText.h"
 
@@ -12,14 +11,7 @@ namespace {
 
 std::string trimmed(const std::string& text)
 {
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    std::size_t from = 0;
-    std::size_t to = text.size();
-    while (from < to && isBlank(text[from]))
-        ++from;
-    while (to > from && isBlank(text[to - 1]))
-        --to;
-    return text.substr(from, to - from);
+    return std::string(korvex::core::trimBlanks(text));
 }
 
 } // namespace
@@ -29,7 +21,7 @@ Parsed parseChannelEdits(const tarn::library::ChannelSetup& current, const Texts
 {
     Parsed result { current, taken };
     const auto wrong = [&current](int code) { return Parsed { current, code }; };
-    const auto counts = [&](std::size_t field) { return trimmed(typed[field]) != trimmed(shown[field]); };
+    const auto counts = [&](std::size_t field) { return korvex::core::fieldChanged(typed[field], shown[field]); };
 
     if (grille && counts(0)) {
         const auto value = korvex::core::parseDecimal(trimmed(typed[0]), false);

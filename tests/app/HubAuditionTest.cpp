@@ -169,10 +169,20 @@ TEST_F(AuditionHubTest, PlayNeedsAClipAndATakeThenPlaysTheClipThroughTheMixUntil
     EXPECT_EQ(mixPage.statusLabel.getText(), "Playing the mix - turn the mixer knobs to hear changes live.");
     expectTheMix(clip);
 
+    // Bypass plays the clip dry at once, and the mix again.
+    click(mixPage.bypassButton);
+    const auto [dry, at] = settled(4096);
+    for (std::size_t i = 0; i < dry.size(); ++i)
+        ASSERT_EQ(dry[i], clip[(at + i) % clip.size()]) << i;
+    click(mixPage.bypassButton);
+    expectTheMix(clip);
+
     click(mixPage.playStopButton);
     EXPECT_EQ(playing.engine.source.kind(), 0u);
     EXPECT_FALSE(mixPage.playStopButton.playing);
     EXPECT_FALSE(playing.recorder.auditioning());
+    click(mixPage.bypassButton);
+    EXPECT_EQ(playing.engine.convolver.state(), 0) << "nothing plays: bypass waits for the next start";
 }
 
 TEST_F(AuditionHubTest, APlayWhileTheAudioThreadHoldsTheSourcePlaysOnALaterTick)

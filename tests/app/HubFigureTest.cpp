@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -116,6 +117,16 @@ TEST_F(HubFigure, TheSceneMarksMissingModelsAndInputsAndTheLabelsReadInTheUnit)
     EXPECT_FALSE(hub.currentScene().mics[2].problem) << "without inputs only the model counts";
     hub.fromPack = true;
     EXPECT_FALSE(hub.currentScene().mics[1].problem) << "a pack's placement has no problems";
+
+    // The level zones show only while the noise plays.
+    hub.levelZones = { 3, 1, 2, 0, 0, 0 };
+    EXPECT_EQ(hub.currentScene().mics[0].level, placement::Level::none);
+    hub.engine.noiseOn.store(true);
+    scene = hub.currentScene();
+    hub.engine.noiseOn.store(false);
+    EXPECT_EQ(scene.mics[0].level, placement::Level::hot);
+    EXPECT_EQ(scene.mics[1].level, placement::Level::low);
+    EXPECT_EQ(scene.mics[3].level, placement::Level::none);
 
     p[0].aimDeg = 17.5;
     p[1].aimDeg = -2.5;
@@ -255,6 +266,35 @@ TEST_F(HubFigure, RepeatedClicksOnStackedMicrophonesStepUpTheHitsAndWrap)
     EXPECT_EQ(hub.hoveredPlace, 2);
     hub.captureTab.figure.mouseExit(eventAt({ 1.0f, 1.0f }));
     EXPECT_EQ(hub.hoveredPlace, -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HubFigure, OnlyAnActivePlaceIsSelectedAndItsCardIsScrolledIntoView)
+{
+    auto& hub = shownHub();
+    hub.selectPlace(2);
+    EXPECT_EQ(hub.selectedPlace, -1) << "a place that is off";
+    hub.places[5].on = true;
+    hub.selectPlace(5);
+    EXPECT_EQ(hub.selectedPlace, -1) << "the rear behind a closed back";
+
+    for (int i = 0; i < 5; ++i)
+        hub.places[static_cast<std::size_t>(i)].on = true;
+    hub.refreshCaptureTab();
+    auto& list = hub.captureTab.cardList;
+    const auto& room = hub.captureTab.cards[4];
+    ASSERT_GT(room.getBottom(), list.getViewPositionY() + list.getViewHeight()) << "the room's card is out of view";
+    hub.selectPlace(4);
+    EXPECT_EQ(hub.selectedPlace, 4);
+    EXPECT_TRUE(room.selected);
+    EXPECT_EQ(list.getViewPositionY(), std::min(room.getY(), list.getViewedComponent()->getHeight() - list.getViewHeight()));
+    hub.selectPlace(0);
+    EXPECT_FALSE(room.selected);
+    EXPECT_TRUE(hub.captureTab.cards[0].selected);
+    EXPECT_EQ(list.getViewPositionY(), 0);
 }
 
 } // namespace

@@ -195,6 +195,8 @@ TEST_F(HubInputs, TheCapturePagesControlsReachTheHub)
     editor.onReturnKey();
     EXPECT_EQ(hub.places[0].distanceMm, 35);
 
+    EXPECT_EQ(hub.captureTab.stepBar.previous.getButtonText(), juce::String::fromUTF8("\xe2\x80\xb9  Session"));
+    EXPECT_EQ(hub.captureTab.stepBar.next.getButtonText(), juce::String::fromUTF8("Mix  \xe2\x80\xba"));
     hub.captureTab.stepBar.next.triggerClick();
     test::pumpUntil(nullptr, 50);
     EXPECT_EQ(hub.pageInView(), CaptureComponent::mixPage);

@@ -3,6 +3,7 @@
 // and a DI clip heard through a mix again after the server restarts.
 
 #include "tests/app/HubFixture.h"
+#include "tests/app/JackHub.h"
 #include "tests/app/TakeFixtures.h"
 
 #include "tests/ChildProcess.h"
@@ -14,21 +15,7 @@
 #include <vector>
 
 using test::hub::HubTest;
-
-namespace {
-
-// The hub's JACK device, picked as the user picks it, open once the rule says so.
-void openJack(CaptureComponent& hub)
-{
-    hub.deviceManager.addAudioDeviceType(
-        std::unique_ptr<juce::AudioIODeviceType>(juce::AudioIODeviceType::createAudioIODeviceType_JACK()));
-    hub.openAudioDevice();
-    ASSERT_TRUE(test::pumpUntil([&] { return hub.openDevice() != nullptr; }, 10000));
-    hub.setupPanel.onPick("JACK", "system", "system", { 0, 1 });
-    ASSERT_TRUE(test::pumpUntil([&] { return hub.deviceRule.chosenIsOpen(); }, 10000));
-}
-
-} // namespace
+using test::hub::openJack;
 
 TEST_F(HubTest, OnAJackServerTheChosenSystemDeviceShowsItsOwnRate)
 {
@@ -37,12 +24,9 @@ TEST_F(HubTest, OnAJackServerTheChosenSystemDeviceShowsItsOwnRate)
     ASSERT_TRUE(server.waitUntilListed()) << "the JACK server " << server.name() << " did not come up";
 
     auto& hub = makeHub();
-    hub.deviceManager.addAudioDeviceType(
-        std::unique_ptr<juce::AudioIODeviceType>(juce::AudioIODeviceType::createAudioIODeviceType_JACK()));
-    hub.openAudioDevice();
-    ASSERT_TRUE(test::pumpUntil([&] { return hub.openDevice() != nullptr; }, 10000));
-    hub.setupPanel.onPick("JACK", "system", "system", { 0, 1 });
-    ASSERT_TRUE(test::pumpUntil([&] { return hub.deviceRule.chosenIsOpen(); }, 10000));
+    openJack(hub);
+    if (HasFatalFailure())
+        return;
     test::pumpUntil(nullptr, 50);
 
     EXPECT_EQ(hub.setupPanel.view().note, "This device offers no 96 kHz: the app gets the audio at 48 kHz.");

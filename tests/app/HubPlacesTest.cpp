@@ -3,6 +3,7 @@
 // places on and off, and the grille places' scan rows.
 
 #include "tests/app/HubFixture.h"
+#include "tests/app/TakeFixtures.h"
 
 #include "library/Capture.h"
 #include "library/Library.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,15 +39,8 @@ protected:
     // A captured take of these channels.
     void capture(Id<SessionTag> session, const std::vector<std::pair<const char*, ChannelSetup>>& channels)
     {
-        tarn::library::Capture c;
-        c.capturedAt = 1700000000000;
-        c.appVersion = "1.0.0";
-        c.interface = "Desk 2x2";
-        c.f1Hz = 20.0;
-        c.f2Hz = 20000.0;
-        c.sweepSeconds = 2.0;
-        c.tailSeconds = 1.0;
-        c.sampleRate = 48000;
+        std::vector<tarn::library::CapturedChannel> captured;
+        std::optional<tarn::library::Rig> rig;
         for (std::size_t i = 0; i < channels.size(); ++i) {
             tarn::library::CapturedChannel ch;
             ch.slot = channels[i].first;
@@ -58,21 +53,17 @@ protected:
                 ch.setup.radiusMm = ch.setup.radiusMm.value_or(0.0);
                 ch.setup.angleDeg = ch.setup.angleDeg.value_or(0.0);
                 ch.setup.aimDeg = ch.setup.aimDeg.value_or(0.0);
-            }
-            if ((ch.slot == "room" || ch.slot == "rear") && !ch.setup.distanceMm) {
+            } else if (!ch.setup.distanceMm) {
                 ch.setup.distanceMm = 300.0;
                 ch.setup.distanceUnit = "cm";
             }
             if (ch.slot == "rear") {
-                c.rig = tarn::library::Rig {};
-                c.rig->back = "open";
+                rig = tarn::library::Rig {};
+                rig->back = "open";
             }
-            ch.measurements.irLength = static_cast<std::int64_t>(ir.size());
-            ch.raw = ir;
-            ch.ir = ir;
-            c.channels.push_back(ch);
+            captured.push_back(ch);
         }
-        ASSERT_TRUE(lib().commitCapture(kWhat, session, c).ok());
+        ASSERT_TRUE(test::takes::captureOf(lib(), session, std::move(captured), ir, rig).ok());
     }
 
     void importIrs(Id<SessionTag> session)

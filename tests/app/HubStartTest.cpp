@@ -299,3 +299,41 @@ TEST_F(StartTest, TheButtonSaysCaptureAgainOnlyWithoutAScanAndNamesTheScansNextS
     hub.refreshReadiness();
     EXPECT_EQ(hub.captureTab.captureButton.getButtonText(), "Capture again");
 }
+
+TEST_F(StartTest, AClickOnAFailingStepLeadsToWhatItNeeds)
+{
+    auto& hub = readyHub();
+    auto& line = hub.captureTab.readyLine;
+    hub.showPage(CaptureComponent::capturePage);
+
+    // Mics: Mic B has no model; Levels: Mic B is too hot.
+    hub.places[1] = { .on = true, .model = "" };
+    hub.inputOf[1] = 1;
+    hub.refreshReadiness();
+    line.onStepClicked(2);
+    EXPECT_EQ(hub.selectedPlace, 1);
+    hub.selectPlace(-1);
+    hub.places[1].model = "MD421";
+    hub.levelZones[1] = 3;
+    hub.refreshReadiness();
+    line.onStepClicked(3);
+    EXPECT_EQ(hub.selectedPlace, 1);
+
+    line.onStepClicked(1);
+    EXPECT_EQ(hub.pageInView(), CaptureComponent::sessionPage) << "the rig is described on the Session page";
+
+    line.onStepClicked(0);
+    EXPECT_NE(hub.setupPanel.findParentComponentOfClass<juce::DialogWindow>(), nullptr) << "Setup opens";
+}
+
+TEST_F(StartTest, SoundStoppedForTheSetupWindowAlsoTurnsTheNoiseButtonOff)
+{
+    auto& hub = readyHub();
+    hub.captureTab.noiseButton.setToggleState(true, juce::dontSendNotification);
+    hub.captureTab.noiseButton.onClick();
+    ASSERT_TRUE(hub.engine.noiseOn.load());
+    hub.showSetup();
+    EXPECT_FALSE(hub.engine.noiseOn.load());
+    EXPECT_FALSE(hub.captureTab.noiseButton.getToggleState()) << "a later click plays the noise again";
+    EXPECT_TRUE(hub.captureTab.noiseButton.getButtonText().endsWith("Play noise"));
+}

@@ -6,26 +6,45 @@
 
 #include "library/Library.h"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace test::takes {
 
-inline tarn::library::Result<tarn::library::NewTake> capture(tarn::library::Library& lib,
-                                                         tarn::library::Id<tarn::library::SessionTag> session,
-                                                         const std::vector<const char*>& slots,
-                                                         std::span<const float> ir)
+// A capture of these channels, each given the IR as its recording and its
+// IR, under the rig when one is given.
+inline tarn::library::Result<tarn::library::NewTake>
+captureOf(tarn::library::Library& lib, tarn::library::Id<tarn::library::SessionTag> session,
+          std::vector<tarn::library::CapturedChannel> channels, std::span<const float> ir,
+          std::optional<tarn::library::Rig> rig = std::nullopt)
 {
     tarn::library::Capture c;
     c.capturedAt = 1700000000000;
     c.appVersion = "1.0.0";
     c.interface = "Desk 2x2";
+    c.rig = std::move(rig);
     c.f1Hz = 20.0;
     c.f2Hz = 20000.0;
     c.sweepSeconds = 2.0;
     c.tailSeconds = 1.0;
     c.sampleRate = 48000;
+    for (auto& ch : channels) {
+        ch.measurements.irLength = static_cast<std::int64_t>(ir.size());
+        ch.raw = ir;
+        ch.ir = ir;
+        c.channels.push_back(ch);
+    }
+    return lib.commitCapture("fixture", session, c);
+}
+
+inline tarn::library::Result<tarn::library::NewTake> capture(tarn::library::Library& lib,
+                                                         tarn::library::Id<tarn::library::SessionTag> session,
+                                                         const std::vector<const char*>& slots,
+                                                         std::span<const float> ir)
+{
+    std::vector<tarn::library::CapturedChannel> channels;
     for (std::size_t i = 0; i < slots.size(); ++i) {
         tarn::library::CapturedChannel ch;
         ch.slot = slots[i];
@@ -38,12 +57,9 @@ inline tarn::library::Result<tarn::library::NewTake> capture(tarn::library::Libr
             ch.setup.distanceMm = 500.0;
             ch.setup.distanceUnit = "cm";
         }
-        ch.measurements.irLength = static_cast<std::int64_t>(ir.size());
-        ch.raw = ir;
-        ch.ir = ir;
-        c.channels.push_back(ch);
+        channels.push_back(ch);
     }
-    return lib.commitCapture("fixture", session, c);
+    return captureOf(lib, session, std::move(channels), ir);
 }
 
 inline tarn::library::Result<tarn::library::NewTake> importIrs(tarn::library::Library& lib,
