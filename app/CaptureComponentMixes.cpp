@@ -75,6 +75,9 @@ void CaptureComponent::loadTake(int index)
             return;
         }
         mixEdited = false;
+        // An open channel editor belongs to the take being left: its Save
+        // would find no setup of that channel here.
+        channelEditor.close();
     }
     selectedTake = index;
     const auto failed = [this](const tarn::library::detail::Refusal& refusal) {
@@ -122,6 +125,7 @@ void CaptureComponent::loadTake(int index)
 
 void CaptureComponent::clearTake()
 {
+    channelEditor.close();
     takeChannels.clear();
     channelIrs.clear();
     labelChannels();

@@ -23,7 +23,7 @@ protected:
         auto& lib = *hub.library();
         modelAdded = addMicModel(lib, "SM57").ok();
         hub.loadMicModels();
-        const auto session = lib.createSession(kWhat, "Cab day", "Me", "cm").value();
+        session = lib.createSession(kWhat, "Cab day", "Me", "cm").value();
         take = test::takes::capture(lib, session, { "grille_a", "room" }, ir).value().id;
         hub.session = lib.findSession(kWhat, session).value();
         hub.readTakes(take);
@@ -63,6 +63,7 @@ protected:
     }
 
     bool modelAdded = false;
+    Id<tarn::library::SessionTag> session;
     Id<tarn::library::TakeTag> take;
     const std::vector<float> ir = packfixture::ir(64);
 };
@@ -170,6 +171,36 @@ TEST_F(ChannelsHubTest, ARefusedUpdateKeepsTheModelJustAddedAndSaysSo)
     ASSERT_NE(window, nullptr);
     destroyHub();
     EXPECT_EQ(window, nullptr);
+}
+
+TEST_F(ChannelsHubTest, AnEditorOfATakeNoLongerInViewStoresNothing)
+{
+    // A capture stored while the dialog is open brings its own take into view.
+    auto& hub = start();
+    auto& lib = *hub.library();
+    const auto other = test::takes::capture(lib, session, { "room", "grille_b" }, ir).value().id;
+    const auto before = storedChannel(0);
+    auto& panel = open(0);
+    juce::Component::SafePointer<ChannelEditorPanel> at(&panel);
+    panel.distanceEditor.setText("7");
+    hub.readTakes(other);
+    hub.loadTake(hub.selectedTake);
+    ASSERT_EQ(hub.mixerTake, other);
+    test::pumpUntil([&] { return at == nullptr; }, 500);
+    EXPECT_EQ(hub.channelEditor.window(), nullptr);
+    if (at != nullptr)
+        save(*at);
+    const auto after = storedChannel(0);
+    EXPECT_EQ(after.setup.radiusMm, before.setup.radiusMm);
+    EXPECT_EQ(after.setup.aimDeg, before.setup.aimDeg);
+    EXPECT_EQ(after.setup.angleDeg, before.setup.angleDeg);
+    EXPECT_FALSE(after.setup.distanceMm.has_value());
+
+    // Leaving the take altogether closes it too.
+    open(0);
+    hub.clearTake();
+    test::pumpUntil([&] { return hub.channelEditor.window() == nullptr; }, 500);
+    EXPECT_EQ(hub.channelEditor.window(), nullptr);
 }
 
 } // namespace
