@@ -330,4 +330,24 @@ TEST_F(ImportHubTest, ANamedEmptyMixComesFromTheNewMixButtonAndTheSessionPageOpe
     EXPECT_FALSE(hub.reviewTab.addIrsButton.isVisible());
 }
 
+TEST_F(ImportHubTest, EditsNotStoredYetAreStoredBeforeIrsAreAddedToTheirMix)
+{
+    auto& hub = start();
+    const auto two = test::takes::importIrs(lib(), sessionId, { "a.wav", "b.wav" }, fixtureIr);
+    ASSERT_TRUE(two.ok());
+    const auto take = two.value().id;
+    show(take);
+    // An edit that no drag end stored (a wheel turn, a typed value).
+    hub.reviewTab.strips[0]->fader.setValue(-5.0, juce::sendNotificationSync);
+    ASSERT_TRUE(hub.mixEdited);
+    EXPECT_EQ(choose(hub.reviewTab.addIrButton, { file("c.wav", fixtureIr) }),
+              "1 IRs added, onset-aligned to the mix's first.");
+    ASSERT_EQ(hub.reviewTab.strips.size(), 3u);
+    EXPECT_DOUBLE_EQ(hub.reviewTab.strips[0]->fader.getValue(), -5.0);
+    EXPECT_FALSE(hub.mixEdited);
+    const auto mixes = lib().listMixes(kWhat, take).value();
+    ASSERT_FALSE(mixes.empty());
+    EXPECT_DOUBLE_EQ(mixes[0].strips[0].strip.gainDb, -5.0);
+}
+
 } // namespace
