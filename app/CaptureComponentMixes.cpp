@@ -366,7 +366,10 @@ void CaptureComponent::makeMix(const juce::String& title, const juce::String& in
         const auto name = std::string(tarn::mixes::trimName(text.toStdString()));
         if (flat) {
             if (mixEdited) {
-                saveMix(true); // reports its own refusal
+                // A refused save keeps the edits in view until they are
+                // stored; it reports its own refusal.
+                if (saveMix(true))
+                    return;
                 // That save may have made a mix of the user's own from the
                 // author's, under a name the new one must not replace.
                 if (nameRefused())

@@ -317,6 +317,8 @@ TEST_F(MixHubTest, AnAuthorsMixIsNeverChangedAndAnEditIsSavedAsTheUsersOwn)
     EXPECT_DOUBLE_EQ(page().strips[1]->fader.getValue(), 2.0);
 }
 
+void answerPrompt(std::vector<juce::Component::SafePointer<juce::AlertWindow>>& boxes, const juce::String& text);
+
 TEST_F(MixHubTest, ARefusedSaveKeepsTheEditsAndTheMixInView)
 {
     const auto path = data / "library.db";
@@ -343,6 +345,15 @@ TEST_F(MixHubTest, ARefusedSaveKeepsTheEditsAndTheMixInView)
     hub.mixMenuAnswered(101);
     EXPECT_EQ(hub.takeMixes.shown, 0);
     EXPECT_DOUBLE_EQ(page().strips[0]->fader.getValue(), -9.0);
+
+    // Nor does a new flat mix replace them.
+    hub.mixMenuAnswered(1);
+    answerPrompt(boxes, "Dark");
+    EXPECT_TRUE(page().statusLabel.getText().startsWith("The mix was not saved: ")) << page().statusLabel.getText();
+    EXPECT_EQ(hub.takeMixes.shown, 0);
+    EXPECT_EQ(hub.takeMixes.mixes.size(), 2u);
+    EXPECT_DOUBLE_EQ(page().strips[0]->fader.getValue(), -9.0);
+    EXPECT_TRUE(hub.mixEdited);
 
     const auto text = hub.saveUnsavedMix();
     EXPECT_EQ(text, "The mix was not saved: another window or program is writing the library - try again.");
