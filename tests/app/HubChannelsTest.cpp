@@ -6,7 +6,11 @@
 #include "tests/app/TakeFixtures.h"
 #include "tests/model/PackFixture.h"
 
+#include "kit/sql/SqliteApi.h"
+
 #include <gtest/gtest.h>
+
+#include <string_view>
 
 namespace {
 
@@ -171,6 +175,32 @@ TEST_F(ChannelsHubTest, ARefusedUpdateKeepsTheModelJustAddedAndSaysSo)
     ASSERT_NE(window, nullptr);
     destroyHub();
     EXPECT_EQ(window, nullptr);
+}
+
+// The catalog's listing is refused (it alone reads which models are the
+// factory's); adding a model and storing a channel are not.
+int refuseCatalogReads(void*, int action, const char* table, const char* column, const char*, const char*)
+{
+    const bool listing = action == SQLITE_READ && table != nullptr && column != nullptr
+                         && std::string_view(table) == "mic_model" && std::string_view(column) == "factory";
+    return listing ? SQLITE_DENY : SQLITE_OK;
+}
+
+TEST_F(ChannelsHubTest, AModelJustAddedIsGivenToTheChannelWhenTheCatalogCannotBeReadAgain)
+{
+    auto& hub = start();
+    const auto models = hub.micModels.size();
+    auto& room = open(1);
+    room.modelBox.setText("Ribbon 9", juce::dontSendNotification);
+    auto* db = hub.holder.store->state.connection.handle();
+    sqlite3_set_authorizer(db, refuseCatalogReads, nullptr);
+    save(room);
+    sqlite3_set_authorizer(db, nullptr, nullptr);
+    EXPECT_EQ(hub.micModels.size(), models); // the read failed: the old catalog stays
+    hub.loadMicModels();
+    ASSERT_TRUE(modelId("Ribbon 9").has_value());
+    EXPECT_EQ(storedChannel(1).setup.micModel, modelId("Ribbon 9"));
+    EXPECT_EQ(storedChannel(1).setup.distanceMm, 500.0);
 }
 
 TEST_F(ChannelsHubTest, AnEditorOfATakeNoLongerInViewStoresNothing)
