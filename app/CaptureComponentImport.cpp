@@ -54,7 +54,8 @@ void CaptureComponent::addIrFiles()
 void CaptureComponent::importIrFiles(const juce::Array<juce::File>& files)
 {
     auto* lib = library();
-    if (files.isEmpty() || lib == nullptr || !session)
+    // The chooser may answer while a capture has started meanwhile.
+    if (files.isEmpty() || lib == nullptr || !session || blockedByCapture())
         return;
 
     // Into the IR mix in view, or a new one.

@@ -118,6 +118,12 @@ TEST_F(ImportHubTest, AFullMixOpensNoChooserAndAMixWithRoomTakesOnlyWhatFits)
     hub.newIrMix();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(test::hub::messageOf(*boxes[1]), "Wait for the capture to finish.");
+    // A chooser that answers once a capture has started adds nothing.
+    const auto listed = lib().listTakes(kWhat, sessionId).value().size();
+    hub.importIrFiles({ file("late.wav", fixtureIr) });
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(test::hub::messageOf(*boxes[2]), "Wait for the capture to finish.");
+    EXPECT_EQ(lib().listTakes(kWhat, sessionId).value().size(), listed);
     hub.capturing = false;
 
     show(full.value().id);
