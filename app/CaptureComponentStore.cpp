@@ -10,14 +10,22 @@
 #include "kit/core/Template.h"
 
 #include <array>
+#include <memory>
+#include <new>
 #include <set>
 #include <utility>
 
 void CaptureComponent::saveTakeToSession(const std::vector<std::vector<double>>& recordings,
                                          const tarn::CaptureResult& result, const juce::String& line)
 {
-    auto pending = tarn::capture::makePendingCapture(capture, recordings, result, engine.sampleRate,
-                                                     interfaceName.toStdString(), line);
+    std::shared_ptr<PendingCapture> pending;
+    try {
+        pending = tarn::capture::makePendingCapture(capture, recordings, result, engine.sampleRate,
+                                                    interfaceName.toStdString(), line);
+    } catch (const std::bad_alloc&) {
+        captureOutOfMemory();
+        return;
+    }
 
     auto* lib = library();
     if (lib == nullptr || takes.empty() || takes.back().source != "capture") {
