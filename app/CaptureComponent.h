@@ -1087,6 +1087,8 @@ public:
     // waiting for a busy source slot, the DI recorder), and the live IR that
     // waits for the convolver's change to end.
     tarn::SampleRecorder recorder { engine };
+    // The device rate when the riff being recorded was armed (0: none yet).
+    double recordingRate = 0.0;
     tarn::LiveIr liveIr;
     // The mix changed since the live IR was last made; the device rate the
     // clip in the source slot was made for (0: none handed over yet).

@@ -105,16 +105,21 @@ void CaptureComponent::applyChannelEdit(tarn::library::Id<tarn::library::Channel
                 return true;
         return false;
     };
+    // A model just added goes by the id the library gave it: the catalog
+    // read after it may have failed and kept the old list.
+    std::optional<tarn::library::Id<tarn::library::MicModelTag>> added;
     if (modelText.isNotEmpty() && !inCatalog()) {
-        if (auto added = addMicModel(*lib, modelText); !added.ok()) {
-            libraryFailed(tarn::tr("The model was not added"), added.refusal());
+        auto stored = addMicModel(*lib, modelText);
+        if (!stored.ok()) {
+            libraryFailed(tarn::tr("The model was not added"), stored.refusal());
             return;
         }
+        added = stored.value();
         loadMicModels();
         refreshModelCombos();
     }
-    setup.micModel.reset();
-    if (modelText.isNotEmpty())
+    setup.micModel = added;
+    if (modelText.isNotEmpty() && !added)
         for (const auto& model : micModels)
             if (juce::String::fromUTF8(model.name.c_str()).equalsIgnoreCase(modelText)) {
                 setup.micModel = model.id;

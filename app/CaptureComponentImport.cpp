@@ -54,7 +54,8 @@ void CaptureComponent::addIrFiles()
 void CaptureComponent::importIrFiles(const juce::Array<juce::File>& files)
 {
     auto* lib = library();
-    if (files.isEmpty() || lib == nullptr || !session)
+    // The chooser may answer while a capture has started meanwhile.
+    if (files.isEmpty() || lib == nullptr || !session || blockedByCapture())
         return;
 
     // Into the IR mix in view, or a new one.
@@ -120,6 +121,10 @@ void CaptureComponent::importIrFiles(const juce::Array<juce::File>& files)
         text = tarn::tr("No IR was added.");
     } else if (intoMix) {
         const char* notAdded = "The IRs were not added";
+        // The mixer is read again from the library: edits not stored yet go
+        // first, and a refused save keeps them in view with nothing added.
+        if (mixEdited && saveMix(true))
+            return;
         const auto take = takes[static_cast<std::size_t>(selectedTake)].id;
         if (auto added = lib->addIrs(notAdded, take, accepted, rate); !added.ok()) {
             libraryFailed(tarn::tr(notAdded), added.refusal());

@@ -75,6 +75,9 @@ void CaptureComponent::loadTake(int index)
             return;
         }
         mixEdited = false;
+        // An open channel editor belongs to the take being left: its Save
+        // would find no setup of that channel here.
+        channelEditor.close();
     }
     selectedTake = index;
     const auto failed = [this](const tarn::library::detail::Refusal& refusal) {
@@ -122,6 +125,7 @@ void CaptureComponent::loadTake(int index)
 
 void CaptureComponent::clearTake()
 {
+    channelEditor.close();
     takeChannels.clear();
     channelIrs.clear();
     labelChannels();
@@ -362,7 +366,10 @@ void CaptureComponent::makeMix(const juce::String& title, const juce::String& in
         const auto name = std::string(tarn::mixes::trimName(text.toStdString()));
         if (flat) {
             if (mixEdited) {
-                saveMix(true); // reports its own refusal
+                // A refused save keeps the edits in view until they are
+                // stored; it reports its own refusal.
+                if (saveMix(true))
+                    return;
                 // That save may have made a mix of the user's own from the
                 // author's, under a name the new one must not replace.
                 if (nameRefused())
