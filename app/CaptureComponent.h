@@ -306,6 +306,9 @@ public:
     void showPeaks(const std::vector<tq::GateReport>& reports);
     // Empties every card's result line and both clip warnings.
     void clearPlaceResults();
+    // A capture that ran out of memory on its way to the library: nothing is
+    // kept, the user is told.
+    void captureOutOfMemory();
     // The timer's step for a sweep that the device stopped or restarted.
     void noteInterruptedCapture();
     // A good set of IRs becomes the pending capture; it is stored at once,
@@ -1084,6 +1087,8 @@ public:
     // waiting for a busy source slot, the DI recorder), and the live IR that
     // waits for the convolver's change to end.
     tarn::SampleRecorder recorder { engine };
+    // The device rate when the riff being recorded was armed (0: none yet).
+    double recordingRate = 0.0;
     tarn::LiveIr liveIr;
     // The mix changed since the live IR was last made; the device rate the
     // clip in the source slot was made for (0: none handed over yet).

@@ -48,8 +48,14 @@ bool chunkOutgrowsFile(const juce::File& file)
     if (!wav && !aiff)
         return false;
     const juce::int64 size = in.getTotalLength();
+    // The walk ends where the header says the file's chunks end, as the
+    // readers' own does: bytes behind them (a tag, padding) are no chunk. A
+    // chunk's room is still what the file has left.
+    const juce::int64 stated = static_cast<juce::uint32>(
+        wav ? juce::ByteOrder::littleEndianInt(head + 4) : juce::ByteOrder::bigEndianInt(head + 4));
+    const juce::int64 end = rf64 || stated < 4 ? size : std::min(size, 8 + stated);
     juce::int64 rf64Data = -1; // the audio's size when an RF64 file's ds64 chunk gives it
-    while (in.getPosition() + 8 <= size) {
+    while (in.getPosition() + 8 <= end) {
         char id[4];
         in.read(id, 4);
         juce::int64 length = static_cast<juce::uint32>(wav ? in.readInt() : in.readIntBigEndian());

@@ -159,10 +159,15 @@ void AudioEngine::meter(const float* const* inputs, int numInputs, int n) noexce
         const float* x = inputs[i];
         if (x == nullptr)
             continue;
-        float p = inputPeaks[static_cast<std::size_t>(i)].load(std::memory_order_relaxed);
+        float block = 0.0f;
         for (int j = 0; j < n; ++j)
-            p = std::max(p, std::abs(x[j]));
-        inputPeaks[static_cast<std::size_t>(i)].exchange(p, std::memory_order_relaxed);
+            block = std::max(block, std::abs(x[j]));
+        // Only ever raised here: a reading taken by the timer meanwhile is not
+        // written back.
+        auto& peak = inputPeaks[static_cast<std::size_t>(i)];
+        float seen = peak.load(std::memory_order_relaxed);
+        while (block > seen && !peak.compare_exchange_weak(seen, block, std::memory_order_relaxed)) {
+        }
     }
 }
 

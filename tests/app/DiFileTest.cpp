@@ -67,6 +67,10 @@ TEST(DiFile, AHeaderIsNotTrustedAndOnlyWhatIsAskedForIsRead)
         { "a 4 GiB broadcast chunk", withChunk(chunk("bext", 0xfffffff0u, "x")), P::unreadable, 0 },
         { "a 4 GiB sampler chunk", withChunk(chunk("smpl", 0xfffffff0u, "")), P::unreadable, 0 },
         { "a broadcast chunk that fits", withChunk(chunk("bext", 4, "desc")), P::none, 4 },
+        // Behind the RIFF chunk: no chunk, though it reads like one of 2 GiB.
+        { "a tag behind the file's chunks", wav(1, 48000, true, four).bytes() + std::string("ID3\x04\xff\xff\xff\x7f", 8)
+              + "tag text",
+          P::none, 4 },
         { "an AIFF with a 4 GiB instrument chunk", aiff({ 100, -100 }, chunk("INST", 0xf0ffffffu, "")), P::unreadable,
           0, 0, ".aiff" },
         { "an AIFF", aiff({ 100, -100 }, {}), P::none, 2, 0, ".aiff" },

@@ -395,6 +395,29 @@ TEST_F(AuditionHubTest, RecStartsTheLiveInputAndStoresTheTrimmedRiffUnderTheName
     EXPECT_EQ(page.diBox.getText(), "my riff");
 }
 
+// A device start at another rate ends the recording: what was recorded is
+// offered at the rate it was recorded at.
+TEST_F(AuditionHubTest, ADeviceStartAtAnotherRateEndsTheRecordingAtItsOwnRate)
+{
+    auto& hub = hubWithTake();
+    const auto played = riff();
+    click(hub.reviewTab.recButton);
+    run(played.size(), played);
+    tick();
+    ASSERT_TRUE(boxes.empty());
+    startDevice(44100.0);
+    tick();
+    EXPECT_EQ(hub.engine.recorder.kind(), 0u);
+    ASSERT_EQ(boxes.size(), 1u);
+    auto* box = boxes.back().getComponent();
+    ASSERT_NE(box, nullptr);
+    test::hub::answer(*box, "OK");
+    test::pumpUntil([&] { return !hub.userClips.empty(); }, 5000);
+    const auto stored = hub.library()->listDiSamples("list").value();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].sampleRate, 48000);
+}
+
 TEST_F(AuditionHubTest, ARecordingEndsWithTheLiveMonitoringAndAQuarterSecondIsTooShort)
 {
     auto& hub = hubWithTake();
