@@ -52,4 +52,11 @@ if(FERROW_BUILD_APP OR FERROW_BUILD_TESTS)
     target_link_libraries(juce_gui PUBLIC juce_headless PkgConfig::FERROW_GUI_DEPS)
     set_target_properties(juce_gui PROPERTIES
         VISIBILITY_INLINES_HIDDEN TRUE C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden)
+    if(FERROW_SANITIZE)
+        # JUCE's GIF decoder reads two bytes before its buffer when it starts a
+        # block; X11's dragging-hand cursor is a GIF it decodes. The bounds
+        # check is left out of that module only; the rest of it stays checked.
+        set_source_files_properties(${JUCE_MODULES_DIR}/juce_graphics/juce_graphics.cpp
+            PROPERTIES COMPILE_OPTIONS -fno-sanitize=bounds)
+    endif()
 endif()

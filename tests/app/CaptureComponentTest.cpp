@@ -295,6 +295,7 @@ TEST_F(HubTest, OpeningTheDeviceTakesTheWantedOneElseTheDefaultAndChecksForUpdat
 TEST_F(HubTest, TeardownStopsTheAudioBeforeAnythingGoesAndJoinsAPackOpeningBeforeTheLibraryCloses)
 {
     auto& hub = makeHub();
+    hub.stopTimer(); // its tick would stop the noise: the noise button is not on screen
     std::atomic<int> engineBlocks { 0 };
     hub.deviceManager.addAudioDeviceType(std::make_unique<RunningType>(engineBlocks));
     hub.engine.noiseOn = true; // the engine writes its outputs in every block it plays

@@ -15,7 +15,7 @@ namespace {
 struct Header : juce::Component {
     Header()
     {
-        header.setSessions({ { "Marshall 4x12 with SM57 and R121", "Bass cab" }, 0, { "3 takes", "" } });
+        header.setSessions({ { "Marshall 4x12 with SM57 and R121", "Bass cab" }, 0, { "3 takes", "" }, { 1, 2 } });
         header.setDevice(juce::String::fromUTF8("Scarlett 18i20 USB \xc2\xb7 96 kHz"), false);
         addAndMakeVisible(header);
     }

@@ -13,7 +13,6 @@
 #include <cmath>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -370,7 +369,13 @@ TEST_F(AuditionHubTest, RecStartsTheLiveInputAndStoresTheTrimmedRiffUnderTheName
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->getName(), "Sample name");
     const auto initial = box->getTextEditorContents("v");
-    EXPECT_TRUE(std::regex_match(initial.toStdString(), std::regex("riff [0-2][0-9]-[0-5][0-9]"))) << initial;
+    // "riff HH-MM" (std::regex trips GCC 12's uninitialised-use warning under the sanitizers).
+    const auto digitsAt = [&initial](int at, juce::juce_wchar first, juce::juce_wchar last) {
+        return initial[at] >= first && initial[at] <= last && juce::CharacterFunctions::isDigit(initial[at + 1]);
+    };
+    EXPECT_TRUE(initial.length() == 10 && initial.startsWith("riff ") && digitsAt(5, '0', '2') && initial[7] == '-'
+                && digitsAt(8, '0', '5'))
+        << initial;
     box->getTextEditor("v")->setText("  my riff ");
     test::hub::answer(*box, "OK");
     test::pumpUntil([&] { return !hub.userClips.empty(); }, 5000);
