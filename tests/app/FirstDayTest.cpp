@@ -63,18 +63,40 @@ public:
     // The longest wait since the last call, in ms; starts the next span.
     double takeLongest() { return longestUs_.exchange(0) / 1000.0; }
 
+    // While one is held, the test's own checks run on the message thread:
+    // a wait that overlaps them is not counted.
+    struct Pause {
+        explicit Pause(Watchdog& dog)
+            : dog_(dog)
+        {
+            dog_.paused_ = true;
+            dog_.overlapped_ = true;
+        }
+        ~Pause() { dog_.paused_ = false; }
+        Pause(const Pause&) = delete;
+        Pause& operator=(const Pause&) = delete;
+
+    private:
+        Watchdog& dog_;
+    };
+
 private:
     void run()
     {
         while (!stop_) {
             // Shared with the call, which may run after the watchdog is gone.
             auto ran = std::make_shared<std::atomic<bool>>(false);
+            overlapped_ = paused_.load();
             const auto posted = std::chrono::steady_clock::now();
             juce::MessageManager::callAsync([ran] { ran->store(true); });
             while (!ran->load() && !stop_)
                 std::this_thread::sleep_for(std::chrono::microseconds(500));
             if (!ran->load())
                 return;
+            if (overlapped_) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
             const auto waited = std::chrono::duration_cast<std::chrono::microseconds>(
                                     std::chrono::steady_clock::now() - posted)
                                     .count();
@@ -86,6 +108,8 @@ private:
     }
 
     std::atomic<bool> stop_ { false };
+    std::atomic<bool> paused_ { false };
+    std::atomic<bool> overlapped_ { false };
     std::atomic<std::int64_t> longestUs_ { 0 };
     std::thread thread_;
 };
@@ -231,8 +255,9 @@ protected:
 
     // How far the take's IRs are from the cabinet as an offline run gives
     // it, at each microphone's delay and level (infinite when unreadable).
-    static double cabinetError(CaptureComponent& hub, const Take& take)
+    double cabinetError(CaptureComponent& hub, const Take& take)
     {
+        const Watchdog::Pause checking(*watchdog);
         auto audio = hub.library()->loadTakeAudio("read", take.id, AudioRole::ir);
         if (!audio.ok() || audio.value().channels.size() != kMics.size())
             return HUGE_VAL;
@@ -470,6 +495,7 @@ TEST_F(FirstDay, FromAnEmptyDataFolderToTheTakes)
     EXPECT_EQ(page.statusLabel.getText(),
               juce::String((*plan)->files.size()) + " files exported to " + juce::String(out.string()));
     std::vector<std::string> planned, written;
+    std::optional<Watchdog::Pause> checking(std::in_place, *watchdog);
     for (const auto& file : (*plan)->files) {
         planned.push_back(file.path);
         EXPECT_TRUE(testsupport::wavReads(out / file.path, { file.frames, static_cast<long long>(file.rate), 1 }))
@@ -480,6 +506,7 @@ TEST_F(FirstDay, FromAnEmptyDataFolderToTheTakes)
             written.push_back(name);
     std::sort(planned.begin(), planned.end());
     EXPECT_EQ(written, planned) << "the folder holds the plan and nothing else";
+    checking.reset();
 
     const auto users = home / "Desktop" / "Cab day_bundle.zip";
     std::ofstream(users) << "the user's own file";
@@ -490,6 +517,7 @@ TEST_F(FirstDay, FromAnEmptyDataFolderToTheTakes)
     const auto zip = home / "Desktop" / "Cab day_bundle (2).zip";
     EXPECT_TRUE(page.statusLabel.getText().contains(juce::String(zip.string()))) << page.statusLabel.getText();
     EXPECT_EQ(testsupport::bytesOf(users), "the user's own file");
+    checking.emplace(*watchdog);
     const auto unpacked = home / "bundle";
     fs::create_directories(unpacked);
     EXPECT_EQ(testsupport::run("unzip -q " + testsupport::quoted(zip) + " -d " + testsupport::quoted(unpacked)).status,
@@ -504,6 +532,7 @@ TEST_F(FirstDay, FromAnEmptyDataFolderToTheTakes)
                                                             : std::vector<std::string> {},
               std::vector<std::string> {})
         << "nothing is left in the temporary folder";
+    checking.reset();
     stepDone("4-export");
 
     // 5. A pack of the session, and quit.
@@ -522,6 +551,7 @@ TEST_F(FirstDay, FromAnEmptyDataFolderToTheTakes)
         << dialog.resultLine.getText();
     ASSERT_TRUE(pumpUntil([&] { return !hub.packMaker.building(); }, 60000));
     // What was sealed: the pack file in the zip, read as a stranger's pack.
+    checking.emplace(*watchdog);
     const auto unzipped = home / "pack";
     ASSERT_EQ(testsupport::run("unzip -q " + testsupport::quoted(packZip) + " -d " + testsupport::quoted(unzipped)).status,
               0);
@@ -532,6 +562,7 @@ TEST_F(FirstDay, FromAnEmptyDataFolderToTheTakes)
     ASSERT_FALSE(packFile.empty()) << "the zip holds the pack file";
     auto sealed = tarn::pack::read(packFile, korvex::platform::temporaryBase(), {});
     ASSERT_TRUE(sealed) << sealed.refused().message << " " << sealed.refused().detail << " " << packFile;
+    checking.reset();
     ASSERT_FALSE(hub.captureUnsaved());
     hub.askBeforeQuit([this] { ++quits; });
     EXPECT_EQ(quits, 1) << "nothing unsaved: it quits at once";
