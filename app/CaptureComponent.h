@@ -306,6 +306,9 @@ public:
     void showPeaks(const std::vector<tq::GateReport>& reports);
     // Empties every card's result line and both clip warnings.
     void clearPlaceResults();
+    // A capture that ran out of memory on its way to the library: nothing is
+    // kept, the user is told.
+    void captureOutOfMemory();
     // The timer's step for a sweep that the device stopped or restarted.
     void noteInterruptedCapture();
     // A good set of IRs becomes the pending capture; it is stored at once,

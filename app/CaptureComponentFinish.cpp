@@ -22,9 +22,14 @@ void CaptureComponent::handleAsyncUpdate()
                                                              static_cast<std::int32_t>(engine.recordings.size()))),
           capture.channels.size(), capture.inputs.size() });
     std::vector<std::vector<double>> recordings;
-    recordings.reserve(count);
-    for (std::size_t i = 0; i < count; ++i)
-        recordings.emplace_back(engine.recordings[i].begin(), engine.recordings[i].end());
+    try {
+        recordings.reserve(count);
+        for (std::size_t i = 0; i < count; ++i)
+            recordings.emplace_back(engine.recordings[i].begin(), engine.recordings[i].end());
+    } catch (const std::bad_alloc&) {
+        captureOutOfMemory();
+        return;
+    }
 
     if (const auto why = tq::recordingProblem(capture.sweep, engine.sampleRate, recordings); !why.empty()) {
         clearPlaceResults();
@@ -40,10 +45,7 @@ void CaptureComponent::handleAsyncUpdate()
         result = tq::run(recordings, capture.sweep, engine.sampleRate, 0.5);
     } catch (const std::bad_alloc&) {
         // The one way the pipeline fails: the window stays, the user is told.
-        clearPlaceResults();
-        showResult(tarn::tr("The capture could not be processed: not enough memory. Nothing was saved - capture "
-                            "again."),
-                   1);
+        captureOutOfMemory();
         return;
     }
 
@@ -82,6 +84,13 @@ void CaptureComponent::showPeaks(const std::vector<tq::GateReport>& reports)
         }
     }
     clipWarning = warnings.joinIntoString(" ");
+}
+
+void CaptureComponent::captureOutOfMemory()
+{
+    clearPlaceResults();
+    showResult(tarn::tr("The capture could not be processed: not enough memory. Nothing was saved - capture again."),
+               1);
 }
 
 void CaptureComponent::clearPlaceResults()

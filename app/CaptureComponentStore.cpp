@@ -10,14 +10,22 @@
 #include "kit/core/Template.h"
 
 #include <array>
+#include <memory>
+#include <new>
 #include <set>
 #include <utility>
 
 void CaptureComponent::saveTakeToSession(const std::vector<std::vector<double>>& recordings,
                                          const tarn::CaptureResult& result, const juce::String& line)
 {
-    auto pending = tarn::capture::makePendingCapture(capture, recordings, result, engine.sampleRate,
-                                                     interfaceName.toStdString(), line);
+    std::shared_ptr<PendingCapture> pending;
+    try {
+        pending = tarn::capture::makePendingCapture(capture, recordings, result, engine.sampleRate,
+                                                    interfaceName.toStdString(), line);
+    } catch (const std::bad_alloc&) {
+        captureOutOfMemory();
+        return;
+    }
 
     auto* lib = library();
     if (lib == nullptr || takes.empty() || takes.back().source != "capture") {
@@ -118,16 +126,19 @@ bool CaptureComponent::commitCapture(std::shared_ptr<PendingCapture> pending)
     showKeptButtons();
 
     // Reading the takes refreshes the session view, which clears the cards'
-    // result lines: this capture's peaks are put back.
+    // result lines and the clip warning waiting for the status line: this
+    // capture's are put back.
     std::array<std::pair<juce::String, juce::Colour>, tarn::capture::placeCount> peaks;
     for (std::size_t p = 0; p < peaks.size(); ++p) {
         const auto& line = captureTab.cards[p].resultLine;
         peaks[p] = { line.getText(), line.findColour(juce::Label::textColourId) };
     }
+    const juce::String warning = clipWarning;
     readTakes(std::nullopt);
     selectTake(stored.value().id);
     for (std::size_t p = 0; p < peaks.size(); ++p)
         captureTab.cards[p].showResult(peaks[p].first, peaks[p].second);
+    clipWarning = warning;
     const juce::String take = hasTakeInView() ? tarn::takeTitle(takes[static_cast<std::size_t>(selectedTake)])
                                               : juce::String();
     noteResponses(*pending);

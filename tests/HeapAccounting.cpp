@@ -1,5 +1,7 @@
 // The accounting of HeapAccounting.h: every block of the replaced operator
-// new counts with its usable size until its operator delete.
+// new (every form, nothrow ones included, so that no block is made by one
+// allocator and freed by another) counts with its usable size until its
+// operator delete.
 
 #include "tests/HeapAccounting.h"
 
@@ -26,6 +28,16 @@ void* track(void* p)
     return p;
 }
 
+// The nothrow forms: the same block, or null where the throwing form throws.
+template <typename Allocate> void* orNull(Allocate allocate) noexcept
+{
+    try {
+        return allocate();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 void untrack(void* p)
 {
     if (p) {
@@ -48,6 +60,22 @@ void* operator new(std::size_t n) { return track(std::malloc(n ? n : 1)); }
 void* operator new[](std::size_t n) { return track(std::malloc(n ? n : 1)); }
 void* operator new(std::size_t n, std::align_val_t a) { return alignedBlock(n, a); }
 void* operator new[](std::size_t n, std::align_val_t a) { return alignedBlock(n, a); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+    return orNull([n] { return track(std::malloc(n ? n : 1)); });
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept
+{
+    return orNull([n] { return track(std::malloc(n ? n : 1)); });
+}
+void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    return orNull([n, a] { return alignedBlock(n, a); });
+}
+void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    return orNull([n, a] { return alignedBlock(n, a); });
+}
 void operator delete(void* p) noexcept { untrack(p); }
 void operator delete[](void* p) noexcept { untrack(p); }
 void operator delete(void* p, std::size_t) noexcept { untrack(p); }
@@ -56,6 +84,10 @@ void operator delete(void* p, std::align_val_t) noexcept { untrack(p); }
 void operator delete[](void* p, std::align_val_t) noexcept { untrack(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { untrack(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { untrack(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { untrack(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { untrack(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { untrack(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { untrack(p); }
 
 namespace testsupport::heap {
 

@@ -51,7 +51,7 @@ protected:
     // by that many samples, over a faint noise and clipped to +-1; then the
     // end of the sweep is handled.
     void sweepEnds(CaptureComponent& hub, std::vector<float> gains = { 0.5f, 0.25f },
-                   std::vector<int> delays = { 100, 130 })
+                   std::vector<int> delays = { 100, 130 }, const std::function<void()>& touch = {})
     {
         hub.prepareCapture(false);
         hub.capturing = true;
@@ -67,6 +67,8 @@ protected:
                 recording[n] = static_cast<float>(std::clamp(gains[k] * played + faint, -1.0, 1.0));
             }
         }
+        if (touch)
+            touch();
         hub.handleAsyncUpdate();
     }
 
@@ -171,6 +173,23 @@ TEST_F(HubStore, AFinishedSweepIsStoredAsATakeWithItsPeaksCurvesAndLine)
     ASSERT_TRUE(hub.hasTakeInView());
     EXPECT_EQ(hub.takes[static_cast<std::size_t>(hub.selectedTake)].id, takes[0].id);
     EXPECT_EQ(hub.reviewTab.statusLabel.getText(), "Ready - audition the last capture through a DI riff below.");
+}
+
+// Two samples at full scale are too short a run for the gate: the take is
+// stored, and the clip still stands on its card and above the saved line.
+TEST_F(HubStore, AStoredTakeThatTouchedFullScaleKeepsItsClipWarning)
+{
+    auto& hub = openSession();
+    sweepEnds(hub, { 0.5f, 0.25f }, { 100, 130 }, [&] {
+        auto& room = hub.engine.recordings[1];
+        room[room.size() / 2] = 1.0f;
+        room[room.size() / 2 + 1] = 1.0f;
+    });
+    ASSERT_EQ(storedTakes().size(), 1u) << hub.statusText;
+    EXPECT_TRUE(hub.statusText.startsWith("Take 1 saved")) << hub.statusText;
+    EXPECT_EQ(hub.captureTab.cards[4].resultLine.getText(), "OVERLOAD - clipped");
+    EXPECT_EQ(hub.clipWarningShown,
+              "Input 3 (Room mic) clipped: this take is spoiled - turn the gain down and capture again.");
 }
 
 TEST_F(HubStore, ASetThatFailsAGateShowsItsPeaksAndStoresNothing)
