@@ -12,7 +12,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     # tests, and the independent readers of our WAV and zip files
-    xvfb xauth jackd2 imagemagick libxml2-dev sndfile-programs sox unzip libssl-dev
+    xvfb xauth jackd2 imagemagick libxml2-dev libxml2-utils sndfile-programs sox unzip libssl-dev
     # the locale sources from which the report tests make a decimal-comma locale
     locales
     # the window: SVG on screen and the brand font

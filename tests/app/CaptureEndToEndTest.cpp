@@ -87,39 +87,10 @@ protected:
     void startCabinet(const std::vector<test::CabinetMicrophone>& mics) { startCabinet(mics, player); }
     void startCabinet(const std::vector<test::CabinetMicrophone>& mics, test::ChildProcess& player)
     {
-        player.stop();
-        const auto path = test::scratchFolder() + "/" + server.name() + "-cabinet.f32";
-        {
-            const auto ir = test::cabinetFixtureIr();
-            std::ofstream file(path, std::ios::binary);
-            file.write(reinterpret_cast<const char*>(ir.data()),
-                       static_cast<std::streamsize>(ir.size() * sizeof(float)));
-        }
-        std::vector<std::string> args = { FERROW_CABINET_PLAYER, path, "JUCEJack:out_1" };
-        for (const auto& m : mics)
-            args.push_back(std::to_string(m.delay) + ":" + std::to_string(m.gain) + ":JUCEJack:in_"
-                           + std::to_string(m.input + 1));
-        ASSERT_TRUE(player.start(args, test::scratchFolder() + "/" + server.name() + "-cabinet.log", true));
-        ASSERT_EQ(player.readLine(10000), "ready") << "the cabinet client did not connect";
-        pumpUntil(nullptr, 100);
+        test::hub::startCabinet(player, server.name(), mics);
     }
 
-    // The noise button clicked, until the ready line's four steps hold and
-    // the Capture button may be pressed.
-    void levelsSet(CaptureComponent& hub)
-    {
-        auto& noise = hub.captureTab.noiseButton;
-        if (!noise.getToggleState())
-            noise.triggerClick();
-        const bool ready = pumpUntil(
-            [&] {
-                const auto& ok = hub.captureTab.readyLine.ok;
-                return ok[0] && ok[1] && ok[2] && ok[3] && hub.captureTab.captureButton.isEnabled();
-            },
-            10000);
-        EXPECT_TRUE(ready) << "held peaks " << hub.meters[0].holdDb << " and " << hub.meters[4].holdDb
-                           << " dB; readiness " << hub.readiness.kind;
-    }
+    void levelsSet(CaptureComponent& hub) { test::hub::levelsSet(hub); }
 
     // Clicks Capture and waits for the sweep's result. False when the server
     // skipped cycles meanwhile (the recording is then broken, as a dropout on

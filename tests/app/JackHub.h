@@ -4,11 +4,17 @@
 
 #include "app/CaptureComponent.h"
 
+#include "tests/ChildProcess.h"
+#include "tests/Scratch.h"
+#include "tests/audio/JackCabinet.h"
 #include "tests/audio/MessagePump.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace test::hub {
 
@@ -21,6 +27,46 @@ inline void openJack(CaptureComponent& hub)
     ASSERT_TRUE(test::pumpUntil([&] { return hub.openDevice() != nullptr; }, 10000));
     hub.setupPanel.onPick("JACK", "system", "system", { 0, 1 });
     ASSERT_TRUE(test::pumpUntil([&] { return hub.deviceRule.chosenIsOpen(); }, 10000));
+}
+
+// Our client (`player`, FERROW_CABINET_PLAYER) plays the known cabinet from
+// the engine's first output into the mics' inputs on the server of that name
+// (a second client's adds to the first's).
+inline void startCabinet(test::ChildProcess& player, const std::string& server,
+                         const std::vector<test::CabinetMicrophone>& mics)
+{
+    player.stop();
+    const auto path = test::scratchFolder() + "/" + server + "-cabinet.f32";
+    {
+        const auto ir = test::cabinetFixtureIr();
+        std::ofstream file(path, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(ir.data()), static_cast<std::streamsize>(ir.size() * sizeof(float)));
+    }
+    std::vector<std::string> args = { FERROW_CABINET_PLAYER, path, "JUCEJack:out_1" };
+    for (const auto& m : mics)
+        args.push_back(std::to_string(m.delay) + ":" + std::to_string(m.gain) + ":JUCEJack:in_"
+                       + std::to_string(m.input + 1));
+    ASSERT_TRUE(player.start(args, test::scratchFolder() + "/" + server + "-cabinet.log", true));
+    ASSERT_EQ(player.readLine(10000), "ready") << "the cabinet client did not connect";
+    test::pumpUntil(nullptr, 100);
+}
+
+// The noise button clicked, until the ready line's four steps hold and the
+// Capture button may be pressed; false when they did not.
+inline bool levelsSet(CaptureComponent& hub)
+{
+    auto& noise = hub.captureTab.noiseButton;
+    if (!noise.getToggleState())
+        noise.triggerClick();
+    const bool ready = test::pumpUntil(
+        [&] {
+            const auto& ok = hub.captureTab.readyLine.ok;
+            return ok[0] && ok[1] && ok[2] && ok[3] && hub.captureTab.captureButton.isEnabled();
+        },
+        10000);
+    EXPECT_TRUE(ready) << "held peaks " << hub.meters[0].holdDb << " and " << hub.meters[4].holdDb
+                       << " dB; readiness " << hub.readiness.kind << "; status " << hub.statusText;
+    return ready;
 }
 
 } // namespace test::hub
