@@ -110,6 +110,7 @@ void CaptureComponent::startSampleRecording()
         return;
     }
     recorder.wantedLength = static_cast<std::uint64_t>(std::max(engine.sampleRate, 0.0) * 60.0);
+    recordingRate = engine.sampleRate;
     recorder.armRequested = true;
     recorder.arm();
     page.statusLabel.setText(korvex::core::fill(tarn::tr("REC - play; press Rec again to save (up to {limit} s)."),
@@ -164,7 +165,9 @@ void CaptureComponent::finishSampleRecording()
         slot.recorded = 0; // taken: a second finish finds nothing
         recorder.saving = false;
     }
-    const double rate = engine.sampleRate;
+    // The rate the riff was recorded at (a device start at another rate ends
+    // the recording first).
+    const double rate = recordingRate > 0.0 ? recordingRate : engine.sampleRate;
     if (samples.size() < static_cast<std::size_t>(std::max(rate, 0.0) * 0.25)) {
         page.statusLabel.setText(tarn::tr("Recording too short - nothing saved."), juce::dontSendNotification);
         return;
@@ -187,6 +190,9 @@ void CaptureComponent::finishSampleRecording()
 // A device start drops the live IR; a clip made for another rate is made again.
 void CaptureComponent::restartAudition()
 {
+    // A riff recorded so far keeps its own rate: the recording ends here.
+    if (engine.recorder.kind() != 0 && recordingRate > 0.0 && std::abs(engine.sampleRate - recordingRate) >= 1.0)
+        finishSampleRecording();
     if (recorder.currentKind() == 1 && clipRate > 0.0 && std::abs(engine.sampleRate - clipRate) >= 1.0) {
         playSampleThroughMix();
         if (std::abs(engine.sampleRate - clipRate) >= 1.0)
