@@ -13,6 +13,9 @@
 
 namespace {
 
+// The status line while a clip plays through the mix.
+constexpr const char* kPlayingText = "Playing the mix - turn the mixer knobs to hear changes live.";
+
 tarn::AuditionTake takeInView(CaptureComponent& hub)
 {
     return { hub.channelIrs, hub.mixRate, hub.channelStripCount(), [&hub] { return hub.computeMixIr(true); } };
@@ -69,8 +72,7 @@ void CaptureComponent::playSampleThroughMix()
         return;
     refreshSpectrum();
     recorder.startKind(1);
-    page.statusLabel.setText(tarn::tr("Playing the mix - turn the mixer knobs to hear changes live."),
-                             juce::dontSendNotification);
+    page.statusLabel.setText(tarn::tr(kPlayingText), juce::dontSendNotification);
 }
 
 void CaptureComponent::liveMonitoringClicked()
@@ -210,6 +212,9 @@ void CaptureComponent::refreshPlayButton()
         return;
     button.playing = playing;
     button.repaint();
+    // A clip that stopped (the button, its end, another mode) no longer says it plays.
+    if (!playing && reviewTab.statusLabel.getText() == tarn::tr(kPlayingText))
+        reviewTab.statusLabel.setText({}, juce::dontSendNotification);
 }
 
 void CaptureComponent::tickAudition()
