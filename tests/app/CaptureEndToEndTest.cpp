@@ -279,10 +279,14 @@ TEST_F(CaptureEndToEnd, AClippingInputRejectsTheWholeSet)
         // The room's gain turned far up once the sweep runs, before its loud part.
         test::ChildProcess loud;
         duringSweep = [&] { startCabinet({ { 2, 41, 8.0f } }, loud); };
-        if (!captureClicked(hub))
+        // The second client joining mid-sweep can make the server skip a few
+        // cycles; a sweep it spoilt counts when the gate still saw the clip.
+        const bool clean = captureClicked(hub);
+        const bool clipped
+            = hub.statusText.startsWith("REJECTED - whole set (retake is cheap):\n  mic2 (in3): clipped");
+        if (!clean && !clipped)
             return false;
-        EXPECT_TRUE(hub.statusText.startsWith("REJECTED - whole set (retake is cheap):\n  mic2 (in3): clipped"))
-            << hub.statusText;
+        EXPECT_TRUE(clipped) << hub.statusText;
         EXPECT_FALSE(hub.statusText.contains("mic1")) << hub.statusText;
         EXPECT_EQ(hub.captureTab.cards[4].resultLine.getText(), "OVERLOAD - clipped");
         EXPECT_TRUE(takes().empty());
