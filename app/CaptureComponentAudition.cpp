@@ -13,6 +13,9 @@
 
 namespace {
 
+// The status line while a clip plays through the mix.
+constexpr const char* kPlayingText = "Playing the mix - turn the mixer knobs to hear changes live.";
+
 tarn::AuditionTake takeInView(CaptureComponent& hub)
 {
     return { hub.channelIrs, hub.mixRate, hub.channelStripCount(), [&hub] { return hub.computeMixIr(true); } };
@@ -69,8 +72,7 @@ void CaptureComponent::playSampleThroughMix()
         return;
     refreshSpectrum();
     recorder.startKind(1);
-    page.statusLabel.setText(tarn::tr("Playing the mix - turn the mixer knobs to hear changes live."),
-                             juce::dontSendNotification);
+    page.statusLabel.setText(tarn::tr(kPlayingText), juce::dontSendNotification);
 }
 
 void CaptureComponent::liveMonitoringClicked()
@@ -110,6 +112,7 @@ void CaptureComponent::startSampleRecording()
         return;
     }
     recorder.wantedLength = static_cast<std::uint64_t>(std::max(engine.sampleRate, 0.0) * 60.0);
+    recordingRate = engine.sampleRate;
     recorder.armRequested = true;
     recorder.arm();
     page.statusLabel.setText(korvex::core::fill(tarn::tr("REC - play; press Rec again to save (up to {limit} s)."),
@@ -164,7 +167,9 @@ void CaptureComponent::finishSampleRecording()
         slot.recorded = 0; // taken: a second finish finds nothing
         recorder.saving = false;
     }
-    const double rate = engine.sampleRate;
+    // The rate the riff was recorded at (a device start at another rate ends
+    // the recording first).
+    const double rate = recordingRate > 0.0 ? recordingRate : engine.sampleRate;
     if (samples.size() < static_cast<std::size_t>(std::max(rate, 0.0) * 0.25)) {
         page.statusLabel.setText(tarn::tr("Recording too short - nothing saved."), juce::dontSendNotification);
         return;
@@ -187,6 +192,9 @@ void CaptureComponent::finishSampleRecording()
 // A device start drops the live IR; a clip made for another rate is made again.
 void CaptureComponent::restartAudition()
 {
+    // A riff recorded so far keeps its own rate: the recording ends here.
+    if (engine.recorder.kind() != 0 && recordingRate > 0.0 && std::abs(engine.sampleRate - recordingRate) >= 1.0)
+        finishSampleRecording();
     if (recorder.currentKind() == 1 && clipRate > 0.0 && std::abs(engine.sampleRate - clipRate) >= 1.0) {
         playSampleThroughMix();
         if (std::abs(engine.sampleRate - clipRate) >= 1.0)
@@ -204,6 +212,9 @@ void CaptureComponent::refreshPlayButton()
         return;
     button.playing = playing;
     button.repaint();
+    // A clip that stopped (the button, its end, another mode) no longer says it plays.
+    if (!playing && reviewTab.statusLabel.getText() == tarn::tr(kPlayingText))
+        reviewTab.statusLabel.setText({}, juce::dontSendNotification);
 }
 
 void CaptureComponent::tickAudition()

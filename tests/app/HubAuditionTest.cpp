@@ -179,6 +179,7 @@ TEST_F(AuditionHubTest, PlayNeedsAClipAndATakeThenPlaysTheClipThroughTheMixUntil
     click(mixPage.playStopButton);
     EXPECT_EQ(playing.engine.source.kind(), 0u);
     EXPECT_FALSE(mixPage.playStopButton.playing);
+    EXPECT_EQ(mixPage.statusLabel.getText(), "") << "a stopped clip no longer says it plays";
     EXPECT_FALSE(playing.recorder.auditioning());
     click(mixPage.bypassButton);
     EXPECT_EQ(playing.engine.convolver.state(), 0) << "nothing plays: bypass waits for the next start";
