@@ -9,6 +9,7 @@
 #include "tests/app/JackHub.h"
 #include "tests/app/RoadFixture.h"
 #include "tests/audio/JackCabinet.h"
+#include "tests/audio/EngineHarness.h"
 #include "tests/audio/JackServer.h"
 #include "tests/Readers.h"
 #include "tests/library/TestFiles.h"
@@ -24,6 +25,7 @@
 #include "kit/sql/Store.h"
 
 #include <gtest/gtest.h>
+#include <jack/jack.h>
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -113,6 +116,103 @@ private:
     std::atomic<std::int64_t> longestUs_ { 0 };
     std::thread thread_;
 };
+
+// A client of the test's own on the server, fed by the engine's first output:
+// it records what the engine wrote, as the server hands it on. record() asks
+// for `size` samples from the next cycle on; recorded() says they are in.
+class OutputTap {
+public:
+    explicit OutputTap(std::size_t size)
+        : samples(size)
+    {
+    }
+    ~OutputTap()
+    {
+        if (client_ != nullptr)
+            jack_client_close(client_);
+    }
+    OutputTap(const OutputTap&) = delete;
+    OutputTap& operator=(const OutputTap&) = delete;
+
+    bool open(const char* source)
+    {
+        jack_status_t status {};
+        client_ = jack_client_open("road_tap", JackNoStartServer, &status);
+        if (client_ == nullptr)
+            return false;
+        port_ = jack_port_register(client_, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        return port_ != nullptr && jack_set_process_callback(client_, &OutputTap::process, this) == 0
+               && jack_activate(client_) == 0 && jack_connect(client_, source, jack_port_name(port_)) == 0;
+    }
+
+    void record() { ++asked_; }
+    bool recorded() const { return filled_.load() == asked_.load(); }
+
+    std::vector<float> samples;
+
+private:
+    static int process(jack_nframes_t frames, void* arg)
+    {
+        auto& tap = *static_cast<OutputTap*>(arg);
+        const auto* in = static_cast<const float*>(jack_port_get_buffer(tap.port_, frames));
+        const int asked = tap.asked_.load();
+        if (asked != tap.serving_) {
+            tap.serving_ = asked;
+            tap.at_ = 0;
+        }
+        if (tap.filled_.load() == asked)
+            return 0;
+        for (jack_nframes_t j = 0; j < frames && tap.at_ < tap.samples.size(); ++j)
+            tap.samples[tap.at_++] = in[j];
+        if (tap.at_ == tap.samples.size())
+            tap.filled_.store(asked);
+        return 0;
+    }
+
+    jack_client_t* client_ = nullptr;
+    jack_port_t* port_ = nullptr;
+    std::atomic<int> asked_ { 0 };
+    std::atomic<int> filled_ { 0 };
+    int serving_ = 0; // the process thread's own
+    std::size_t at_ = 0;
+};
+
+// How far `got` is from the looped clip `loop` played through `ir` from the
+// clip position that fits its start best (the road cannot know where the
+// clip stood when the recording began), relative to the reference's peak.
+double loopedMixError(const std::vector<float>& got, const std::vector<float>& loop, const std::vector<float>& ir)
+{
+    const std::size_t n = loop.size();
+    if (n == 0 || ir.empty() || got.size() < 1024)
+        return 1.0;
+    // Enough turns of the loop that every clip position has a full history.
+    const std::size_t turns = ir.size() / n + 2;
+    std::vector<float> looped(turns * n);
+    for (std::size_t i = 0; i < looped.size(); ++i)
+        looped[i] = loop[i % n];
+    const auto full = test::convolved(looped, ir);
+    // steady[k]: the output when clip position k is the newest sample in.
+    const std::vector<double> steady(full.begin() + static_cast<std::ptrdiff_t>((turns - 1) * n),
+                                     full.begin() + static_cast<std::ptrdiff_t>(turns * n));
+    constexpr std::size_t probe = 512;
+    std::size_t best = 0;
+    double bestSum = std::numeric_limits<double>::infinity();
+    for (std::size_t q = 0; q < n; ++q) {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < probe && sum < bestSum; ++i) {
+            const double d = static_cast<double>(got[i]) - steady[(q + i) % n];
+            sum += d * d;
+        }
+        if (sum < bestSum) {
+            bestSum = sum;
+            best = q;
+        }
+    }
+    std::vector<double> want(got.size());
+    for (std::size_t i = 0; i < want.size(); ++i)
+        want[i] = steady[(best + i) % n];
+    return test::relativeError(got, want);
+}
 
 // The cabinet's IR measured offline, as the engine's own JACK test has it.
 struct Offline : test::JackCabinetTest {
@@ -458,6 +558,27 @@ TEST_F(FirstDay, FromAnEmptyDataFolderToTheTakes)
     // heard through the mix.
     hub.engine.inputPeaks[0].store(0.0f);
     EXPECT_TRUE(pumpUntil([&] { return hub.engine.inputPeaks[0].load() > 0.0f; }, 10000));
+    {
+        // What the engine writes is the clip at the device rate through the
+        // mix at the device rate, at its level. A try during which the server
+        // skipped cycles may be broken; three tries.
+        OutputTap tap(24000);
+        ASSERT_TRUE(tap.open("JUCEJack:out_1")) << "the road's own client did not connect";
+        EXPECT_TRUE(pumpUntil([&] { return hub.engine.convolver.state() == 0; }, 10000)) << "the mix faded in";
+        double error = 1.0;
+        for (int attempt = 0; attempt < 3 && !(error < 1e-4); ++attempt) {
+            tap.record();
+            ASSERT_TRUE(pumpUntil([&] { return tap.recorded(); }, 20000)) << "the engine's output was not recorded";
+            const Watchdog::Pause checking(*watchdog);
+            auto heard = hub.playbackIr();
+            const float gain = hub.monitorGain(heard);
+            for (float& v : heard)
+                v *= gain;
+            error = loopedMixError(tap.samples, hub.resampledClip(), heard);
+            std::printf("the engine's output is %g from the clip through the mix\n", error);
+        }
+        EXPECT_LT(error, 1e-4) << "the engine plays the clip through the resampled mix";
+    }
     mix.playStopButton.triggerClick();
     EXPECT_TRUE(pumpUntil([&] { return hub.engine.source.kind() == 0u; }, 5000));
     stepDone("3-mix");
