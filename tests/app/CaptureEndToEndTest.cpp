@@ -87,7 +87,7 @@ protected:
     void startCabinet(const std::vector<test::CabinetMicrophone>& mics) { startCabinet(mics, player); }
     void startCabinet(const std::vector<test::CabinetMicrophone>& mics, test::ChildProcess& player)
     {
-        test::hub::startCabinet(player, server.name(), mics);
+        test::startCabinet(player, server.name(), mics);
     }
 
     void levelsSet(CaptureComponent& hub) { test::hub::levelsSet(hub); }

@@ -303,7 +303,7 @@ protected:
 
     void startCabinet(const std::vector<test::CabinetMicrophone>& mics)
     {
-        test::hub::startCabinet(player, server.name(), mics);
+        test::startCabinet(player, server.name(), mics);
     }
 
     static bool levelsSet(CaptureComponent& hub) { return test::hub::levelsSet(hub); }

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,28 +26,6 @@ inline void openJack(CaptureComponent& hub)
     ASSERT_TRUE(test::pumpUntil([&] { return hub.openDevice() != nullptr; }, 10000));
     hub.setupPanel.onPick("JACK", "system", "system", { 0, 1 });
     ASSERT_TRUE(test::pumpUntil([&] { return hub.deviceRule.chosenIsOpen(); }, 10000));
-}
-
-// Our client (`player`, FERROW_CABINET_PLAYER) plays the known cabinet from
-// the engine's first output into the mics' inputs on the server of that name
-// (a second client's adds to the first's).
-inline void startCabinet(test::ChildProcess& player, const std::string& server,
-                         const std::vector<test::CabinetMicrophone>& mics)
-{
-    player.stop();
-    const auto path = test::scratchFolder() + "/" + server + "-cabinet.f32";
-    {
-        const auto ir = test::cabinetFixtureIr();
-        std::ofstream file(path, std::ios::binary);
-        file.write(reinterpret_cast<const char*>(ir.data()), static_cast<std::streamsize>(ir.size() * sizeof(float)));
-    }
-    std::vector<std::string> args = { FERROW_CABINET_PLAYER, path, "JUCEJack:out_1" };
-    for (const auto& m : mics)
-        args.push_back(std::to_string(m.delay) + ":" + std::to_string(m.gain) + ":JUCEJack:in_"
-                       + std::to_string(m.input + 1));
-    ASSERT_TRUE(player.start(args, test::scratchFolder() + "/" + server + "-cabinet.log", true));
-    ASSERT_EQ(player.readLine(10000), "ready") << "the cabinet client did not connect";
-    test::pumpUntil(nullptr, 100);
 }
 
 // The noise button clicked, until the ready line's four steps hold and the

@@ -50,6 +50,29 @@ inline std::vector<float> cabinetFixtureIr()
     return h;
 }
 
+// Our client (`player`, FERROW_CABINET_PLAYER) plays the known cabinet from
+// the engine's first output into the microphones' inputs on the server of that
+// name (a second client's adds to the first's), a few periods with the loop
+// closed before it returns.
+inline void startCabinet(ChildProcess& player, const std::string& server,
+                         const std::vector<CabinetMicrophone>& microphones)
+{
+    player.stop();
+    const auto path = scratchFolder() + "/" + server + "-cabinet.f32";
+    {
+        const auto ir = cabinetFixtureIr();
+        std::ofstream file(path, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(ir.data()), static_cast<std::streamsize>(ir.size() * sizeof(float)));
+    }
+    std::vector<std::string> args = {FERROW_CABINET_PLAYER, path, "JUCEJack:out_1"};
+    for (const auto& m : microphones)
+        args.push_back(std::to_string(m.delay) + ":" + std::to_string(m.gain) + ":JUCEJack:in_" +
+                       std::to_string(m.input + 1));
+    ASSERT_TRUE(player.start(args, scratchFolder() + "/" + server + "-cabinet.log", true));
+    ASSERT_EQ(player.readLine(10000), "ready") << "the cabinet client did not connect";
+    pumpUntil(nullptr, 100);
+}
+
 class JackCabinetTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -98,19 +121,7 @@ protected:
 
     void startCabinet(const std::vector<CabinetMicrophone>& microphones)
     {
-        const auto path = scratchFolder() + "/" + server.name() + "-cabinet.f32";
-        {
-            const auto ir = cabinetFixtureIr();
-            std::ofstream file(path, std::ios::binary);
-            file.write(reinterpret_cast<const char*>(ir.data()), static_cast<std::streamsize>(ir.size() * sizeof(float)));
-        }
-        std::vector<std::string> args = {FERROW_CABINET_PLAYER, path, "JUCEJack:out_1"};
-        for (const auto& m : microphones)
-            args.push_back(std::to_string(m.delay) + ":" + std::to_string(m.gain) + ":JUCEJack:in_" +
-                           std::to_string(m.input + 1));
-        ASSERT_TRUE(player.start(args, scratchFolder() + "/" + server.name() + "-cabinet.log", true));
-        ASSERT_EQ(player.readLine(10000), "ready") << "the cabinet client did not connect";
-        pumpUntil(nullptr, 100); // a few periods with the loop closed
+        test::startCabinet(player, server.name(), microphones);
     }
 
     // Runs the capture that `start` arms until one completes without a cycle
