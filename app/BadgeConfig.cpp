@@ -4,15 +4,17 @@
 #include "kit/core/AppTexts.h"
 #include "kit/sql/SqliteApi.h"
 
-#ifndef FERROW_BUILD_STAMP
-#error "FERROW_BUILD_STAMP is the build's UTC time as YYYYMMDDhhmmss; app/CMakeLists.txt defines it"
-#endif
-
 namespace tarn {
+
+namespace detail {
+// The build's UTC time as YYYYMMDDhhmmss, in the source the build generates
+// (app/CMakeLists.txt).
+extern const long long kBuildStamp;
+} // namespace detail
 
 BuildVersions buildVersions()
 {
-    return { "0.75.0", "0.40.0", "0.2.1", sqlite3_libversion(), FERROW_BUILD_STAMP };
+    return { "0.75.0", "0.40.0", "0.2.1", sqlite3_libversion(), detail::kBuildStamp };
 }
 
 korvex::appkit::VersionBadge::Config badgeConfig(const BuildVersions& versions)

@@ -2,7 +2,7 @@
 
 #include "app/CaptureComponent.h"
 
-#include "audio/Fft.h"
+#include "kit/blend/Fft.h"
 #include "kit/core/AppTexts.h"
 #include "kit/core/Template.h"
 #include "scene/UnitText.h"

@@ -9,7 +9,7 @@
 #include "audio/AudioEngine.h"
 #include "audio/Pipeline.h"
 #include "audio/Sweep.h"
-#include "export/ZoneWords.h"
+#include "scene/ZoneWords.h"
 #include "library/Catalog.h"
 #include "library/Ids.h"
 #include "library/Rig.h"

@@ -4,7 +4,7 @@
 // captured microphone ("mic1 SM57 (in3)") and the long caption of any channel
 // ("SM57 - Cap Edge r25 2.5cm"). No window code.
 
-#include "export/ZoneWords.h"
+#include "scene/ZoneWords.h"
 #include "library/Takes.h"
 
 #include <juce_core/juce_core.h>

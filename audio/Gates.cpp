@@ -1,6 +1,6 @@
 #include "audio/Gates.h"
 
-#include "audio/Fft.h"
+#include "kit/blend/Fft.h"
 #include "audio/Spectrum.h"
 
 #include <algorithm>

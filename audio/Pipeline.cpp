@@ -1,6 +1,6 @@
 #include "audio/Pipeline.h"
 
-#include "audio/Fft.h"
+#include "kit/blend/Fft.h"
 #include "kit/blend/Blend.h"
 
 #include <algorithm>

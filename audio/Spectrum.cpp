@@ -1,6 +1,6 @@
 #include "audio/Spectrum.h"
 
-#include "audio/Fft.h"
+#include "kit/blend/Fft.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,10 +18,14 @@ namespace benchsupport {
 inline double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 // Prints as the console does and keeps, by benchmark name, the fastest real
-// time per iteration of the "min" statistic (see registerFastest).
+// time per iteration of the "min" statistic (see registerFastest). Colour
+// only on a terminal: piped, every line (a FIGURE line after the table too)
+// starts clean, with no escape before it.
 struct Recorder : benchmark::ConsoleReporter
 {
     std::map<std::string, double> seconds;
+
+    Recorder() : benchmark::ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
 
     void ReportRuns(const std::vector<Run>& runs) override
     {

@@ -2,7 +2,7 @@
 // data in the same run. Each iteration transforms a fresh copy of the input;
 // only the transform is timed. Prints our time / FFTW's time per size.
 
-#include "audio/Fft.h"
+#include "kit/blend/Fft.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>

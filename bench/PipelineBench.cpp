@@ -6,7 +6,7 @@
 // pipeline's wall time over the baseline's (medians) and the pipeline's peak
 // heap use, inputs included.
 
-#include "audio/Fft.h"
+#include "kit/blend/Fft.h"
 #include "audio/Pipeline.h"
 #include "audio/Sweep.h"
 

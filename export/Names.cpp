@@ -1,7 +1,7 @@
 #include "export/Names.h"
 
 #include "export/Fold.h"
-#include "export/ZoneWords.h"
+#include "scene/ZoneWords.h"
 #include "kit/core/Text.h"
 #include "scene/Scene.h"
 #include "scene/UnitText.h"

@@ -1,6 +1,6 @@
 #include "export/ReportRows.h"
 
-#include "export/ZoneWords.h"
+#include "scene/ZoneWords.h"
 #include "kit/core/AppTexts.h"
 #include "kit/core/Template.h"
 #include "kit/core/Text.h"

@@ -1,6 +1,6 @@
 #include "scene/Scene.h"
 
-#include "export/ZoneWords.h"
+#include "scene/ZoneWords.h"
 #include "kit/core/AppTexts.h"
 #include "kit/core/Template.h"
 

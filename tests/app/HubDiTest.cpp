@@ -3,7 +3,7 @@
 
 #include "tests/app/HubFixture.h"
 
-#include "audio/Fft.h"
+#include "kit/blend/Fft.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // A known cabinet for the capture tests: fixture impulse responses and the
 // recordings a sweep played through them would give.
 
-#include "audio/Fft.h"
+#include "kit/blend/Fft.h"
 #include "audio/Sweep.h"
 #include "kit/blend/Blend.h"
 

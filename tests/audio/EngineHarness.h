@@ -4,7 +4,7 @@
 // device would.
 
 #include "audio/AudioEngine.h"
-#include "audio/Fft.h"
+#include "kit/blend/Fft.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 

@@ -6,7 +6,7 @@
 // engine's inputs, each with its own delay and level.
 
 #include "audio/AudioEngine.h"
-#include "audio/Fft.h"
+#include "kit/blend/Fft.h"
 #include "audio/Pipeline.h"
 
 #include "tests/audio/JackServer.h"

@@ -5,7 +5,7 @@
 
 #include "audio/LiveAudition.h"
 
-#include "audio/Fft.h"
+#include "kit/blend/Fft.h"
 #include "audio/Resample.h"
 
 #include "tests/audio/EngineHarness.h"

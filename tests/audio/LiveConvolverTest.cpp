@@ -1,6 +1,6 @@
 #include "audio/LiveConvolver.h"
 
-#include "audio/Fft.h"
+#include "kit/blend/Fft.h"
 
 #include "tests/audio/Signals.h"
 

@@ -1,4 +1,4 @@
-#include "export/ZoneWords.h"
+#include "scene/ZoneWords.h"
 #include "scene/Scene.h"
 
 #include <gtest/gtest.h>

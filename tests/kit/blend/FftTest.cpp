@@ -1,4 +1,4 @@
-#include "audio/Fft.h"
+#include "kit/blend/Fft.h"
 
 #include <gtest/gtest.h>
 

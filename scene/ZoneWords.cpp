@@ -1,4 +1,4 @@
-#include "export/ZoneWords.h"
+#include "scene/ZoneWords.h"
 
 #include <limits>
 

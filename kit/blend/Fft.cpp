@@ -1,4 +1,4 @@
-#include "audio/Fft.h"
+#include "kit/blend/Fft.h"
 
 #include <algorithm>
 #include <array>
