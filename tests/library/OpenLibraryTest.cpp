@@ -284,33 +284,20 @@ TEST_F(OpenFile, ASideFileOfAnotherFileIsRefusedAndOurOwnCutWriteRollsBack)
                                const char* suffix) {
         std::filesystem::rename(from.native() + suffix, lib.native() + suffix);
     };
+    // A copy's WAL and shared memory, the files with those suffixes moved
+    // beside the library; gives the first one's name.
+    const auto copysWal = [&](const std::filesystem::path& lib, std::vector<const char*> suffixes) {
+        addSessions(lib);
+        const auto other = copyOf(lib);
+        leaveWal(other);
+        for (const char* suffix : suffixes)
+            moveBeside(other, lib, suffix);
+        return "lib.db" + std::string(suffixes.front());
+    };
     const Row rows[] = {
-        {"a copy's WAL with its shared memory",
-         [&](const std::filesystem::path& lib) {
-             addSessions(lib);
-             const auto other = copyOf(lib);
-             leaveWal(other);
-             moveBeside(other, lib, "-wal");
-             moveBeside(other, lib, "-shm");
-             return std::string("lib.db-wal");
-         }},
-        {"a copy's WAL alone",
-         [&](const std::filesystem::path& lib) {
-             addSessions(lib);
-             const auto other = copyOf(lib);
-             leaveWal(other);
-             moveBeside(other, lib, "-wal");
-             std::filesystem::remove(other.native() + "-shm");
-             return std::string("lib.db-wal");
-         }},
-        {"shared memory alone",
-         [&](const std::filesystem::path& lib) {
-             addSessions(lib);
-             const auto other = copyOf(lib);
-             leaveWal(other);
-             moveBeside(other, lib, "-shm");
-             return std::string("lib.db-shm");
-         }},
+        {"a copy's WAL with its shared memory", [&](const auto& lib) { return copysWal(lib, {"-wal", "-shm"}); }},
+        {"a copy's WAL alone", [&](const auto& lib) { return copysWal(lib, {"-wal"}); }},
+        {"shared memory alone", [&](const auto& lib) { return copysWal(lib, {"-shm"}); }},
         {"the WAL of an unrelated library",
          [&](const std::filesystem::path& lib) {
              addSessions(lib);
