@@ -131,10 +131,11 @@ Result<OpenLibrary> schemaIntoEmptyDefault(const std::filesystem::path& path, Fa
 Result<OpenLibrary> openFile(const std::filesystem::path& path, OpenKind kind, FaultSink faultSink)
 {
     try {
-        // SQLite would merge a WAL beside the file into it (and one beside a
-        // missing default into the library made there): refused before any
-        // connection sees it, as a journal beside a missing file, which no
-        // write of this file can have left.
+        // SQLite would merge a WAL beside the file into it, or into the
+        // library made at a missing default path, and would roll a journal
+        // beside a missing default into the new library, though no write of
+        // that file can have left it: each is refused before any connection
+        // sees it.
         std::error_code resolveError;
         auto resolved = std::filesystem::weakly_canonical(path, resolveError);
         if (resolveError)

@@ -407,6 +407,23 @@ TEST_F(OpenFile, ASideFileOfAnotherFileIsRefusedAndOurOwnCutWriteRollsBack)
     }
 }
 
+// Nothing beside a missing default path is the library's: a library made
+// there would take another file's WAL or journal in.
+TEST_F(OpenFile, ASideFileBesideAMissingDefaultKeepsTheLibraryFromBeingMade)
+{
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const auto folder = dir / suffix;
+        std::filesystem::create_directory(folder);
+        librarytest::writeBytes(folder / ("library.db" + std::string(suffix)), std::string(4096, 'x'));
+        const auto before = filesIn(folder);
+        const auto refused = openFile(folder / "library.db", OpenKind::defaultFile, sink());
+        ASSERT_FALSE(refused.ok()) << suffix;
+        EXPECT_EQ(refused.refusal().place, 5) << suffix;
+        EXPECT_EQ(refused.refusal().detail, (folder / ("library.db" + std::string(suffix))).string());
+        EXPECT_TRUE(filesIn(folder) == before) << suffix;
+    }
+}
+
 TEST_F(OpenFile, AJournalThatLeavesNoPagesRefusesARememberedFileButNotTheDefault)
 {
     leaveJournalOfAnEmptyFile(dir / "remembered.db");
