@@ -16,7 +16,7 @@ constexpr std::size_t kShortestWindow = 64;
 
 std::size_t onsetIn(std::span<const double> x, double rate)
 {
-    return detectOnset(x, kOnsetDb, kOnsetPreRoll, 0, rate).onset;
+    return firstArrival(x, kOnsetDb, kOnsetPreRoll, rate).onset;
 }
 
 } // namespace

@@ -34,8 +34,8 @@ std::vector<Alignment> alignByCorrelation(const std::vector<std::vector<float>>&
 Alignment xcorrAlign(std::span<const double> ref, std::span<const double> other, int maxLag,
                      std::size_t window, double rate);
 
-// Where a response at `rate` begins: detectOnset at -40 dB with a pre-roll of
-// 8 samples, from its first sample; 0 for an empty response.
+// Where a response at `rate` begins: firstArrival at -40 dB with a pre-roll
+// of 8 samples; 0 for an empty response.
 std::size_t onsetOf(const std::vector<float>& ir, double rate);
 std::size_t onsetOf(const std::vector<double>& ir, double rate);
 

@@ -12,6 +12,7 @@
 #include <future>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -29,6 +30,9 @@ constexpr double kLongestDipSeconds = 0.001;
 constexpr double kWarmUpSeconds = 0.05;
 constexpr std::size_t kFewestNoiseSamples = 64;
 constexpr double kNoiseFactor = 5.0; // times the noise's RMS
+constexpr std::size_t kShortestNoiseBlock = 16;
+constexpr std::size_t kFewestNoiseBlocks = 4;
+constexpr std::size_t kQuietBlockShare = 5; // the floor is the block a fifth of the way up from the quietest
 
 // Runs the jobs 0 .. count - 1 on up to `threads` threads, the calling thread
 // among them. Jobs are handed out in index order, so a job may wait for a
@@ -97,67 +101,93 @@ struct ChannelWork
 
 } // namespace
 
+namespace {
+
+// The peak magnitude of x from `from` on, and where it first is.
+Onset peakOf(std::span<const double> x, std::size_t from)
+{
+    Onset o;
+    o.peakIndex = from;
+    for (std::size_t i = from; i < x.size(); ++i) {
+        const double a = std::abs(x[i]);
+        if (a > o.peak) {
+            o.peak = a;
+            o.peakIndex = i;
+        }
+    }
+    return o;
+}
+
+// Back from `top` while the level stays at or above the threshold, across
+// dips of at most `longestDip` samples; the first sample of the stretch.
+template <class Magnitude>
+std::size_t walkBack(const Magnitude& magnitude, std::size_t top, std::size_t from, double threshold,
+                     std::size_t longestDip)
+{
+    std::size_t first = top, dip = 0;
+    for (std::size_t j = top; j > from;) {
+        --j;
+        if (magnitude(j) >= threshold) {
+            first = j;
+            dip = 0;
+        } else if (++dip > longestDip) {
+            break;
+        }
+    }
+    return first;
+}
+
+// The copy the walk runs on, from `begin`: without the band edges of a sweep,
+// its lowest octaves, where a strong bass response leaves long pre-ringing
+// before the arrival, and its top, where a bright one rings for a few samples.
+std::vector<float> analysisBand(std::span<const double> x, std::size_t begin, double rate)
+{
+    std::vector<float> band(x.size() - begin);
+    for (std::size_t i = begin; i < x.size(); ++i)
+        band[i - begin] = std::isfinite(x[i]) ? static_cast<float>(x[i]) : 0.0f;
+    korvex::blend::applyFilter(band, rate, kBandLowHz, true, kBandSlope);
+    korvex::blend::applyFilter(band, rate, kBandHighHz, false, kBandSlope);
+    return band;
+}
+
+std::size_t longestDipAt(double rate, std::size_t n)
+{
+    const double dipSamples = std::round(rate * kLongestDipSeconds);
+    return dipSamples >= static_cast<double>(n) ? n : static_cast<std::size_t>(dipSamples);
+}
+
+} // namespace
+
 Onset detectOnset(std::span<const double> x, double thresholdDb, std::size_t preRoll,
                   std::size_t from, double rate)
 {
-    Onset o;
     const std::size_t n = x.size();
     if (from >= n) {
+        Onset o;
         o.onset = n > 0 ? n - 1 : 0;
         return o;
     }
-    double peak = 0.0;
-    std::size_t at = from;
-    for (std::size_t i = from; i < n; ++i) {
-        const double a = std::abs(x[i]);
-        if (a > peak) {
-            peak = a;
-            at = i;
-        }
-    }
-    o.peak = peak;
-    o.peakIndex = at;
+    Onset o = peakOf(x, from);
+    const std::size_t at = o.peakIndex;
+    const double peak = o.peak;
     if (!(peak > 0.0)) {
         o.onset = from;
         return o;
     }
     const double level = std::pow(10.0, thresholdDb / 20.0);
-
-    // Back from `top` while the level stays at or above the threshold, across
-    // dips of at most `longestDip` samples; the first sample of the stretch.
-    auto walk = [&](auto&& magnitude, std::size_t top, double threshold, std::size_t longestDip) {
-        std::size_t first = top, dip = 0;
-        for (std::size_t j = top; j > from;) {
-            --j;
-            if (magnitude(j) >= threshold) {
-                first = j;
-                dip = 0;
-            } else if (++dip > longestDip) {
-                break;
-            }
-        }
-        return first;
-    };
     auto withPreRoll = [&](std::size_t first) { return first - from > preRoll ? first - preRoll : from; };
 
     if (!(rate > 0.0) || !std::isfinite(rate)) {
-        o.onset = withPreRoll(walk([&](std::size_t j) { return std::abs(x[j]); }, at, peak * level, 0));
+        o.onset = withPreRoll(walkBack([&](std::size_t j) { return std::abs(x[j]); }, at, from, peak * level, 0));
         return o;
     }
 
-    // The walk runs on a copy without the band edges of a sweep: its lowest
-    // octaves, where a strong bass response leaves long pre-ringing before the
-    // arrival, and its top, where a bright one rings for a few samples. The
-    // samples before `from` settle the filters and show the noise floor.
+    // The samples before `from` settle the filters and show the noise floor.
     const double warmUpSamples = rate * kWarmUpSeconds;
     const std::size_t warmUp =
         warmUpSamples >= static_cast<double>(from) ? from : static_cast<std::size_t>(warmUpSamples);
     const std::size_t begin = from - warmUp;
-    std::vector<float> band(n - begin);
-    for (std::size_t i = begin; i < n; ++i)
-        band[i - begin] = std::isfinite(x[i]) ? static_cast<float>(x[i]) : 0.0f;
-    korvex::blend::applyFilter(band, rate, kBandLowHz, true, kBandSlope);
-    korvex::blend::applyFilter(band, rate, kBandHighHz, false, kBandSlope);
+    std::vector<float> band = analysisBand(x, begin, rate);
 
     double bandPeak = 0.0;
     std::size_t bandAt = from;
@@ -179,11 +209,63 @@ Onset detectOnset(std::span<const double> x, double thresholdDb, std::size_t pre
         std::nth_element(band.begin(), middle, noiseEnd);
         threshold = std::max(threshold, kNoiseFactor * static_cast<double>(*middle) / 0.6745);
     }
-    const double dipSamples = std::round(rate * kLongestDipSeconds);
-    const std::size_t longestDip =
-        dipSamples >= static_cast<double>(n) ? n : static_cast<std::size_t>(dipSamples);
-    o.onset = withPreRoll(walk([&](std::size_t j) { return std::abs(static_cast<double>(band[j - begin])); },
-                               bandAt, threshold, longestDip));
+    o.onset = withPreRoll(walkBack([&](std::size_t j) { return std::abs(static_cast<double>(band[j - begin])); },
+                                   bandAt, from, threshold, longestDipAt(rate, n)));
+    return o;
+}
+
+Onset firstArrival(std::span<const double> x, double thresholdDb, std::size_t preRoll, double rate)
+{
+    const std::size_t n = x.size();
+    if (n == 0 || !(rate > 0.0) || !std::isfinite(rate))
+        return detectOnset(x, thresholdDb, preRoll, 0, rate);
+    Onset o = peakOf(x, 0);
+    if (!(o.peak > 0.0))
+        return o;
+    const std::vector<float> band = analysisBand(x, 0, rate);
+    const auto magnitude = [&](std::size_t j) { return std::abs(static_cast<double>(band[j])); };
+    double bandPeak = 0.0;
+    std::size_t bandAt = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (magnitude(i) > bandPeak) {
+            bandPeak = magnitude(i);
+            bandAt = i;
+        }
+    }
+
+    // The noise floor: the RMS of the quietest millisecond blocks, where
+    // there is no response (before its arrival, at the end of its tail).
+    double threshold = bandPeak * std::pow(10.0, thresholdDb / 20.0);
+    const std::size_t block = std::max<std::size_t>(kShortestNoiseBlock, longestDipAt(rate, n));
+    const std::size_t blocks = n / block;
+    if (blocks >= kFewestNoiseBlocks) {
+        std::vector<double> power(blocks, 0.0);
+        for (std::size_t b = 0; b < blocks; ++b) {
+            for (std::size_t i = b * block; i < (b + 1) * block; ++i)
+                power[b] += magnitude(i) * magnitude(i);
+            power[b] /= static_cast<double>(block);
+        }
+        const auto quiet = power.begin() + static_cast<std::ptrdiff_t>(blocks / kQuietBlockShare);
+        std::nth_element(power.begin(), quiet, power.end());
+        threshold = std::max(threshold, kNoiseFactor * std::sqrt(*quiet));
+    }
+
+    // The stretch around the peak, then any earlier sound above the floor:
+    // two samples at or above the threshold no further apart than a dip, so
+    // that a lone peak of the noise never counts.
+    const std::size_t longestDip = longestDipAt(rate, n);
+    std::size_t first = walkBack(magnitude, bandAt, 0, threshold, longestDip);
+    std::optional<std::size_t> lastAbove;
+    for (std::size_t i = 0; i < first; ++i) {
+        if (magnitude(i) < threshold)
+            continue;
+        if (lastAbove && i - *lastAbove <= longestDip) {
+            first = *lastAbove;
+            break;
+        }
+        lastAbove = i;
+    }
+    o.onset = first > preRoll ? first - preRoll : 0;
     return o;
 }
 

@@ -73,6 +73,16 @@ tarn::CaptureResult run(const std::vector<std::vector<double>>& recordings, cons
 Onset detectOnset(std::span<const double> x, double thresholdDb, std::size_t preRoll,
                   std::size_t from, double rate);
 
+// Where a response without a lead-in (an imported IR, a stored one) first
+// arrives: the walk of detectOnset from its first sample on the same
+// analysis copy, but with the noise floor measured where there is no response
+// (the RMS of its quietest millisecond blocks; the threshold stays 5 times
+// above it), and an earlier, quieter sound kept however long the silence
+// before the louder one: the earliest two samples at or above the threshold
+// no further apart than a millisecond start the stretch. A rate that is no
+// positive number gives detectOnset's walk on `x` itself.
+Onset firstArrival(std::span<const double> x, double thresholdDb, std::size_t preRoll, double rate);
+
 // Cuts every channel's response to `length` samples from the earliest onset;
 // samples past a response's end are zeros.
 AlignedIrs alignOnsets(std::span<const ChannelIr> channels, std::size_t length);

@@ -4,6 +4,7 @@
 #include "kit/sql/Migrations.h"
 #include "kit/sql/SqliteApi.h"
 #include "kit/sql/StoreError.h"
+#include "library/JournalCheck.h"
 #include "library/Migrations.h"
 #include "platform/Utf8.h"
 
@@ -234,6 +235,11 @@ Result<Checked> check(const std::filesystem::path& asGiven)
         if (!(*held == *identity) || !checked.file.isSameAs(path))
             return movedWhileChecked(path);
 
+        // A WAL beside a library is never its own (a library is never in WAL
+        // mode), and SQLite would read it as part of the file.
+        if (const auto side = detail::walBeside(path))
+            return detail::foreignSideFile(kNotOpened, *side);
+
         // The schema and the migration record, read only.
         korvex::sql::Db db;
         try {
@@ -261,8 +267,12 @@ Result<std::filesystem::path> checkForSwitch(const std::filesystem::path& path)
     auto checked = check(path);
     if (!checked.ok())
         return std::move(checked).refusal();
-    if (checked.value().journal)
+    if (checked.value().journal) {
+        const auto journal = detail::siblingPath(checked.value().path, "-journal");
+        if (!detail::journalBelongsTo(checked.value().file.fd, journal))
+            return detail::foreignSideFile(kNotOpened, journal);
         return detail::journalBeside(kNotOpened, checked.value().path);
+    }
     return std::filesystem::path(checked.value().path); // the lock and the file are let go with the result
 }
 

@@ -185,9 +185,8 @@ std::optional<FileIdentity> checkExportTarget(const std::filesystem::path& targe
 
 void requireNoSideFiles(const std::filesystem::path& target)
 {
-    for (const char* suffix : {"-journal", "-wal", "-shm"})
-        if (detail::exists(siblingPath(target, suffix)))
-            refuse(Refusal::busy, std::string(kJournalBeside), pathDetail(siblingPath(target, suffix)), 1);
+    if (const auto side = sideFileBeside(target, {"-journal", "-wal", "-shm"}))
+        refuse(Refusal::busy, std::string(kJournalBeside), pathDetail(*side), 1);
 }
 
 BusyTimeoutBack::~BusyTimeoutBack() { sqlite3_busy_timeout(db, libraryProfile().busyTimeoutMs); }

@@ -311,6 +311,20 @@ std::filesystem::path siblingPath(const std::filesystem::path& path, std::string
     return sibling;
 }
 
+std::optional<std::filesystem::path> sideFileBeside(const std::filesystem::path& path,
+                                                    std::initializer_list<std::string_view> suffixes)
+{
+    for (const std::string_view suffix : suffixes)
+        if (auto side = siblingPath(path, suffix); detail::exists(side))
+            return side;
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> walBeside(const std::filesystem::path& path)
+{
+    return sideFileBeside(path, {"-wal", "-shm"});
+}
+
 std::string pathDetail(const std::filesystem::path& path)
 {
     const std::string& bytes = path.native();
@@ -347,6 +361,13 @@ Refusal libraryInUse(std::string_view what, const std::filesystem::path& path)
 Refusal journalBeside(std::string_view what, const std::filesystem::path& path)
 {
     return refusalOf(Refusal::busy, what, kJournalBeside, pathDetail(path), 1);
+}
+
+Refusal foreignSideFile(std::string_view what, const std::filesystem::path& sideFile)
+{
+    return refusalOf(Refusal::busy, what,
+                     "a file that is not the library's lies beside it: " + pathDetail(sideFile.filename()),
+                     pathDetail(sideFile), 5);
 }
 
 Refusal lockRefusal(std::string_view what, const LibraryLock& lock, const std::filesystem::path& path)

@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -177,6 +178,16 @@ bool exists(const std::filesystem::path& path) noexcept;
 // The path with the suffix appended to its last element.
 std::filesystem::path siblingPath(const std::filesystem::path& path, std::string_view suffix);
 
+// The first of the files named by the suffixes ("-journal", "-wal", "-shm")
+// that lies beside the path, if any.
+std::optional<std::filesystem::path> sideFileBeside(const std::filesystem::path& path,
+                                                    std::initializer_list<std::string_view> suffixes);
+
+// A library is never in WAL mode, so a WAL or shared-memory file beside it
+// comes from another file (a copy's, a backup's, a sync tool's): SQLite would
+// merge it into the library. The first one beside the path, if any.
+std::optional<std::filesystem::path> walBeside(const std::filesystem::path& path);
+
 // The path as UTF-8 text for a refusal's detail; bytes that are not UTF-8
 // show as "?".
 std::string pathDetail(const std::filesystem::path& path);
@@ -198,6 +209,12 @@ Refusal movedWhileOpened(std::string_view what, const std::filesystem::path& pat
 Refusal cannotTellApart(std::string_view what, const std::filesystem::path& path);
 Refusal libraryInUse(std::string_view what, const std::filesystem::path& path);
 Refusal journalBeside(std::string_view what, const std::filesystem::path& path);
+
+// A side file beside a library that is not the library's (a WAL, or a journal
+// written for another file): code 0, the phrase, ": a file that is not the
+// library's lies beside it: " and the side file's name; the side file's path
+// as detail; place 5.
+Refusal foreignSideFile(std::string_view what, const std::filesystem::path& sideFile);
 
 // The refusal the lock's state means, the phrase in front.
 Refusal lockRefusal(std::string_view what, const LibraryLock& lock, const std::filesystem::path& path);

@@ -6,6 +6,7 @@
 #include "kit/sql/SqliteApi.h"
 #include "kit/sql/Statement.h"
 #include "kit/sql/StoreError.h"
+#include "library/JournalCheck.h"
 #include "library/Migrations.h"
 #include "library/NewLibrary.h"
 
@@ -130,6 +131,17 @@ Result<OpenLibrary> schemaIntoEmptyDefault(const std::filesystem::path& path, Fa
 Result<OpenLibrary> openFile(const std::filesystem::path& path, OpenKind kind, FaultSink faultSink)
 {
     try {
+        // SQLite would merge a WAL beside the file into it, or into the
+        // library made at a missing default path, and would roll a journal
+        // beside a missing default into the new library, though no write of
+        // that file can have left it: each is refused before any connection
+        // sees it.
+        std::error_code resolveError;
+        auto resolved = std::filesystem::weakly_canonical(path, resolveError);
+        if (resolveError)
+            resolved = path;
+        if (const auto side = detail::walBeside(resolved))
+            return detail::foreignSideFile(kNotOpened, *side);
         // A second look, should a file come to a missing default path while
         // the library is made there.
         for (int look = 0;; ++look) {
@@ -145,6 +157,8 @@ Result<OpenLibrary> openFile(const std::filesystem::path& path, OpenKind kind, F
             const bool empty = !missing && std::filesystem::is_regular_file(path, sizeError) && !sizeError
                 && std::filesystem::file_size(path, sizeError) == 0 && !sizeError;
             if (kind == OpenKind::defaultFile && missing) {
+                if (const auto journal = detail::sideFileBeside(resolved, {"-journal"}))
+                    return detail::foreignSideFile(kNotOpened, *journal);
                 if (look > 0)
                     return detail::movedWhileOpened(kCouldNotOpen, path);
                 if (auto made = makeDefault(path, faultSink))
@@ -171,9 +185,15 @@ Result<OpenLibrary> openChecked(transfer::Checked checked, OpenKind kind, FaultS
         if (!checked.lock || checked.lock->state != detail::LibraryLock::held)
             return detail::refusalOf(Refusal::openElsewhere, kNotOpened, "it is open in another window of the app",
                                      detail::pathDetail(path));
+        if (const auto side = detail::walBeside(path))
+            return detail::foreignSideFile(kNotOpened, *side);
         if (checked.journal) {
-            if (kind == OpenKind::anotherFile)
+            if (kind == OpenKind::anotherFile) {
+                const auto journal = detail::siblingPath(path, "-journal");
+                if (!detail::journalBelongsTo(checked.file.fd, journal))
+                    return detail::foreignSideFile(kNotOpened, journal);
                 return detail::journalBeside(kNotOpened, path);
+            }
             if (auto refused = detail::rollBackCutWrite(path, checked.file.fd, kind == OpenKind::defaultFile))
                 return std::move(*refused);
         }
@@ -264,6 +284,11 @@ std::optional<Refusal> recoverJournal(const std::filesystem::path& path, bool de
 std::optional<Refusal> rollBackCutWrite(const std::filesystem::path& path, int descriptor, bool defaultFile)
 {
     try {
+        // SQLite rolls back whatever journal lies beside the file: one written
+        // for another file is never let near it.
+        const auto journal = siblingPath(path, "-journal");
+        if (!journalBelongsTo(descriptor, journal))
+            return foreignSideFile(kNotOpened, journal);
         korvex::sql::Db db = korvex::sql::openConnection(path, korvex::sql::OpenMode::Existing);
         const int verdict = sameFile(db, descriptor);
         if (verdict == 1)
@@ -320,6 +345,11 @@ juce::String placeText(const Refusal& refusal, bool copyTarget)
                                   {{"folder", juce::String::fromUTF8(refusal.detail.c_str())}});
     case 3: return tr("this volume cannot lock files");
     case 4: return tr("this volume cannot tell its files apart, so the app cannot check that it stays the same file");
+    case 5:
+        return korvex::core::fill(tr("the file {file} beside it does not belong to this library (it comes from another "
+                                     "copy of it, a backup or a sync tool): move it out of the folder, then open the "
+                                     "library again"),
+                                  {{"file", juce::String::fromUTF8(refusal.detail.c_str())}});
     default: return {};
     }
 }

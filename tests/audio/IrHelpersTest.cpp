@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -110,6 +113,101 @@ TEST(Align, Onsets)
     for (double v : fixture::burst(kRate, 1000.0))
         rising.push_back(static_cast<float>(v));
     EXPECT_NEAR(double(tq::onsetOf(rising, kRate)), double(300 + fixture::rollOffDelay(kRate) - 8), 4.0);
+}
+
+namespace {
+
+// A ring of `gain` from `at` at any rate, added into x.
+void addRing(std::vector<double>& x, double rate, std::size_t at, double gain, double hz, double tau)
+{
+    for (std::size_t i = at; i < x.size(); ++i) {
+        const double t = static_cast<double>(i - at) / rate;
+        x[i] += gain * std::exp(-t / tau) * std::sin(2.0 * std::numbers::pi * hz * t + 0.3);
+    }
+}
+
+struct Shape
+{
+    const char* what;
+    // The clean response, 100 ms long, arriving at `at`.
+    std::vector<double> (*make)(double rate, std::size_t at);
+};
+
+const Shape kShapes[] = {
+    {"a cabinet's ring",
+     [](double rate, std::size_t at) {
+         std::vector<double> x(static_cast<std::size_t>(rate / 10), 0.0);
+         addRing(x, rate, at, 1.0, 1200.0, 0.004);
+         return x;
+     }},
+    {"a short bright click",
+     [](double rate, std::size_t at) {
+         std::vector<double> x(static_cast<std::size_t>(rate / 10), 0.0);
+         addRing(x, rate, at, 1.0, 3500.0, 0.0005);
+         return x;
+     }},
+    // A rear or room microphone: the direct sound at -20 dB, gone within a
+    // millisecond, 3 ms before the louder reflection.
+    {"a weak direct sound before a louder reflection",
+     [](double rate, std::size_t at) {
+         std::vector<double> x(static_cast<std::size_t>(rate / 10), 0.0);
+         addRing(x, rate, at, 0.1, 1500.0, 0.0003);
+         addRing(x, rate, at + static_cast<std::size_t>(0.003 * rate), 1.0, 1200.0, 0.004);
+         return x;
+     }},
+};
+
+// White noise of `floorDb` RMS re the response's peak over the whole response.
+std::vector<double> withNoise(std::vector<double> x, double floorDb, unsigned seed)
+{
+    double peak = 0.0;
+    for (double v : x)
+        peak = std::max(peak, std::abs(v));
+    std::mt19937 random(seed);
+    std::normal_distribution<double> noise(0.0, peak * std::pow(10.0, floorDb / 20.0));
+    for (double& v : x)
+        v += noise(random);
+    return x;
+}
+
+std::vector<float> asFloats(const std::vector<double>& x) { return {x.begin(), x.end()}; }
+
+} // namespace
+
+// Imported IRs and quiet captures carry a noise floor over the whole response
+// and nothing before it to measure it on; a rear or room microphone hears a
+// weak direct sound well before the louder reflection. The window starts at
+// most 16 samples before the arrival and never after it, and the alignment
+// finds a known delay to within a sample. Above -40 dB the noise's own peaks
+// reach the weak direct sound's level, so that shape is left out there.
+TEST(Align, OnsetsAndAlignmentThroughANoiseFloor)
+{
+    unsigned seed = 1;
+    for (const double rate : {44100.0, 48000.0, 96000.0}) {
+        const auto arrival = static_cast<std::size_t>(0.005 * rate);
+        for (const Shape& shape : kShapes) {
+            const bool weakDirect = &shape == &kShapes[2];
+            for (const double floorDb : {-90.0, -60.0, -45.0, -40.0, -35.0, -30.0}) {
+                if (weakDirect && floorDb > -40.0)
+                    continue;
+                const std::string at = std::string(shape.what) + ", " + std::to_string(int(rate)) + " Hz, "
+                    + std::to_string(int(floorDb)) + " dB";
+                const auto ref = withNoise(shape.make(rate, arrival), floorDb, ++seed);
+                const std::size_t onset = tq::onsetOf(ref, rate);
+                EXPECT_LE(onset, arrival) << at;
+                EXPECT_GE(onset + 16, arrival) << at;
+                EXPECT_EQ(tq::onsetOf(asFloats(ref), rate), onset) << at;
+
+                for (const std::size_t delay : {std::size_t{10}, static_cast<std::size_t>(0.0015 * rate)}) {
+                    const auto late = withNoise(shape.make(rate, arrival + delay), floorDb, ++seed);
+                    const auto a = tq::alignByCorrelation({asFloats(ref), asFloats(late)}, rate, 0, 2.0);
+                    EXPECT_NEAR(a[1].shift * rate / 1000.0, -static_cast<double>(delay), 1.0) << at << ", " << delay;
+                    EXPECT_FALSE(a[1].inverted) << at;
+                    EXPECT_GT(a[1].match, 0.5) << at;
+                }
+            }
+        }
+    }
 }
 
 TEST(IrHelpers, ShiftWhole)

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -208,6 +210,217 @@ TEST_F(OpenFile, AHotJournalIsRolledBackForTheRememberedLibraryOnly)
                   60)
             << "the cut write is undone";
         EXPECT_FALSE(std::filesystem::exists(file.native() + "-journal"));
+    }
+}
+
+namespace {
+
+// Every file in the folder with its bytes.
+std::map<std::string, std::string> filesIn(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& name : librarytest::namesIn(folder))
+        files[name] = librarytest::bytesOf(folder / name);
+    return files;
+}
+
+// 60 sessions in a library, as the cut write of leaveHotJournal finds them.
+void addSessions(const std::filesystem::path& path, int count = 60, int notesBytes = 1500)
+{
+    librarytest::rawConnection(path).exec(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count)
+        + ") INSERT INTO session (name, author, distance_unit_id, notes)"
+          " SELECT 'Session ' || i, 'A', 2, hex(randomblob("
+        + std::to_string(notesBytes) + ")) FROM n");
+}
+
+// A write that adds pages, and with them changes page 1.
+constexpr const char* kGrowingWrite =
+    "INSERT INTO session (name, author, distance_unit_id, notes)"
+    " SELECT 'Grown ' || id, 'A', 2, hex(randomblob(6000)) FROM session";
+
+// Runs the statements on the file in another process that is killed before
+// it closes: what SQLite leaves beside the file stays there.
+void killedWriter(const std::filesystem::path& path, const std::string& sql)
+{
+    Child writer([&](Child&) {
+        sqlite3* raw = nullptr;
+        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr);
+        ::kill(::getpid(), SIGKILL);
+        return 0;
+    });
+    writer.finish();
+}
+
+// A WAL of `other` with a renaming of its sessions, not checkpointed.
+void leaveWal(const std::filesystem::path& other)
+{
+    killedWriter(other, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
+                        " UPDATE session SET name = 'o' || id;");
+    ASSERT_TRUE(std::filesystem::exists(other.native() + "-wal"));
+}
+
+} // namespace
+
+// What a user's disk can leave beside a library: a WAL or a journal of
+// another file (a copy's, a backup's, a sync tool's) is refused before SQLite
+// sees it, naming the file, with every file as it was; the journal of a write
+// of our own that was cut short still rolls back.
+TEST_F(OpenFile, ASideFileOfAnotherFileIsRefusedAndOurOwnCutWriteRollsBack)
+{
+    struct Row
+    {
+        const char* what;
+        // Makes the library and what lies beside it; gives the side file named.
+        std::function<std::string(const std::filesystem::path& lib)> make;
+    };
+    const auto copyOf = [](const std::filesystem::path& lib) {
+        const auto other = lib.parent_path() / "other.db";
+        std::filesystem::copy_file(lib, other);
+        return other;
+    };
+    const auto moveBeside = [](const std::filesystem::path& from, const std::filesystem::path& lib,
+                               const char* suffix) {
+        std::filesystem::rename(from.native() + suffix, lib.native() + suffix);
+    };
+    // A copy's WAL and shared memory, the files with those suffixes moved
+    // beside the library; gives the first one's name.
+    const auto copysWal = [&](const std::filesystem::path& lib, std::vector<const char*> suffixes) {
+        addSessions(lib);
+        const auto other = copyOf(lib);
+        leaveWal(other);
+        for (const char* suffix : suffixes)
+            moveBeside(other, lib, suffix);
+        return "lib.db" + std::string(suffixes.front());
+    };
+    const Row rows[] = {
+        {"a copy's WAL with its shared memory", [&](const auto& lib) { return copysWal(lib, {"-wal", "-shm"}); }},
+        {"a copy's WAL alone", [&](const auto& lib) { return copysWal(lib, {"-wal"}); }},
+        {"shared memory alone", [&](const auto& lib) { return copysWal(lib, {"-shm"}); }},
+        {"the WAL of an unrelated library",
+         [&](const std::filesystem::path& lib) {
+             addSessions(lib);
+             const auto other = lib.parent_path() / "unrelated.db";
+             librarytest::newStore(other);
+             addSessions(other, 5);
+             leaveWal(other);
+             moveBeside(other, lib, "-wal");
+             return std::string("lib.db-wal");
+         }},
+        {"a copy's hot journal, the library one write further",
+         [&](const std::filesystem::path& lib) {
+             addSessions(lib);
+             const auto other = copyOf(lib);
+             addSessions(lib, 20, 6000);
+             killedWriter(other, "PRAGMA cache_size = 2; BEGIN; UPDATE session SET name = 'o' || id;");
+             moveBeside(other, lib, "-journal");
+             return std::string("lib.db-journal");
+         }},
+        {"a copy's hot journal that holds page 1, the library two writes further",
+         [&](const std::filesystem::path& lib) {
+             addSessions(lib);
+             const auto other = copyOf(lib);
+             addSessions(lib, 1);
+             addSessions(lib, 1);
+             killedWriter(other, std::string("PRAGMA cache_size = 2; BEGIN; ") + kGrowingWrite);
+             moveBeside(other, lib, "-journal");
+             return std::string("lib.db-journal");
+         }},
+        {"our own cut write", [](const std::filesystem::path& lib) {
+             librarytest::leaveHotJournal(lib);
+             return std::string();
+         }},
+        {"our own cut write that grew the file", [](const std::filesystem::path& lib) {
+             librarytest::leaveHotJournal(lib, kGrowingWrite);
+             return std::string();
+         }},
+    };
+    struct Way
+    {
+        const char* name;
+        std::function<std::optional<Refusal>(const std::filesystem::path&, bool& opened)> open;
+    };
+    const auto byKind = [this](OpenKind kind) {
+        return [this, kind](const std::filesystem::path& lib, bool& restored) -> std::optional<Refusal> {
+            auto library = openFile(lib, kind, sink());
+            if (!library.ok())
+                return library.refusal();
+            restored = librarytest::scalar(library.value().store->state.connection,
+                                           std::string("SELECT count(*) FROM session WHERE notes = ")
+                                               + librarytest::kNotesBeforeTheCutWrite)
+                    == 60
+                && librarytest::scalar(library.value().store->state.connection, "SELECT count(*) FROM session") == 60;
+            return std::nullopt;
+        };
+    };
+    const Way ways[] = {
+        {"default", byKind(OpenKind::defaultFile)},
+        {"remembered", byKind(OpenKind::rememberedFile)},
+        {"another file", byKind(OpenKind::anotherFile)},
+        {"switch check",
+         [](const std::filesystem::path& lib, bool&) -> std::optional<Refusal> {
+             auto checked = transfer::checkForSwitch(lib);
+             if (!checked.ok())
+                 return checked.refusal();
+             return std::nullopt;
+         }},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        for (const Way& way : ways) {
+            const auto folder = dir / std::to_string(++n);
+            std::filesystem::create_directory(folder);
+            const auto lib = folder / "lib.db";
+            librarytest::newStore(lib);
+            const std::string side = row.make(lib);
+            const auto before = filesIn(folder);
+            bool restored = false;
+            const auto refused = way.open(lib, restored);
+            const std::string at = std::string(row.what) + ", " + way.name;
+            if (!side.empty()) {
+                ASSERT_TRUE(refused) << at;
+                EXPECT_EQ(refused->code, 0) << at;
+                EXPECT_EQ(refused->place, 5) << at;
+                EXPECT_EQ(refused->message,
+                          "The library was not opened: a file that is not the library's lies beside it: " + side)
+                    << at;
+                EXPECT_EQ(refused->detail, (folder / side).string()) << at;
+                EXPECT_EQ(whyNotOpened(*refused).toStdString(),
+                          "the file " + (folder / side).string()
+                              + " beside it does not belong to this library (it comes from another copy of it, a "
+                                "backup or a sync tool): move it out of the folder, then open the library again")
+                    << at;
+                EXPECT_TRUE(filesIn(folder) == before) << at << ": every file as it was";
+            } else if (way.name == std::string("another file") || way.name == std::string("switch check")) {
+                ASSERT_TRUE(refused) << at;
+                EXPECT_EQ(refused->code, 0) << at;
+                EXPECT_EQ(refused->place, 1) << at;
+                EXPECT_TRUE(filesIn(folder) == before) << at;
+            } else {
+                ASSERT_FALSE(refused) << at << ": " << refused->message << " [" << refused->detail << "]";
+                EXPECT_TRUE(restored) << at << ": the cut write is undone";
+                EXPECT_EQ(librarytest::namesIn(folder), std::vector<std::string>{"lib.db"}) << at;
+            }
+            EXPECT_FALSE(detail::isOpenHere(lib)) << at;
+        }
+    }
+}
+
+// Nothing beside a missing default path is the library's: a library made
+// there would take another file's WAL or journal in.
+TEST_F(OpenFile, ASideFileBesideAMissingDefaultKeepsTheLibraryFromBeingMade)
+{
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const auto folder = dir / suffix;
+        std::filesystem::create_directory(folder);
+        librarytest::writeBytes(folder / ("library.db" + std::string(suffix)), std::string(4096, 'x'));
+        const auto before = filesIn(folder);
+        const auto refused = openFile(folder / "library.db", OpenKind::defaultFile, sink());
+        ASSERT_FALSE(refused.ok()) << suffix;
+        EXPECT_EQ(refused.refusal().place, 5) << suffix;
+        EXPECT_EQ(refused.refusal().detail, (folder / ("library.db" + std::string(suffix))).string());
+        EXPECT_TRUE(filesIn(folder) == before) << suffix;
     }
 }
 

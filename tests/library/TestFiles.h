@@ -231,7 +231,11 @@ private:
 // cut write changed them all.
 inline constexpr const char* kNotesBeforeTheCutWrite = "substr(hex(zeroblob(1500)), 1, 3000)";
 
-inline void leaveHotJournal(const std::filesystem::path& path)
+// The cut write can be another one, such as one that grows the file (and so
+// changes page 1).
+inline constexpr const char* kCutWrite = "UPDATE session SET notes = hex(randomblob(1500))";
+
+inline void leaveHotJournal(const std::filesystem::path& path, const std::string& cutWrite = kCutWrite)
 {
     {
         korvex::sql::Db db = rawConnection(path);
@@ -243,8 +247,7 @@ inline void leaveHotJournal(const std::filesystem::path& path)
     Child writer([&](Child&) {
         sqlite3* raw = nullptr;
         sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(raw, "PRAGMA cache_size = 2; BEGIN; UPDATE session SET notes = hex(randomblob(1500));", nullptr,
-                     nullptr, nullptr);
+        sqlite3_exec(raw, ("PRAGMA cache_size = 2; BEGIN; " + cutWrite).c_str(), nullptr, nullptr, nullptr);
         ::_exit(0);
         return 0;
     });
