@@ -151,7 +151,7 @@ TEST(PackFile, EveryRefusalLeavesNothingBehind)
              for (const auto& entry : std::filesystem::directory_iterator(target.parent_path()))
                  std::filesystem::remove(entry.path() / "pack.ferrowpack");
          },
-         packtest::kLimit, refusal(1, "the pack could not be put in its place", "Win32 error 0, errno 2")},
+         packtest::kLimit, refusal(1, "the pack could not be put in its place", "No such file or directory (errno 2)")},
         {"larger than the limit", {}, {}, {}, 65536,
          refusal(0, "the pack would be larger than a pack can be (64 KiB)", std::to_string(size) + " bytes")},
         {"an unknown distance unit", [](Contents& c) { c.card.unit = "yd"; }, {}, {}, packtest::kLimit,
