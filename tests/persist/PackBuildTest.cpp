@@ -8,6 +8,7 @@
 #include "persist/SameContents.h"
 #include "platform/Folders.h"
 #include "tests/ChildProcess.h"
+#include "tests/FailingCalls.h"
 #include "tests/persist/BuildPlace.h"
 #include "tests/Readers.h"
 #include "tests/Scratch.h"
@@ -463,6 +464,24 @@ TEST(PackBuild, WhatCannotBeMadeEndsAsKind6)
         EXPECT_EQ(built.kind, kinds::notMade);
         EXPECT_EQ(built.text, "the zip could not be created beside its target");
         EXPECT_TRUE(place.leftOnly({}));
+    }
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open ? "the zip's folder cannot be opened after the rename"
+                          : "the zip's folder cannot be flushed after the rename");
+        const Place place;
+        testsupport::FileCallsSwap swap;
+        testsupport::onlyFolder = place.target.parent_path();
+        if (open)
+            swap.calls().open = testsupport::folderOpenFails;
+        else
+            swap.calls().fsync = testsupport::folderFsyncFails;
+        const Built built = build(smallJob(), place.targetFile(), {});
+        swap.restore();
+        testsupport::onlyFolder.clear();
+        EXPECT_EQ(built.kind, kinds::notMade);
+        EXPECT_EQ(built.text, "the zip could not be put in its place");
+        EXPECT_TRUE(place.leftOnly({})) << "the zip is taken back";
+        EXPECT_EQ(build(smallJob(), place.targetFile(), {}).kind, kinds::made) << "the next build";
     }
     {
         SCOPED_TRACE("a full disk while zipping");
