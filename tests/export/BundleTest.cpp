@@ -120,6 +120,7 @@ TEST_F(Bundle, CancelledOrUnwritableLeavesNothing)
     const BundleZip nowhere = writeBundleZip(fileOf(reports), fileOf(dir / "no" / "x_bundle.zip"),
                                              [&](const juce::File& folder) { return deliver(folder, {"a.wav"}); });
     EXPECT_FALSE(nowhere.ok);
+    EXPECT_EQ(nowhere.error, std::errc::no_such_file_or_directory) << "the status line's reason";
     EXPECT_EQ(nowhere.deliverables, 1);
     EXPECT_TRUE(listing(desktop).empty());
     EXPECT_EQ(leftInTmp().size(), 3u);

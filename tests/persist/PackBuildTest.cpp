@@ -465,6 +465,19 @@ TEST(PackBuild, WhatCannotBeMadeEndsAsKind6)
         EXPECT_EQ(built.text, "the zip could not be created beside its target");
         EXPECT_TRUE(place.leftOnly({}));
     }
+    {
+        SCOPED_TRACE("a full disk from the start: the IR files");
+        const Place place;
+        const std::string outcome = test::runInChild([&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{1024, 1024};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            const Built built = build(smallJob(), place.targetFile(), {});
+            return std::to_string(built.kind) + " | " + built.tally.errorFile + " | " + built.error.message();
+        });
+        EXPECT_EQ(outcome, "3 | " + smallJob().files.front().path + " | File too large");
+        EXPECT_TRUE(place.leftOnly({}));
+    }
     for (const bool open : {false, true}) {
         SCOPED_TRACE(open ? "the zip's folder cannot be opened after the rename"
                           : "the zip's folder cannot be flushed after the rename");
@@ -500,9 +513,9 @@ TEST(PackBuild, WhatCannotBeMadeEndsAsKind6)
                     ::setrlimit(RLIMIT_FSIZE, &limit);
             };
             const Built built = build(job, place.targetFile(), progress);
-            return std::to_string(built.kind) + " " + built.text;
+            return std::to_string(built.kind) + " " + built.text + " | " + built.error.message();
         });
-        EXPECT_EQ(outcome, "6 the zip was not written");
+        EXPECT_EQ(outcome, "6 the zip was not written | File too large");
         EXPECT_EQ(bytesOf(place.target), "old");
         EXPECT_TRUE(place.leftOnly({"Blue Room Cab.zip"}));
     }
