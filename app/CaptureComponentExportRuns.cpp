@@ -155,25 +155,9 @@ void CaptureComponent::exportIrFiles(const juce::File& folder)
             },
             [this, folder](tarn::DeliverableTally tally) {
                 endExportJob();
-                const auto path = folder.getFullPathName();
-                juce::String text;
-                if (tally.cancelled) {
-                    text = korvex::core::fill(tarn::tr("Export cancelled: {n} file(s) written to {folder}."),
-                                              { { "n", juce::String(tally.written) }, { "folder", path } });
-                } else if (tally.failed > 0) {
-                    text = korvex::core::fill(
-                               tarn::tr("Export incomplete: {failed} file(s) could not be made, {n} written to {folder}."),
-                               { { "failed", juce::String(tally.failed) }, { "n", juce::String(tally.written) },
-                                 { "folder", path } })
-                        + " " + tarn::takeexport::failureText(tally);
-                } else if (tally.written == 0) {
-                    text = tarn::tr("Nothing exported - check the boxes (and capture first).");
-                } else {
+                if (!tally.cancelled && tally.failed == 0 && tally.written > 0)
                     exportTab.showInExplorer(folder);
-                    text = korvex::core::fill(tarn::tr("{n} files exported to {folder}"),
-                                              { { "n", juce::String(tally.written) }, { "folder", path } });
-                }
-                exportTab.statusLabel.setText(text, juce::dontSendNotification);
+                exportTab.statusLabel.setText(tarn::exportjob::filesOutcome(tally, folder), juce::dontSendNotification);
             });
     } catch (const std::system_error& error) {
         jobNotStarted(error);
@@ -261,6 +245,10 @@ void CaptureComponent::exportBundle()
                              << korvex::core::fill(tarn::tr("Left out ({n}): {takes}"),
                                                    { { "n", juce::String(leftOut.size()) },
                                                      { "takes", leftOut.joinIntoString("; ") } });
+                } else if (zip.error) {
+                    text = korvex::core::fill(tarn::tr("The bundle was not made: {file} could not be written ({why})."),
+                                              { { "file", target.getFullPathName() },
+                                                { "why", tarn::takeexport::reasonText(zip.error) } });
                 } else {
                     text = korvex::core::fill(tarn::tr("The bundle was not made: {file} could not be written."),
                                               { { "file", target.getFullPathName() } });

@@ -1,6 +1,8 @@
 #include "app/ExportJobs.h"
 
+#include "kit/core/AppTexts.h"
 #include "kit/core/Paths.h"
+#include "kit/core/Template.h"
 #include "platform/Files.h"
 
 #include <fcntl.h>
@@ -55,6 +57,24 @@ DeliverableTally writeTakeFiles(const juce::File& folder, tarn::takeexport::Prep
         stopped.failed = 1;
         return stopped;
     }
+}
+
+juce::String filesOutcome(const DeliverableTally& tally, const juce::File& folder)
+{
+    const auto path = folder.getFullPathName();
+    if (tally.cancelled)
+        return korvex::core::fill(tarn::tr("Export cancelled: {n} file(s) written to {folder}."),
+                                  { { "n", juce::String(tally.written) }, { "folder", path } });
+    if (tally.failed > 0)
+        return korvex::core::fill(
+                   tarn::tr("Export incomplete: {failed} file(s) could not be made, {n} written to {folder}."),
+                   { { "failed", juce::String(tally.failed) }, { "n", juce::String(tally.written) },
+                     { "folder", path } })
+            + " " + tarn::takeexport::failureText(tally);
+    if (tally.written == 0)
+        return tarn::tr("Nothing exported - check the boxes (and capture first).");
+    return korvex::core::fill(tarn::tr("{n} files exported to {folder}"),
+                              { { "n", juce::String(tally.written) }, { "folder", path } });
 }
 
 BundleMade makeBundle(BundleJob job, tarn::ui::JobRun& run, const Phase& phase)

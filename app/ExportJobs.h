@@ -24,6 +24,11 @@ using Phase = std::function<void(const char* phase, tarn::ui::JobRun& run)>;
 DeliverableTally writeTakeFiles(const juce::File& folder, tarn::takeexport::Prepared prepared,
                                 tarn::ui::JobRun& run, const Phase& phase = {});
 
+// The Export page's status after the take's files were written into the
+// folder: cancelled, incomplete with the first failure and why, nothing
+// ticked, or the count written.
+juce::String filesOutcome(const DeliverableTally& tally, const juce::File& folder);
+
 // What the bundle is made of.
 struct BundleJob {
     juce::String reportMd;   // "\n" line ends; written with CR LF

@@ -643,10 +643,8 @@ void PackMaker::finished(const tarn::packexport::Built& outcome, const juce::Fil
     case kinds::fileMissing: {
         auto text = fill(tarn::tr("The pack was not made: {failed} file(s) could not be written."),
                          { { "failed", juce::String(std::max(1, outcome.tally.failed)) } });
-        if (!outcome.tally.failedFiles.empty())
-            text << " "
-                 << fill(tarn::tr("{file} could not be written."),
-                         { { "file", utf8(outcome.tally.failedFiles.front()) } });
+        if (const auto first = tarn::takeexport::failureText(outcome.tally); first.isNotEmpty())
+            text << " " << first;
         setStatus(text, false);
         break;
     }
@@ -660,7 +658,12 @@ void PackMaker::finished(const tarn::packexport::Built& outcome, const juce::Fil
         setStatus(tarn::tr("The pack was not made: its .ferrowpack read back differs from what was written."), false);
         break;
     case kinds::notMade:
-        setStatus(tarn::tr("The pack was not made: a file could not be written in the temp folder or beside the zip."),
+        setStatus(outcome.error
+                      ? fill(tarn::tr("The pack was not made: a file could not be written in the temp folder or "
+                                      "beside the zip ({why})."),
+                             { { "why", tarn::takeexport::reasonText(outcome.error) } })
+                      : tarn::tr("The pack was not made: a file could not be written in the temp folder or beside "
+                                 "the zip."),
                   false);
         break;
     default:

@@ -100,6 +100,7 @@ BundleZip writeBundleZip(const juce::File& reportFolder, const juce::File& targe
         options.alternative = [&zip](int n) { return alternativeName(zip, n); };
         const auto written = korvex::zip::writeZip(zip, entries, options);
         out.cancelled = written.failure == korvex::zip::Failure::cancelled;
+        out.error = written.error;
         if (written.ok()) {
             out.ok = true;
             out.file = juce::File(korvex::core::pathText(written.file));

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <system_error>
 
 namespace tarn {
 
@@ -21,6 +22,7 @@ struct BundleZip
     DeliverableTally tally;
     juce::File file;              // where the zip now stands, when ok
     bool cancelled = false;
+    std::error_code error;        // the system's error when the zip could not be made or put in place
 };
 
 // Zips every file under reportFolder (recursively, by relative path in byte

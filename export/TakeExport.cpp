@@ -14,6 +14,7 @@
 #include "platform/FileId.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -103,8 +104,10 @@ private:
             return;
         const auto& samples = audio.channels[static_cast<std::size_t>(item.channel)].samples;
         const std::vector<double> wide(samples.begin(), samples.end());
-        makeParent(target);
-        finish(item, target, writeWavFloat(korvex::core::utf8Path(target), wide, audio.sampleRate));
+        const auto folderError = makeParent(target);
+        std::error_code why;
+        const bool written = writeWavFloat(korvex::core::utf8Path(target), wide, audio.sampleRate, &why);
+        finish(item, target, written, folderError ? folderError : why);
     }
 
     void irItem(const exportplan::Item& item, const std::filesystem::path& target)
@@ -121,9 +124,11 @@ private:
             cachedChannel_ = item.channel;
             cachedRate_ = rate;
         }
-        makeParent(target);
-        finish(item, target,
-               writeTrimmed(juce::File(korvex::core::pathText(target)), resampled_, item.rate, item.frames));
+        const auto folderError = makeParent(target);
+        std::error_code why;
+        const bool written =
+            writeTrimmed(juce::File(korvex::core::pathText(target)), resampled_, item.rate, item.frames, &why);
+        finish(item, target, written, folderError ? folderError : why);
     }
 
     // The name test: a folded name met before, or a file this run wrote
@@ -144,16 +149,23 @@ private:
         return true;
     }
 
-    static void makeParent(const std::filesystem::path& target)
+    // The error is why a write into the folder then fails, when it does.
+    static std::error_code makeParent(const std::filesystem::path& target)
     {
-        std::error_code ignored;
-        std::filesystem::create_directories(target.parent_path(), ignored);
+        std::error_code error;
+        std::filesystem::create_directories(target.parent_path(), error);
+        return error;
     }
 
-    void finish(const exportplan::Item& item, const std::filesystem::path& target, bool ok)
+    void finish(const exportplan::Item& item, const std::filesystem::path& target, bool ok, std::error_code why)
     {
-        if (!ok)
+        if (!ok) {
+            if (why && !tally.error) {
+                tally.error = why;
+                tally.errorFile = item.path;
+            }
             return fail(item);
+        }
         ++tally.written;
         if (const auto id = korvex::platform::fileIdAt(target))
             written_.insert({id->device, id->inode});
@@ -324,8 +336,11 @@ DeliverableTally writeFiles(const juce::File& folder, const std::vector<exportpl
 
 } // namespace detail
 
-bool writeTrimmed(const juce::File& target, const std::vector<double>& ir, double rate, int length)
+bool writeTrimmed(const juce::File& target, const std::vector<double>& ir, double rate, int length,
+                  std::error_code* why)
 {
+    if (why != nullptr)
+        why->clear();
     if (length < 8 || ir.size() < 8)
         return false;
     const std::size_t n = std::min(static_cast<std::size_t>(length), ir.size());
@@ -336,7 +351,7 @@ bool writeTrimmed(const juce::File& target, const std::vector<double>& ir, doubl
     for (std::size_t i = 0; i < m; ++i)
         samples[n - m + i] *= 0.5 * (1.0 + std::cos(static_cast<double>(i + 1) * std::numbers::pi
                                                     / static_cast<double>(m)));
-    return writeWav(target.getFullPathName().toStdString(), channels, rate, 24, false);
+    return writeWav(target.getFullPathName().toStdString(), channels, rate, 24, false, why);
 }
 
 juce::String failureText(const DeliverableTally& tally)
@@ -344,10 +359,57 @@ juce::String failureText(const DeliverableTally& tally)
     if (tally.recordingsRefusal)
         return tarn::library::failureText(tarn::tr("The take's recordings could not be read"),
                                           *tally.recordingsRefusal);
-    if (!tally.failedFiles.empty())
-        return korvex::core::fill(tarn::tr("{file} could not be written."),
-                                  {{"file", juce::String::fromUTF8(tally.failedFiles.front().c_str())}});
-    return {};
+    const auto why = [&] {
+        return korvex::core::fill(tarn::tr("{file} could not be written ({why})."),
+                                  {{"file", juce::String::fromUTF8(tally.errorFile.c_str())},
+                                   {"why", reasonText(tally.error)}});
+    };
+    if (tally.failedFiles.empty())
+        return tally.error ? why() : juce::String();
+    if (tally.error && tally.errorFile == tally.failedFiles.front())
+        return why();
+    auto text = korvex::core::fill(tarn::tr("{file} could not be written."),
+                                   {{"file", juce::String::fromUTF8(tally.failedFiles.front().c_str())}});
+    if (tally.error)
+        text << " " << why();
+    return text;
+}
+
+juce::String reasonText(const std::error_code& error)
+{
+    if (!error)
+        return {};
+    if (error.category() == std::generic_category() || error.category() == std::system_category()) {
+        switch (error.value()) {
+        case ENOSPC: return tarn::tr("the disk is full");
+        case EDQUOT: return tarn::tr("the disk quota is used up");
+        case EFBIG: return tarn::tr("a file size limit was reached");
+        case EROFS: return tarn::tr("the folder is read-only");
+        case EACCES:
+        case EPERM: return tarn::tr("permission denied");
+        case EEXIST: return tarn::tr("a file of that name is already there");
+        case ENAMETOOLONG: return tarn::tr("the name is too long");
+        case ENOENT: return tarn::tr("the folder is not there");
+        default: return juce::String::fromUTF8(korvex::core::systemErrorText(error.value()).c_str());
+        }
+    }
+    return juce::String::fromUTF8(error.message().c_str());
 }
 
 } // namespace tarn::takeexport
+
+namespace tarn {
+
+void DeliverableTally::add(const DeliverableTally& other)
+{
+    written += other.written;
+    failed += other.failed;
+    failedFiles.insert(failedFiles.end(), other.failedFiles.begin(), other.failedFiles.end());
+    clashes.insert(clashes.end(), other.clashes.begin(), other.clashes.end());
+    if (!error && other.error) {
+        error = other.error;
+        errorFile = other.errorFile;
+    }
+}
+
+} // namespace tarn

@@ -22,6 +22,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace tarn {
@@ -40,6 +41,14 @@ struct DeliverableTally
     std::vector<std::string> clashes;
     // The cancel flag stopped the run: the files after it were not tried.
     bool cancelled = false;
+    // The first system error that stopped a file being written (a full disk,
+    // a folder that may not be written), and that file's relative path.
+    std::error_code error;
+    std::string errorFile;
+
+    // Adds another run's tally: its counts and lists, and its error when
+    // this one has none yet.
+    void add(const DeliverableTally& other);
 };
 
 } // namespace tarn
@@ -117,11 +126,18 @@ DeliverableTally writeFiles(const juce::File& folder, const std::vector<tarn::ex
 // The first `length` samples (fewer when the IR is shorter; below 8 nothing
 // is written), the last eighth of them (at most 64) faded out by a raised
 // cosine to 0, as 24-bit PCM mono.
-bool writeTrimmed(const juce::File& target, const std::vector<double>& ir, double rate, int length);
+bool writeTrimmed(const juce::File& target, const std::vector<double>& ir, double rate, int length,
+                  std::error_code* why = nullptr);
 
-// The tally's first failure in words: the recordings' refusal, else the first
-// failed file, else empty.
+// The tally's first failure in words: the recordings' refusal, else the
+// first failed file, and the words of the first system error in brackets
+// after the file it stopped; else empty.
 juce::String failureText(const DeliverableTally& tally);
+
+// A system error that stopped a file in the user's words: "the disk is
+// full", "the folder is read-only", "permission denied" and the like, else
+// the system's own words and number; empty for no error.
+juce::String reasonText(const std::error_code& error);
 
 namespace detail {
 

@@ -112,16 +112,27 @@ std::vector<std::uint8_t> build(const std::vector<const std::vector<double>*>& c
     return bytes;
 }
 
-bool write(const std::string& path, const std::vector<std::uint8_t>& image)
+std::error_code writeImage(const std::string& path, const std::vector<std::uint8_t>& image)
 {
-    if (image.empty() || path.empty() || !korvex::platform::utf8CodePoints(path))
-        return false;
+    if (!korvex::platform::utf8CodePoints(path))
+        return std::make_error_code(std::errc::illegal_byte_sequence);
     const std::filesystem::path target(path);
     std::error_code error;
     korvex::platform::PartialFile file(target, error);
-    if (error || file.write(image.data(), image.size()) || file.finish())
-        return false;
-    return !file.moveTo(target, false);
+    if (error)
+        return error;
+    if ((error = file.write(image.data(), image.size())) || (error = file.finish()))
+        return error;
+    return file.moveTo(target, false);
+}
+
+bool write(const std::string& path, const std::vector<std::uint8_t>& image, std::error_code* why)
+{
+    std::error_code error;
+    const bool written = !image.empty() && !path.empty() && !(error = writeImage(path, image));
+    if (why != nullptr)
+        *why = error;
+    return written;
 }
 
 } // namespace
@@ -137,14 +148,14 @@ std::vector<std::uint8_t> wavBytes(const std::vector<std::vector<double>>& chann
 }
 
 bool writeWav(const std::string& path, const std::vector<std::vector<double>>& channels, double rate, int bits,
-              bool isFloat)
+              bool isFloat, std::error_code* why)
 {
-    return write(path, wavBytes(channels, rate, bits, isFloat));
+    return write(path, wavBytes(channels, rate, bits, isFloat), why);
 }
 
-bool writeWavFloat(const std::string& path, const std::vector<double>& samples, double rate)
+bool writeWavFloat(const std::string& path, const std::vector<double>& samples, double rate, std::error_code* why)
 {
-    return write(path, build({&samples}, rate, 32, true));
+    return write(path, build({&samples}, rate, 32, true), why);
 }
 
 } // namespace tarn::takeexport

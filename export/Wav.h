@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace tarn::takeexport {
@@ -27,11 +28,14 @@ std::vector<std::uint8_t> wavBytes(const std::vector<std::vector<double>>& chann
 // Writes the image to a new file at the UTF-8 path: under a hidden name beside
 // it, every write, the flush and the close checked, then moved to the path,
 // which must not exist. True only when the whole file stands at the path;
-// otherwise nothing is left there (an existing file stays as it was).
+// otherwise nothing is left there (an existing file stays as it was), and
+// `why` (when given) gets the system's error that stopped it: none for an
+// image that broke a limit, EILSEQ for a path that is not UTF-8.
 bool writeWav(const std::string& path, const std::vector<std::vector<double>>& channels, double rate, int bits,
-              bool isFloat);
+              bool isFloat, std::error_code* why = nullptr);
 
 // One channel of 32-bit float samples.
-bool writeWavFloat(const std::string& path, const std::vector<double>& samples, double rate);
+bool writeWavFloat(const std::string& path, const std::vector<double>& samples, double rate,
+                   std::error_code* why = nullptr);
 
 } // namespace tarn::takeexport

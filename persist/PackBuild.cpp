@@ -45,9 +45,13 @@ struct Stop
 {
     int kind;
     std::string text;
+    std::error_code error;
 };
 
-[[noreturn]] void stop(int kind, std::string text) { throw Stop{kind, std::move(text)}; }
+[[noreturn]] void stop(int kind, std::string text, std::error_code error = {})
+{
+    throw Stop{kind, std::move(text), error};
+}
 
 // "placement/", one or more of a-z, A-Z, 0-9, "-" and "_", ".svg".
 bool pictureNameOk(std::string_view name)
@@ -138,11 +142,14 @@ std::size_t regularFilesUnder(const fs::path& folder)
 }
 
 // Writes a new file holding `bytes`, every write and the close checked.
-bool writeNewFile(const fs::path& path, std::string_view bytes)
+// A new file with exactly these bytes; the system's error when a step failed.
+std::error_code writeNewFile(const fs::path& path, std::string_view bytes)
 {
     korvex::platform::Descriptor fd(
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644));
-    return fd.isOpen() && korvex::platform::writeAll(fd.get(), bytes.data(), bytes.size()) && fd.close();
+    if (fd.isOpen() && korvex::platform::writeAll(fd.get(), bytes.data(), bytes.size()) && fd.close())
+        return {};
+    return {errno, std::generic_category()};
 }
 
 // The length and CRC-32 of a stream's bytes, read in blocks; none when the
@@ -250,14 +257,14 @@ public:
         try {
             folder.emplace(base, true, tarn::logLine, pack::kBuildFolderPrefix);
         } catch (const fs::filesystem_error& e) {
-            stop(kinds::notMade, "the temp folder: " + e.code().message());
+            stop(kinds::notMade, "the temp folder: " + e.code().message(), e.code());
         } catch (const Refused& r) {
             stop(kinds::notMade, "the temp folder: " + r.detail);
         }
         const fs::path staging = folder->path() / "pack";
         std::error_code error;
         if (!fs::create_directory(staging, error))
-            stop(kinds::notMade, "the temp folder");
+            stop(kinds::notMade, "the temp folder", error);
 
         irFiles(takes, staging / kIrFolder, out.tally);
         stopIfCancelled();
@@ -323,10 +330,7 @@ private:
             };
             DeliverableTally written = takeexport::writeFiles(juce::File(korvex::core::pathText(folder)),
                                                               files.items, take.sampleRate, irOf, {}, control);
-            tally.written += written.written;
-            tally.failed += written.failed;
-            tally.failedFiles.insert(tally.failedFiles.end(), written.failedFiles.begin(), written.failedFiles.end());
-            tally.clashes.insert(tally.clashes.end(), written.clashes.begin(), written.clashes.end());
+            tally.add(written);
             if (written.cancelled) {
                 tally.cancelled = true;
                 stop(kinds::cancelled, {});
@@ -343,7 +347,8 @@ private:
         const auto found = regularFilesUnder(folder);
         if (tally.failed > 0 || tally.written != planned || found != static_cast<std::size_t>(tally.written))
             stop(kinds::fileMissing,
-                 tally.failedFiles.empty() ? std::string("a planned file is missing") : tally.failedFiles.front());
+                 tally.failedFiles.empty() ? std::string("a planned file is missing") : tally.failedFiles.front(),
+                 tally.error);
     }
 
     void packFileAndReadBack(const fs::path& packFile, const fs::path& base, Built& out)
@@ -375,15 +380,15 @@ private:
 
     void pages(const fs::path& staging)
     {
-        if (!writeNewFile(staging / "report.html", job_.reportHtml)
-            || !writeNewFile(staging / "LICENCE.txt", job_.licence))
-            stop(kinds::notMade, "the report or the licence");
+        std::error_code error;
+        if ((error = writeNewFile(staging / "report.html", job_.reportHtml))
+            || (error = writeNewFile(staging / "LICENCE.txt", job_.licence)))
+            stop(kinds::notMade, "the report or the licence", error);
         for (const auto& [name, svg] : job_.pictures) {
             const fs::path file = staging / name;
-            std::error_code error;
             fs::create_directories(file.parent_path(), error);
-            if (error || !writeNewFile(file, svg))
-                stop(kinds::notMade, "the picture " + name);
+            if (error || (error = writeNewFile(file, svg)))
+                stop(kinds::notMade, "the picture " + name, error);
         }
     }
 
@@ -432,12 +437,12 @@ private:
                 stop(kinds::differs, "the zip does not hold its pack as written");
             stop(kinds::cancelled, {});
         case Failure::create:
-            stop(kinds::notMade, "the zip could not be created beside its target");
+            stop(kinds::notMade, "the zip could not be created beside its target", written.error);
         case Failure::taken:
         case Failure::move:
-            stop(kinds::notMade, "the zip could not be put in its place");
+            stop(kinds::notMade, "the zip could not be put in its place", written.error);
         default:
-            stop(kinds::notMade, "the zip was not written");
+            stop(kinds::notMade, "the zip was not written", written.error);
         }
         out.files = static_cast<std::int32_t>(written.entries);
         out.bytes = static_cast<std::int64_t>(written.bytes);
@@ -486,6 +491,7 @@ Built build(const Job& job, const juce::File& target, const Progress& progress, 
     } catch (Stop& stopped) {
         out.kind = stopped.kind;
         out.text = std::move(stopped.text);
+        out.error = stopped.error;
     } catch (...) {
         out.kind = kinds::notMade;
         const auto refusal = pack::detail::translateCurrent("The pack was not built", false);

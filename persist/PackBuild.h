@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,9 @@ struct Built
 {
     int kind = kinds::made;
     std::string text; // what failed; empty when made or cancelled
+    // The system's error behind a file or folder that could not be made
+    // (kinds 3 and 6), when there was one.
+    std::error_code error;
     DeliverableTally tally; // of the IR files, over all takes
     std::optional<pack::detail::Refused> refusal; // kind 4
     bool refusedOnReadBack = false;               // false: the writer refused

@@ -298,13 +298,23 @@ pack::Seal writeStore(const std::filesystem::path& file, const pack::Contents& c
 }
 
 // Moves the finished file to the target, never replacing what is there. A
-// busy or interrupted move is tried again, six times in all.
+// busy or interrupted move is tried again, six times in all; a move that
+// failed after the rename (its folder could not be opened or flushed) takes
+// the pack back from the target and is not tried again, so that a refusal
+// leaves nothing there.
 void moveToTarget(const std::filesystem::path& file, const std::filesystem::path& target)
 {
+    const auto id = korvex::platform::fileIdAt(file);
     for (int attempt = 1;; ++attempt) {
-        const std::error_code error = korvex::platform::moveIntoPlace(file, target, false);
+        bool placed = false;
+        const std::error_code error = korvex::platform::moveIntoPlace(file, target, false, &placed);
         if (!error)
             return;
+        if (placed) {
+            korvex::platform::removeIfSame(target, id);
+            errno = error.value();
+            refuse(codes::kReadFailed, "the pack could not be put in its place", korvex::core::systemErrorText());
+        }
         if (error.value() == EEXIST)
             refuse(codes::kBrokenRule, std::string(kTaken), "");
         const bool again = error.value() == EBUSY || error.value() == EINTR;

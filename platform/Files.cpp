@@ -15,14 +15,25 @@ namespace {
 
 std::error_code lastError() { return { errno, std::generic_category() }; }
 
+// How often a flush that a signal interrupted is asked again.
+constexpr int kSyncAttempts = 4;
+
 std::error_code syncPath(const std::filesystem::path& path, int flags)
 {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    const auto& calls = detail::fileCalls();
+    const int fd = calls.open(path.c_str(), flags | O_CLOEXEC);
     if (fd < 0)
         return lastError();
     std::error_code result;
-    if (detail::fileCalls().fsync(fd) != 0)
+    for (int attempt = 1;; ++attempt) {
+        if (calls.fsync(fd) == 0) {
+            result.clear();
+            break;
+        }
         result = lastError();
+        if (errno != EINTR || attempt == kSyncAttempts)
+            break;
+    }
     ::close(fd);
     return result;
 }
@@ -110,20 +121,36 @@ std::error_code syncFile(const std::filesystem::path& file) { return syncPath(fi
 
 std::error_code syncFolder(const std::filesystem::path& folder) { return syncPath(folder, O_RDONLY | O_DIRECTORY); }
 
-std::error_code moveIntoPlace(const std::filesystem::path& from, const std::filesystem::path& to, bool replace)
+std::error_code moveIntoPlace(const std::filesystem::path& from, const std::filesystem::path& to, bool replace,
+                              bool* placed)
 {
+    if (placed != nullptr)
+        *placed = false;
     if (auto error = syncFile(from))
         return error;
     if (replace) {
         if (::rename(from.c_str(), to.c_str()) != 0)
             return lastError();
     } else if (auto error = renameNoReplace(from, to)) {
+        // After a link, the old name's removal can fail with the file at `to`.
+        if (placed != nullptr && error != std::errc::file_exists) {
+            const auto there = fileIdAt(to);
+            *placed = there && there == fileIdAt(from);
+        }
         return error;
     }
+    if (placed != nullptr)
+        *placed = true;
     auto folder = to.parent_path();
     if (folder.empty())
         folder = ".";
     return syncFolder(folder);
+}
+
+void removeIfSame(const std::filesystem::path& path, const std::optional<FileId>& id) noexcept
+{
+    if (id && fileIdAt(path) == id)
+        ::unlink(path.c_str());
 }
 
 std::error_code startWriteback(int descriptor)

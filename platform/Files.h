@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/FileId.h"
+
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace korvex::platform {
@@ -32,7 +35,8 @@ private:
 // (errno set, EIO for a write of nothing) when a write fails.
 bool writeAll(int fd, const void* data, std::size_t size) noexcept;
 
-// Flushes a file's data (or a folder's entries) to the device.
+// Flushes a file's data (or a folder's entries) to the device; a flush that a
+// signal interrupts is asked again.
 std::error_code syncFile(const std::filesystem::path& file);
 std::error_code syncFolder(const std::filesystem::path& folder);
 
@@ -46,7 +50,17 @@ std::error_code startWriteback(int descriptor);
 // survives a power cut. With replace false an existing target is never
 // touched (EEXIST), even one that appears while the move runs: the move is
 // renameat2(RENAME_NOREPLACE), or link + unlink where the file system lacks it.
-std::error_code moveIntoPlace(const std::filesystem::path& from, const std::filesystem::path& to, bool replace);
+// `placed` (when given) tells whether the file reached `to`: a move that fails
+// with it set failed after the rename (the folder could not be opened or
+// flushed, or the old name not removed after a link), and is never tried
+// again, for the file is no longer where it was.
+std::error_code moveIntoPlace(const std::filesystem::path& from, const std::filesystem::path& to, bool replace,
+                              bool* placed = nullptr);
+
+// Removes the file at `path` when it is the one with that identity (and only
+// then): how a move into place that failed after its rename takes its file
+// back without touching a file another program put there.
+void removeIfSame(const std::filesystem::path& path, const std::optional<FileId>& id) noexcept;
 
 // Renames a file or a folder onto a target that must not exist, without any
 // flush: renameat2(RENAME_NOREPLACE), or where the file system refuses that

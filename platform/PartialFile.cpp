@@ -37,7 +37,7 @@ bool randomName(char (&name)[34])
 
 namespace detail {
 
-FileCalls systemFileCalls() noexcept { return {::write, ::pwrite, ::fsync, ::close}; }
+FileCalls systemFileCalls() noexcept { return {::write, ::pwrite, ::fsync, ::close, ::open}; }
 
 FileCalls& fileCalls() noexcept
 {
@@ -140,16 +140,17 @@ std::error_code PartialFile::moveTo(const std::filesystem::path& to, bool replac
 {
     if (fd_ >= 0 || path_.empty() || moved_)
         return std::make_error_code(std::errc::bad_file_descriptor);
-    const auto error = moveIntoPlace(path_, to, replace);
+    bool placed = false;
+    const auto error = moveIntoPlace(path_, to, replace, &placed);
     if (!error) {
         moved_ = true;
         return error;
     }
     // The move can fail after the file reached `to` (the folder's flush, or
     // the partial name's removal after a link): it is taken away again, so
-    // that a failure leaves nothing. Only this very file is removed.
-    if (id_ && fileIdAt(to) == id_)
-        ::unlink(to.c_str());
+    // that a failure leaves nothing.
+    if (placed)
+        removeIfSame(to, id_);
     return error;
 }
 

@@ -45,7 +45,8 @@ public:
     // After finish: moveIntoPlace onto `to` (the target given or another
     // name). With replace false an existing file gives EEXIST and the partial
     // file stays, so that another name can be tried. A move that fails after
-    // the rename (the folder's flush) takes the file away from `to` again.
+    // the rename (the folder could not be opened or flushed) takes the file
+    // away from `to` again: a failure leaves nothing there.
     std::error_code moveTo(const std::filesystem::path& to, bool replace);
 
     const std::filesystem::path& path() const noexcept { return path_; }
@@ -64,13 +65,15 @@ namespace detail {
 
 // The system calls a PartialFile makes, which tests replace with failing
 // ones; the flushes of syncFile and syncFolder (and so of moveIntoPlace) go
-// through fsync too. Change them only while no file is being written.
+// through fsync too, and open the file or folder they flush through open.
+// Change them only while no file is being written.
 struct FileCalls
 {
     ssize_t (*write)(int, const void*, std::size_t);
     ssize_t (*pwrite)(int, const void*, std::size_t, off_t);
     int (*fsync)(int);
     int (*close)(int);
+    int (*open)(const char*, int, ...);
 };
 
 FileCalls& fileCalls() noexcept;

@@ -3,6 +3,7 @@
 #include "platform/Utf8.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace korvex::core {
 
@@ -35,10 +36,20 @@ std::FILE* openFile(std::string_view utf8Path, std::string_view mode) noexcept
     }
 }
 
-std::string systemErrorText()
+std::string systemErrorText() { return systemErrorText(errno); }
+
+std::string systemErrorText(int error)
 {
-    const int error = errno;
-    return "Win32 error 0, errno " + std::to_string(error);
+    const int saved = errno;
+    std::string words;
+    if (error == 0) {
+        words = "no error code"; // the C library's "Success" would read as none
+    } else {
+        char buffer[256];
+        words = ::strerror_r(error, buffer, sizeof buffer); // the GNU form: the words, in buffer or not
+    }
+    errno = saved;
+    return words + " (errno " + std::to_string(error) + ")";
 }
 
 } // namespace korvex::core

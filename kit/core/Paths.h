@@ -22,11 +22,12 @@ std::string utf8Path(const std::filesystem::path& path);
 // Up to the first three characters of the mode are used. Never throws.
 std::FILE* openFile(std::string_view utf8Path, std::string_view mode) noexcept;
 
-// "Win32 error " + a second error code + ", errno " + errno, read on the thread
-// that saw the failure, right after it. This platform has no error code beside
-// errno, so the second code always reads 0; the text keeps its form for the
-// records that quote it.
+// The system's own words for errno and its number, "Input/output error
+// (errno 5)", read on the thread that saw the failure, right after it. errno
+// is left as it was.
 std::string systemErrorText();
+// The same for a given error number.
+std::string systemErrorText(int error);
 
 } // namespace korvex::core
 

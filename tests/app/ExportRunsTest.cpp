@@ -5,9 +5,13 @@
 
 #include "tests/app/ExportHubFixture.h"
 
+#include "app/ExportJobs.h"
+
 #include "kit/sql/SqliteApi.h"
 #include "platform/Folders.h"
+#include "tests/ChildProcess.h"
 #include "tests/Readers.h"
+#include "tests/kit/sql/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +20,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <string_view>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <csignal>
 #include <thread>
 
 namespace {
@@ -246,10 +253,100 @@ TEST_F(ExportRuns, AFileThatAppearsMidRunIsNotReplacedAndCountsAsFailed)
                                   tarn::DeliverableTally t;
                                   t.failed = 1;
                                   t.failedFiles = { (*plan)->files[1].path };
+                                  t.error = std::make_error_code(std::errc::file_exists);
+                                  t.errorFile = (*plan)->files[1].path;
                                   return t;
                               }()));
     EXPECT_EQ(testsupport::contentOf(theirs), "theirs");
     EXPECT_FALSE(hub->exportTab.revealButton.isVisible()) << "only a run without failures offers the folder";
+}
+
+// A full disk, a file size limit, a read-only folder and one the user may
+// not write: the status line counts what was made and says why the rest was
+// not. Each is made in a child (a limit, a mount of its own, another user),
+// which writes the take in view as the job does and gives back the status.
+TEST_F(ExportRuns, AFullDiskOrAFolderThatCannotBeWrittenIsNamedOnTheStatusLine)
+{
+    remake();
+    ready();
+    hub->exportTab.lengths[2].setToggleState(true, juce::dontSendNotification); // 4096 as well as 1024
+    const auto out = emptyFolder();
+    for (const auto& folder : { dir, home, out })
+        fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
+                            | fs::perms::others_read | fs::perms::others_exec);
+    const auto plan = hub->prepareTakeInView();
+    ASSERT_TRUE(plan && *plan);
+    const auto& files = (*plan)->files;
+    ASSERT_EQ(files.size(), 6u);
+    std::string firstLong;
+    for (const auto& f : files)
+        if (f.frames == 4096 && firstLong.empty())
+            firstLong = f.path;
+    const auto written = [&, prepared = **plan] {
+        tarn::ui::JobRun run;
+        const auto tally = tarn::exportjob::writeTakeFiles(juce::File(out.string()), prepared, run);
+        return tarn::exportjob::filesOutcome(tally, juce::File(out.string())).toStdString();
+    };
+    const std::string incomplete = "Export incomplete: ";
+    const std::string folderText = " written to " + out.string() + ". ";
+    const struct {
+        const char* name;
+        std::function<std::string()> run;
+        std::string want; // the whole text, or its end after "Export incomplete: "
+        bool whole;
+    } rows[] = {
+        { "a file size limit",
+          [&] {
+              return test::runInChild([&] {
+                  std::signal(SIGXFSZ, SIG_IGN);
+                  // A file of 1024 samples fits exactly; the take's IRs are longer.
+                  const rlimit limit { 44 + 3 * 1024, 44 + 3 * 1024 };
+                  return ::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? written() : "no limit";
+              });
+          },
+          incomplete + "3 file(s) could not be made, 3" + folderText + firstLong
+              + " could not be written (a file size limit was reached).",
+          true },
+        { "a full disk",
+          [&] {
+              return test::inMountNamespace([&] {
+                  return ::mount("tmpfs", out.c_str(), "tmpfs", 0, "size=16k,mode=0755") == 0 ? written() : "no mount";
+              });
+          },
+          " could not be written (the disk is full).", false },
+        { "a read-only folder",
+          [&] {
+              return test::inMountNamespace([&] {
+                  return test::bindMount(out, out)
+                          && ::mount(nullptr, out.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0
+                      ? written()
+                      : "no mount";
+              });
+          },
+          incomplete + "6 file(s) could not be made, 0" + folderText + files[0].path
+              + " could not be written (the folder is read-only).",
+          true },
+        { "a folder of another user", [&] { return storetest::runAsNobody(written); },
+          incomplete + "6 file(s) could not be made, 0" + folderText + files[0].path
+              + " could not be written (permission denied).",
+          true },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string told = row.run();
+        if (told == test::kNoMountNamespace)
+            continue; // this system gives the test no mount of its own
+        if (row.whole) {
+            EXPECT_EQ(told, row.want);
+        } else {
+            EXPECT_TRUE(told.starts_with(incomplete)) << told;
+            EXPECT_TRUE(told.ends_with(row.want)) << told;
+        }
+        fs::remove_all(out);
+        fs::create_directories(out);
+        fs::permissions(out, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
+                            | fs::perms::others_read | fs::perms::others_exec);
+    }
 }
 
 TEST_F(ExportRuns, TheWindowStaysLiveUnderThePanelAndCancelSaysWhatWasWritten)

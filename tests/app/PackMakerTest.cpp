@@ -338,7 +338,8 @@ TEST_F(PackTest, AFailedBuildKeepsTheRaisedRevisionForTheNext)
     auto& m = loadedMaker();
     m.dialog().licenceChoice.setSelectedId(tarn::ui::PackDialog::ccBy, juce::sendNotificationSync);
     m.saveTo(fileAt(place.dir / "gone" / "x.zip"), true);
-    EXPECT_EQ(status(), "The pack was not made: a file could not be written in the temp folder or beside the zip.");
+    EXPECT_EQ(status(), "The pack was not made: a file could not be written in the temp folder or beside the zip "
+                        "(the folder is not there).");
     EXPECT_EQ(author.store->packs.card("x", session).value()->lastRevision, 1);
 
     m.saveTo(fileAt(place.target), true);

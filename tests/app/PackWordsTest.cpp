@@ -164,6 +164,11 @@ TEST_F(PackTest, AnOutcomeShowsOnTheStatusLineInItsColour)
     Built twoFailed = built(kinds::fileMissing);
     twoFailed.tally.failed = 2;
     twoFailed.tally.failedFiles = { "48kHz/1024/A.wav", "48kHz/1024/B.wav" };
+    Built refusedWrite = twoFailed;
+    refusedWrite.tally.error = std::make_error_code(std::errc::permission_denied);
+    refusedWrite.tally.errorFile = "48kHz/1024/A.wav";
+    Built fullDisk = built(kinds::notMade);
+    fullDisk.error = std::make_error_code(std::errc::no_space_on_device);
     Built readBack = built(kinds::packRefused);
     readBack.refusedOnReadBack = true;
 
@@ -180,12 +185,20 @@ TEST_F(PackTest, AnOutcomeShowsOnTheStatusLineInItsColour)
         { noneFailed, "The pack was not made: 1 file(s) could not be written.", false },
         { twoFailed,
           "The pack was not made: 2 file(s) could not be written. 48kHz/1024/A.wav could not be written.", false },
+        { refusedWrite,
+          "The pack was not made: 2 file(s) could not be written. 48kHz/1024/A.wav could not be written (permission "
+          "denied).",
+          false },
         { built(kinds::packRefused), "The pack was not made: its .ferrowpack could not be written.", false },
         { readBack, "The pack was not made: its .ferrowpack did not pass its own checks.", false },
         { built(kinds::differs), "The pack was not made: its .ferrowpack read back differs from what was written.",
           false },
         { built(kinds::notMade),
           "The pack was not made: a file could not be written in the temp folder or beside the zip.", false },
+        { fullDisk,
+          "The pack was not made: a file could not be written in the temp folder or beside the zip (the disk is "
+          "full).",
+          false },
     };
     auto& line = m.dialog().resultLine;
     for (const auto& c : cases) {

@@ -1,6 +1,7 @@
 #include "export/Bundle.h"
 
 #include "platform/Folders.h"
+#include "tests/FailingCalls.h"
 #include "tests/Readers.h"
 #include "tests/Scratch.h"
 
@@ -119,9 +120,44 @@ TEST_F(Bundle, CancelledOrUnwritableLeavesNothing)
     const BundleZip nowhere = writeBundleZip(fileOf(reports), fileOf(dir / "no" / "x_bundle.zip"),
                                              [&](const juce::File& folder) { return deliver(folder, {"a.wav"}); });
     EXPECT_FALSE(nowhere.ok);
+    EXPECT_EQ(nowhere.error, std::errc::no_such_file_or_directory) << "the status line's reason";
     EXPECT_EQ(nowhere.deliverables, 1);
     EXPECT_TRUE(listing(desktop).empty());
     EXPECT_EQ(leftInTmp().size(), 3u);
+}
+
+// A zip renamed onto the desktop whose folder then cannot be opened or
+// flushed is taken back: no bundle is told and none is there; the next one is
+// made.
+TEST_F(Bundle, AZipWhoseMoveCannotBeConfirmedIsTakenBack)
+{
+    using korvex::platform::detail::FileCalls;
+    const struct
+    {
+        const char* name;
+        void (*arrange)(FileCalls&);
+    } cases[] = {
+        {"the desktop's flush fails", [](FileCalls& c) { c.fsync = testsupport::folderFsyncFails; }},
+        {"the desktop cannot be opened", [](FileCalls& c) { c.open = testsupport::folderOpenFails; }},
+    };
+    const auto target = desktop / "S_bundle.zip";
+    const auto deliverables = [&](const juce::File& folder) { return deliver(folder, {"a.wav"}); };
+    testsupport::FileCallsSwap swap;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::onlyFolder = desktop;
+        c.arrange(swap.calls());
+        const BundleZip refused = writeBundleZip(fileOf(reports), fileOf(target), deliverables);
+        swap.restore();
+        testsupport::onlyFolder.clear();
+        EXPECT_FALSE(refused.ok);
+        EXPECT_TRUE(listing(desktop).empty());
+
+        const BundleZip made = writeBundleZip(fileOf(reports), fileOf(target), deliverables);
+        ASSERT_TRUE(made.ok);
+        EXPECT_EQ(testsupport::run("unzip -Z1 " + quoted(target)).text, "report.html\nreport.md\ndeliverables/a.wav\n");
+        std::filesystem::remove(target);
+    }
 }
 
 TEST_F(Bundle, ReportFoldersAreNumberedWhenTaken)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -138,8 +139,39 @@ TEST(TakeExportFiles, WhatIsSkippedFailedOrAClash)
     EXPECT_EQ(testsupport::bytesOf(dir / "48kHz/1024/theirs.wav"), "theirs");
     EXPECT_EQ(listing(dir), (std::vector<std::string>{"48kHz", "48kHz/1024", "48kHz/1024/Take-É.wav",
                                                       "48kHz/1024/other.wav", "48kHz/1024/theirs.wav", "same"}));
-    EXPECT_EQ(failureText(tally).toStdString(), "48kHz/1024/take-e\xcc\x81.wav could not be written.");
+    // The first failed file, then the first that the system stopped, and why.
+    EXPECT_EQ(tally.error, std::errc::file_exists);
+    EXPECT_EQ(tally.errorFile, "48kHz/1024/theirs.wav");
+    EXPECT_EQ(failureText(tally).toStdString(), "48kHz/1024/take-e\xcc\x81.wav could not be written. "
+                                                "48kHz/1024/theirs.wav could not be written (a file of that name "
+                                                "is already there).");
+    DeliverableTally first = tally;
+    first.failedFiles = {"48kHz/1024/theirs.wav", "48kHz/1024/short.wav"};
+    EXPECT_EQ(failureText(first).toStdString(),
+              "48kHz/1024/theirs.wav could not be written (a file of that name is already there).");
     EXPECT_EQ(failureText(DeliverableTally{}).toStdString(), "");
+}
+
+// A system error that stopped a file, in the status line's words.
+TEST(TakeExportFiles, TheReasonInWords)
+{
+    const struct
+    {
+        std::error_code error;
+        const char* words;
+    } cases[] = {
+        {{}, ""},
+        {{ENOSPC, std::generic_category()}, "the disk is full"},
+        {{EDQUOT, std::generic_category()}, "the disk quota is used up"},
+        {{EFBIG, std::generic_category()}, "a file size limit was reached"},
+        {{EROFS, std::generic_category()}, "the folder is read-only"},
+        {{EACCES, std::generic_category()}, "permission denied"},
+        {{EPERM, std::system_category()}, "permission denied"},
+        {{ENAMETOOLONG, std::generic_category()}, "the name is too long"},
+        {{EIO, std::generic_category()}, "Input/output error (errno 5)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tarn::takeexport::reasonText(c.error).toStdString(), c.words) << c.error.value();
 }
 
 TEST(TakeExportFiles, RawRecordings)

@@ -229,6 +229,8 @@ TEST(Wav, aFailedWriteLeavesNothingAndTouchesNothing)
         {"writeMakesNoProgress", [](auto& calls) { calls.write = writeNothing; }, false},
         {"fsyncFails", [](auto& calls) { calls.fsync = fsyncFails; }, false},
         {"closeFails", [](auto& calls) { calls.close = closeFails; }, false},
+        {"folderFlushFails", [](auto& calls) { calls.fsync = testsupport::folderFsyncFails; }, false},
+        {"folderCannotBeOpened", [](auto& calls) { calls.open = testsupport::folderOpenFails; }, false},
         {"shortWritesThatGoOn", [](auto& calls) { calls.write = writeOneByte; }, true},
     };
     testsupport::FileCallsSwap swap;
@@ -246,9 +248,10 @@ TEST(Wav, aFailedWriteLeavesNothingAndTouchesNothing)
         const std::vector<std::string> left =
             c.written ? std::vector<std::string>{"new.wav", "old.wav"} : std::vector<std::string>{"old.wav"};
         EXPECT_EQ(listing(dir), left);
-        if (c.written) {
-            EXPECT_TRUE(testsupport::wavReads(dir / "new.wav", {300, 48000, 1}));
+        if (!c.written) {
+            EXPECT_TRUE(writeWav((dir / "new.wav").string(), {ramp(300)}, 48000.0, 24, false)) << "the next write";
         }
+        EXPECT_TRUE(testsupport::wavReads(dir / "new.wav", {300, 48000, 1}));
     }
 }
 

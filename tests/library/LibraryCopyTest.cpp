@@ -500,6 +500,13 @@ TEST_F(LibraryCopy, TheCopysOutcomeSortsWhatAFailedOneLeft)
              return std::make_unique<SyncSeam>([](int fd) { return !isFolder(fd); });
          }, -1,
          ExportOutcome::unconfirmed, false},
+        {"the folder cannot be opened after the rename",
+         [](sqlite3*, const std::filesystem::path&) {
+             auto seam = std::make_unique<SyncSeam>([](int) { return true; });
+             seam->swap.calls().open = testsupport::folderOpenFails;
+             return seam;
+         }, -1,
+         ExportOutcome::unconfirmed, false},
         {"refused while the partial copy is held",
          [](sqlite3* library, const std::filesystem::path& target) {
              // A file comes at the target while the copy is written.

@@ -8,6 +8,7 @@
 #include "persist/SameContents.h"
 #include "platform/Folders.h"
 #include "tests/ChildProcess.h"
+#include "tests/FailingCalls.h"
 #include "tests/persist/BuildPlace.h"
 #include "tests/Readers.h"
 #include "tests/Scratch.h"
@@ -465,6 +466,37 @@ TEST(PackBuild, WhatCannotBeMadeEndsAsKind6)
         EXPECT_TRUE(place.leftOnly({}));
     }
     {
+        SCOPED_TRACE("a full disk from the start: the IR files");
+        const Place place;
+        const std::string outcome = test::runInChild([&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{1024, 1024};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            const Built built = build(smallJob(), place.targetFile(), {});
+            return std::to_string(built.kind) + " | " + built.tally.errorFile + " | " + built.error.message();
+        });
+        EXPECT_EQ(outcome, "3 | " + smallJob().files.front().path + " | File too large");
+        EXPECT_TRUE(place.leftOnly({}));
+    }
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open ? "the zip's folder cannot be opened after the rename"
+                          : "the zip's folder cannot be flushed after the rename");
+        const Place place;
+        testsupport::FileCallsSwap swap;
+        testsupport::onlyFolder = place.target.parent_path();
+        if (open)
+            swap.calls().open = testsupport::folderOpenFails;
+        else
+            swap.calls().fsync = testsupport::folderFsyncFails;
+        const Built built = build(smallJob(), place.targetFile(), {});
+        swap.restore();
+        testsupport::onlyFolder.clear();
+        EXPECT_EQ(built.kind, kinds::notMade);
+        EXPECT_EQ(built.text, "the zip could not be put in its place");
+        EXPECT_TRUE(place.leftOnly({})) << "the zip is taken back";
+        EXPECT_EQ(build(smallJob(), place.targetFile(), {}).kind, kinds::made) << "the next build";
+    }
+    {
         SCOPED_TRACE("a full disk while zipping");
         const Place place;
         std::ofstream(place.target) << "old";
@@ -481,9 +513,9 @@ TEST(PackBuild, WhatCannotBeMadeEndsAsKind6)
                     ::setrlimit(RLIMIT_FSIZE, &limit);
             };
             const Built built = build(job, place.targetFile(), progress);
-            return std::to_string(built.kind) + " " + built.text;
+            return std::to_string(built.kind) + " " + built.text + " | " + built.error.message();
         });
-        EXPECT_EQ(outcome, "6 the zip was not written");
+        EXPECT_EQ(outcome, "6 the zip was not written | File too large");
         EXPECT_EQ(bytesOf(place.target), "old");
         EXPECT_TRUE(place.leftOnly({"Blue Room Cab.zip"}));
     }

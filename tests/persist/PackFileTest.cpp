@@ -5,6 +5,7 @@
 
 #include "kit/sql/Schema.h"
 #include "persist/PackSeal.h"
+#include "tests/FailingCalls.h"
 #include "tests/kit/sql/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -151,7 +152,7 @@ TEST(PackFile, EveryRefusalLeavesNothingBehind)
              for (const auto& entry : std::filesystem::directory_iterator(target.parent_path()))
                  std::filesystem::remove(entry.path() / "pack.ferrowpack");
          },
-         packtest::kLimit, refusal(1, "the pack could not be put in its place", "Win32 error 0, errno 2")},
+         packtest::kLimit, refusal(1, "the pack could not be put in its place", "No such file or directory (errno 2)")},
         {"larger than the limit", {}, {}, {}, 65536,
          refusal(0, "the pack would be larger than a pack can be (64 KiB)", std::to_string(size) + " bytes")},
         {"an unknown distance unit", [](Contents& c) { c.card.unit = "yd"; }, {}, {}, packtest::kLimit,
@@ -202,6 +203,58 @@ TEST(PackFile, EveryRefusalLeavesNothingBehind)
         if (row.planted)
             after["pack.ferrowpack"] = "someone's file";
         EXPECT_EQ(treeOf(folder), after) << row.name << ": nothing left behind";
+    }
+}
+
+// A move whose rename cannot be confirmed (its folder cannot be opened or
+// flushed) takes the pack back: the refusal is what the disk holds, the move
+// is not run again on a file that is gone, and the next write succeeds.
+TEST(PackFile, AMoveThatCannotBeConfirmedLeavesNoPack)
+{
+    const auto dir = storetest::scratchDir();
+    using korvex::platform::detail::FileCalls;
+    const struct
+    {
+        const char* name;
+        void (*arrange)(FileCalls&);
+        std::string want;
+    } cases[] = {
+        {"the folder's flush fails", [](FileCalls& c) { c.fsync = testsupport::folderFsyncFails; },
+         refusal(1, "the pack could not be put in its place", "Input/output error (errno 5)")},
+        {"the folder cannot be opened", [](FileCalls& c) { c.open = testsupport::folderOpenFails; },
+         refusal(1, "the pack could not be put in its place", "Permission denied (errno 13)")},
+        {"the folder's flush is interrupted again and again",
+         [](FileCalls& c) {
+             testsupport::folderInterruptions = 1000;
+             c.fsync = testsupport::folderFsyncInterrupted;
+         },
+         refusal(1, "the pack could not be put in its place", "Interrupted system call (errno 4)")},
+        {"the folder's flush is interrupted once",
+         [](FileCalls& c) {
+             testsupport::folderInterruptions = 1;
+             c.fsync = testsupport::folderFsyncInterrupted;
+         },
+         "sealed"},
+    };
+    testsupport::FileCallsSwap swap;
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto folder = dir / ("case-" + std::to_string(index++));
+        std::filesystem::create_directory(folder);
+        const auto target = folder / "pack.ferrowpack";
+        c.arrange(swap.calls());
+        const auto got = outcome(target, packtest::contents(), packtest::kLimit);
+        swap.restore();
+        testsupport::folderInterruptions = 0;
+        EXPECT_EQ(got, c.want);
+        if (got != "sealed") {
+            EXPECT_TRUE(treeOf(folder).empty()) << "nothing at the target, no scratch folder";
+            EXPECT_EQ(outcome(target, packtest::contents(), packtest::kLimit), "sealed") << "the next write";
+        }
+        EXPECT_EQ(treeOf(folder).size(), 1u);
+        Db db = korvex::sql::openStore(target, tarn::pack::packProfile(), true, OpenMode::Existing);
+        EXPECT_EQ(korvex::sql::pragmaText(db, "integrity_check", "integrity_check"), "ok");
     }
 }
 

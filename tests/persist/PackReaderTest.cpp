@@ -151,7 +151,7 @@ TEST(PackRead, EveryDamageEndsAsItsRefusal)
         {"a folder", [](const std::filesystem::path& dir) { return dir; },
          refusal(3, "it is not a Ferrow pack", "{dir} is not a regular file")},
         {"nothing there", [](const std::filesystem::path& dir) { return dir / "gone.ferrowpack"; },
-         refusal(1, "the file could not be read", "cannot open {dir}/gone.ferrowpack: Win32 error 0, errno 2")},
+         refusal(1, "the file could not be read", "cannot open {dir}/gone.ferrowpack: No such file or directory (errno 2)")},
         {"not SQLite", [](const std::filesystem::path& dir) { return patched(dir, 0, "SQLite format 2"); },
          refusal(3, "it is not a Ferrow pack", "no SQLite header")},
         {"a library", [](const std::filesystem::path& dir) { return patched(dir, 68, "FRWL"); },
@@ -318,7 +318,7 @@ TEST(PackSource, CopiesUpToTheLimitEvenOfAFileThatGrows)
     // A copy is only ever a new file.
     packtest::writeBytes(dir / "taken", "someone's");
     EXPECT_EQ(refusedCopy(size + 1, dir / "taken"),
-              "1 | a temporary copy could not be made | " + (dir / "taken").string() + ": Win32 error 0, errno 17");
+              "1 | a temporary copy could not be made | " + (dir / "taken").string() + ": File exists (errno 17)");
     EXPECT_EQ(packtest::bytesOf(dir / "taken"), "someone's");
 }
 

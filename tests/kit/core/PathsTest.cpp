@@ -56,8 +56,29 @@ TEST(OpenFile, OpensCloseOnExecAndReportsErrno)
     EXPECT_EQ(errno, ENOENT);
 }
 
-TEST(SystemErrorText, KeepsItsFormWithErrno)
+TEST(SystemErrorText, TheSystemsWordsAndNumberOfErrno)
 {
-    errno = 13;
-    EXPECT_EQ(systemErrorText(), "Win32 error 0, errno 13");
+    const struct
+    {
+        int error;
+        const char* text;
+    } cases[] = {
+        {EIO, "Input/output error (errno 5)"},
+        {EACCES, "Permission denied (errno 13)"},
+        {ENOENT, "No such file or directory (errno 2)"},
+        {ENOSPC, "No space left on device (errno 28)"},
+        {EROFS, "Read-only file system (errno 30)"},
+        {EILSEQ, "Invalid or incomplete multibyte or wide character (errno 84)"},
+        {0, "no error code (errno 0)"},
+        {-1, "Unknown error -1 (errno -1)"},
+        {9999, "Unknown error 9999 (errno 9999)"},
+    };
+    for (const auto& c : cases) {
+        errno = c.error;
+        EXPECT_EQ(systemErrorText(), c.text);
+        EXPECT_EQ(errno, c.error) << "errno is kept for the caller";
+        errno = EBADF;
+        EXPECT_EQ(systemErrorText(c.error), c.text);
+        EXPECT_EQ(errno, EBADF);
+    }
 }
