@@ -133,7 +133,12 @@ void CaptureComponent::wireRigForm()
         refreshReadiness();
         // The places follow the rig; the scans of the places it moved are
         // stored with the Capture page's radius scans.
-        rigChanged();
+        const auto moved = rigChanged();
+        for (int i = 0; i < tarn::capture::placeCount; ++i) {
+            const auto& place = places[static_cast<std::size_t>(i)];
+            if (moved[static_cast<std::size_t>(i)] && place.on && place.scanOn)
+                saveScan(i);
+        }
         refreshPageGates();
     };
     form.onAddModel = [this](CabForm::Gear gear, juce::String name) { addCatalogModel(gear, name); };
