@@ -286,15 +286,15 @@ void CaptureComponent::wireExportPage()
     page.authorEditor.onReturnKey = [this] { saveAuthor(); };
     page.authorEditor.onFocusLost = [this] { saveAuthor(); };
 
-    // The code is kept on this computer as typed, for every session.
-    const auto storeCode = [this] {
+    // The code is kept on this computer as typed, for every session; only
+    // typing chooses one, so a code never typed still follows the author. The
+    // file is written once the editing ends (or by the settings' own timer).
+    page.codeEditor.onTextChange = [this] {
         update.settings.setValue("exportCode", exportTab.codeEditor.getText());
-        update.settings.saveIfNeeded();
         refreshNamesPreview();
     };
-    page.codeEditor.onTextChange = storeCode;
-    page.codeEditor.onReturnKey = storeCode;
-    page.codeEditor.onFocusLost = storeCode;
+    page.codeEditor.onReturnKey = [this] { update.settings.saveIfNeeded(); };
+    page.codeEditor.onFocusLost = [this] { update.settings.saveIfNeeded(); };
 
     page.cabEditor.onTextChange = [this] { refreshNamesPreview(); };
     page.cabEditor.onReturnKey = [this] { saveExportCab(); };
