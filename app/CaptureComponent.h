@@ -653,9 +653,9 @@ public:
     // The selected DI clip at the device rate (empty without one).
     std::vector<float> resampledClip() const;
     const DiClip* selectedClip() const;
-    // True, with the status line saying so, when a clip of that many frames
-    // does not fit the DI source slot.
-    bool clipTooLong(std::int64_t frames);
+    // What the status line adds when a clip of that many frames is longer
+    // than the DI source slot, which plays its start; empty when it fits.
+    juce::String clipCutNote(std::int64_t frames) const;
     // Stores a DI sample (channels interleaved) and selects its clip; true
     // when stored. A refusal is reported.
     bool addUserSample(const juce::String& name, const std::optional<juce::String>& sourceFileName, int channels,
