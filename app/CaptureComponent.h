@@ -990,6 +990,8 @@ public:
     std::shared_ptr<PendingCapture> questionCapture; // waiting for the replace answer
     // The replace question about questionCapture.
     tarn::ui::OwnedAlert replaceQuestion;
+    // The question before quitting with a capture not stored.
+    tarn::ui::OwnedAlert quitQuestion;
     // Stores a pending capture as its replace choice says; true when stored.
     // commitCapture, unless a test scripts it.
     std::function<bool(const std::shared_ptr<PendingCapture>&)> storeCapture;
