@@ -846,10 +846,10 @@ public:
     // The name of that microphone model; empty for none or one not listed.
     std::string micModelName(const std::optional<tarn::library::Id<tarn::library::MicModelTag>>& model) const;
     // The report rows of the listed positions of the session's takes. A take
-    // whose channels or rig cannot be read gets its row without them, and
-    // `failure`, when given, gets the first such failure's text.
+    // whose channels or rig cannot be read gets its row without them (the
+    // failure is reported), and its title goes to `unread` when given.
     std::vector<tarn::report::TakeRow> reportRows(const std::vector<std::size_t>& takePositions,
-                                                  juce::String* failure = nullptr);
+                                                  juce::StringArray* unread = nullptr);
     // Stores the Export page's cab name as the session's cab name for files
     // when it changed, then refreshes the names preview.
     void saveExportCab();
