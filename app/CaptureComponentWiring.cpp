@@ -3,6 +3,7 @@
 
 #include "app/CaptureComponent.h"
 
+#include "app/Palette.h"
 #include "kit/core/AppTexts.h"
 
 // The device rule's changes and the setup panel's device controls.
@@ -186,12 +187,14 @@ void CaptureComponent::wireMixPage()
         tarn::tr("Play the sample through the current mix / stop. Live monitoring has its own toggle."));
     page.playLiveButton.setButtonText(tarn::tr("Play live"));
     page.playLiveButton.setClickingTogglesState(true);
-    page.playLiveButton.setColour(juce::TextButton::buttonOnColourId, juce::Colour(0xffff8a3d).darker(0.1f));
+    page.playLiveButton.setColour(juce::TextButton::buttonColourId, tarn::ui::palette::orange.withAlpha(0.1f));
+    page.playLiveButton.setColour(juce::TextButton::buttonOnColourId, tarn::ui::palette::orange);
     page.playLiveButton.setColour(juce::TextButton::textColourOnId, juce::Colours::white);
     page.playLiveButton.setTooltip(tarn::tr("Monitor the selected input live through the current mix."));
     page.inputBox.setTextWhenNothingSelected(tarn::tr("input"));
     page.recButton.setClickingTogglesState(true);
-    page.recButton.setColour(juce::TextButton::buttonOnColourId, juce::Colour(0xffff0000).darker(0.1f));
+    page.recButton.setColour(juce::TextButton::buttonColourId, tarn::ui::palette::accent.withAlpha(0.1f));
+    page.recButton.setColour(juce::TextButton::buttonOnColourId, tarn::ui::palette::accent);
     page.recButton.setColour(juce::TextButton::textColourOnId, juce::Colours::white);
     page.recButton.setTooltip(tarn::tr("Record the DRY live input into your own sample (saved to the User group). "
                                        "Starts Play live if it isn't running."));
@@ -302,7 +305,7 @@ void CaptureComponent::wireExportPage()
 
     // The page's own texts stay; the actions get the page's violet.
     for (auto* button : { &page.filesButton, &page.bundleButton, &page.packButton }) {
-        button->setColour(juce::TextButton::buttonColourId, juce::Colour(0xff9778ff).darker(0.2f));
+        button->setColour(juce::TextButton::buttonColourId, tarn::ui::palette::accent.withAlpha(0.2f));
         button->setColour(juce::TextButton::textColourOffId, juce::Colours::white);
     }
 
