@@ -235,13 +235,15 @@ void AppHeader::stepSession(int direction)
 
 // ---------------------------------------------------------------- menus
 
-std::vector<AppHeader::MenuEntry> AppHeader::sessionMenuEntries(const SessionChoices& choices, bool fromPack)
+std::vector<AppHeader::MenuEntry> AppHeader::sessionMenuEntries(const SessionChoices& choices, bool fromPack,
+                                                               bool packsOffered)
 {
     const bool current = names(choices, choices.index);
     std::vector<MenuEntry> candidates {
         { MenuEntry::item, utf8(tarn::tr("New session...")), newSession, true, false, {}, {} },
-        { MenuEntry::item, utf8(tarn::tr("Open pack...")), openPack, true, false, {}, {} },
     };
+    if (packsOffered)
+        candidates.push_back({ MenuEntry::item, utf8(tarn::tr("Open pack...")), openPack, true, false, {}, {} });
     if (fromPack && current)
         candidates.push_back({ MenuEntry::item, utf8(tarn::tr("Open the pack's report")), openPackReport, true, false, {}, {} });
     candidates.push_back({ MenuEntry::item, utf8(tarn::tr("Rename...")), renameSession, current, false, {}, {} });
@@ -320,7 +322,7 @@ void AppHeader::showSessionMenu(juce::Component& clicked)
 {
     if (onSessionMenuOpening)
         onSessionMenuOpening(clicked);
-    auto menu = toPopupMenu(sessionMenuEntries(choices_, fromPack_), productHeader.menuLook());
+    auto menu = toPopupMenu(sessionMenu(), productHeader.menuLook());
     menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&clicked),
                        [header = SafePointer<AppHeader>(this), offered = choices_.ids](int result) {
                            if (header != nullptr)

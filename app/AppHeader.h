@@ -123,13 +123,18 @@ public:
     // The open session came from a guitarist's pack: its menu offers the report.
     void setFromPack(bool fromPack) { fromPack_ = fromPack; }
     bool fromPack() const { return fromPack_; }
+    // Guitarist's packs are switched on: the session menu offers "Open pack...".
+    void setPacksOffered(bool on) { packsOffered_ = on; }
+    // The session menu's entries as it opens now.
+    std::vector<MenuEntry> sessionMenu() const { return sessionMenuEntries(choices_, fromPack_, packsOffered_); }
 
     // The device line's text and whether it needs attention; its slot is as
     // wide as the text + 20.
     void setDevice(const juce::String& text, bool attention);
 
     // The menus' entries, and what their answers do.
-    static std::vector<MenuEntry> sessionMenuEntries(const SessionChoices& choices, bool fromPack);
+    static std::vector<MenuEntry> sessionMenuEntries(const SessionChoices& choices, bool fromPack,
+                                                     bool packsOffered = true);
     static std::vector<MenuEntry> gearMenuEntries(const std::vector<RecentLibrary>& recents);
     // `offered`: the ids of the sessions the menu showed, in its order.
     void sessionMenuAnswered(int result, const std::vector<std::int64_t>& offered);
@@ -148,6 +153,7 @@ public:
 private:
     SessionChoices choices_;
     bool fromPack_ = false;
+    bool packsOffered_ = true;
     int stampWidth_ = 0;
 };
 

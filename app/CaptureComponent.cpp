@@ -136,6 +136,7 @@ CaptureComponent::CaptureComponent(std::filesystem::path defaultLibrary, Seams s
             header.setVisible(false);
             pages.setVisible(false);
             nav.setVisible(false);
+            layoutNav();
         }
 
         // 22. The pack-open panel stays hidden until a pack opens.

@@ -653,9 +653,9 @@ public:
     // The selected DI clip at the device rate (empty without one).
     std::vector<float> resampledClip() const;
     const DiClip* selectedClip() const;
-    // True, with the status line saying so, when a clip of that many frames
-    // does not fit the DI source slot.
-    bool clipTooLong(std::int64_t frames);
+    // What the status line adds when a clip of that many frames is longer
+    // than the DI source slot, which plays its start; empty when it fits.
+    juce::String clipCutNote(std::int64_t frames) const;
     // Stores a DI sample (channels interleaved) and selects its clip; true
     // when stored. A refusal is reported.
     bool addUserSample(const juce::String& name, const std::optional<juce::String>& sourceFileName, int channels,
@@ -846,10 +846,10 @@ public:
     // The name of that microphone model; empty for none or one not listed.
     std::string micModelName(const std::optional<tarn::library::Id<tarn::library::MicModelTag>>& model) const;
     // The report rows of the listed positions of the session's takes. A take
-    // whose channels or rig cannot be read gets its row without them, and
-    // `failure`, when given, gets the first such failure's text.
+    // whose channels or rig cannot be read gets its row without them (the
+    // failure is reported), and its title goes to `unread` when given.
     std::vector<tarn::report::TakeRow> reportRows(const std::vector<std::size_t>& takePositions,
-                                                  juce::String* failure = nullptr);
+                                                  juce::StringArray* unread = nullptr);
     // Stores the Export page's cab name as the session's cab name for files
     // when it changed, then refreshes the names preview.
     void saveExportCab();
@@ -990,6 +990,8 @@ public:
     std::shared_ptr<PendingCapture> questionCapture; // waiting for the replace answer
     // The replace question about questionCapture.
     tarn::ui::OwnedAlert replaceQuestion;
+    // The question before quitting with a capture not stored.
+    tarn::ui::OwnedAlert quitQuestion;
     // Stores a pending capture as its replace choice says; true when stored.
     // commitCapture, unless a test scripts it.
     std::function<bool(const std::shared_ptr<PendingCapture>&)> storeCapture;

@@ -62,8 +62,9 @@ void CaptureComponent::playSampleThroughMix()
         return;
     if (channelStripCount() == channelIrs.size() ? computeMixIr(true).empty() : channelIrs.front().empty())
         return;
-    if (clipTooLong(static_cast<std::int64_t>(clip.size())))
-        return;
+    // The slot takes the clip's start; the rest is not kept waiting.
+    const auto cut = clipCutNote(static_cast<std::int64_t>(clip.size()));
+    clip.resize(std::min(clip.size(), static_cast<std::size_t>(sourceCapacity)));
     recorder.handOver(std::move(clip));
     clipRate = engine.sampleRate;
     engine.secondPlayback.stop();
@@ -72,7 +73,8 @@ void CaptureComponent::playSampleThroughMix()
         return;
     refreshSpectrum();
     recorder.startKind(1);
-    page.statusLabel.setText(tarn::tr(kPlayingText), juce::dontSendNotification);
+    const auto playing = tarn::tr(kPlayingText);
+    page.statusLabel.setText(cut.isEmpty() ? playing : playing + " " + cut, juce::dontSendNotification);
 }
 
 void CaptureComponent::liveMonitoringClicked()
@@ -213,7 +215,7 @@ void CaptureComponent::refreshPlayButton()
     button.playing = playing;
     button.repaint();
     // A clip that stopped (the button, its end, another mode) no longer says it plays.
-    if (!playing && reviewTab.statusLabel.getText() == tarn::tr(kPlayingText))
+    if (!playing && reviewTab.statusLabel.getText().startsWith(tarn::tr(kPlayingText)))
         reviewTab.statusLabel.setText({}, juce::dontSendNotification);
 }
 

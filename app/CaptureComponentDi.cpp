@@ -96,17 +96,14 @@ std::vector<float> CaptureComponent::resampledClip() const
     return clip != nullptr ? clipAtRate(*clip, engine.sampleRate) : std::vector<float> {};
 }
 
-bool CaptureComponent::clipTooLong(std::int64_t frames)
+juce::String CaptureComponent::clipCutNote(std::int64_t frames) const
 {
     if (frames <= sourceCapacity)
-        return false;
+        return {};
     const double rate = engine.sampleRate;
-    const auto seconds = static_cast<std::int64_t>(std::floor(sourceCapacity / std::max(rate, 1.0))) - 2;
-    reviewTab.statusLabel.setText(
-        korvex::core::fill(tarn::tr("This clip is too long to play at {rate} kHz: at most {seconds} s."),
-                           { { "rate", juce::String(kHzText(rate)) }, { "seconds", juce::String(seconds) } }),
-        juce::dontSendNotification);
-    return true;
+    const auto seconds = static_cast<std::int64_t>(std::floor(sourceCapacity / std::max(rate, 1.0)));
+    return korvex::core::fill(tarn::tr("Only the first {seconds} s of this clip play at {rate} kHz."),
+                              { { "rate", juce::String(kHzText(rate)) }, { "seconds", juce::String(seconds) } });
 }
 
 // The level match of an IR at the device rate: the mix plays as loud as the

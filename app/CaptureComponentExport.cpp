@@ -322,14 +322,15 @@ void CaptureComponent::saveExportCab()
 }
 
 std::vector<tarn::report::TakeRow> CaptureComponent::reportRows(const std::vector<std::size_t>& takePositions,
-                                                                juce::String* failure)
+                                                                juce::StringArray* unread)
 {
-    const auto failed = [this, failure](const juce::String& what, const tarn::library::detail::Refusal& why) {
-        libraryFailed(what, why);
-        if (failure != nullptr && failure->isEmpty())
-            *failure = tarn::library::failureText(what, why);
-    };
     std::vector<tarn::report::TakeRow> rows;
+    juce::String title;
+    const auto failed = [this, unread, &title](const juce::String& what, const tarn::library::detail::Refusal& why) {
+        libraryFailed(what, why);
+        if (unread != nullptr)
+            unread->addIfNotAlreadyThere(title);
+    };
     auto* lib = library();
     if (lib == nullptr)
         return rows;
@@ -338,6 +339,7 @@ std::vector<tarn::report::TakeRow> CaptureComponent::reportRows(const std::vecto
         if (position >= takes.size())
             continue;
         const auto& take = takes[position];
+        title = tarn::takeTitle(take);
         std::vector<tarn::library::TakeChannel> channels;
         const char* noChannels = "The take's channels could not be read";
         if (auto read = lib->channels(noChannels, take.id))
@@ -357,7 +359,7 @@ std::vector<tarn::report::TakeRow> CaptureComponent::reportRows(const std::vecto
         }
         const double size = rig && rig->speakerSize ? *rig->speakerSize : 12.0;
         rows.push_back(tarn::report::takeRow(
-            tarn::takeTitle(take), take, channels, [this](const auto& model) { return micModelName(model); }, size,
+            title, take, channels, [this](const auto& model) { return micModelName(model); }, size,
             inches, std::move(words)));
     }
     return rows;

@@ -187,13 +187,10 @@ void CaptureComponent::exportBundle()
 
     const auto name = utf8(session->name);
     const auto meta = exportMeta();
-    // A report that lacks a take's microphones or rig is no bundle's report.
-    juce::String unread;
+    // A take whose microphones or rig cannot be read keeps its row, without
+    // them; the saved text names it.
+    juce::StringArray unread;
     const auto rows = reportRows(split.ready, &unread);
-    if (unread.isNotEmpty()) {
-        status(korvex::core::fill(tarn::tr("The bundle was not made - {row}"), { { "row", unread } }));
-        return;
-    }
     const auto* device = openDevice();
     const auto interface = device != nullptr ? device->getName() : juce::String();
     tarn::exportjob::BundleJob bundle { tarn::report::reportMd(name, meta, interface, rows),
@@ -223,7 +220,7 @@ void CaptureComponent::exportBundle()
             [shared, phase = seams.jobPhase](tarn::ui::JobRun& run) {
                 return tarn::exportjob::makeBundle(std::move(*shared), run, phase);
             },
-            [this, target = shared->target, leftOut](tarn::exportjob::BundleMade made) {
+            [this, target = shared->target, leftOut, unread](tarn::exportjob::BundleMade made) {
                 endExportJob();
                 const auto& zip = made.zip;
                 juce::String text;
@@ -240,6 +237,11 @@ void CaptureComponent::exportBundle()
                     text = korvex::core::fill(tarn::tr("Session bundle saved ({n} deliverables + the report): {file}"),
                                               { { "n", juce::String(zip.deliverables) },
                                                 { "file", zip.file.getFullPathName() } });
+                    if (!unread.isEmpty())
+                        text << "\n"
+                             << korvex::core::fill(tarn::tr("Not read in full for the report ({n}): {takes}"),
+                                                   { { "n", juce::String(unread.size()) },
+                                                     { "takes", unread.joinIntoString("; ") } });
                     if (!leftOut.isEmpty())
                         text << "\n"
                              << korvex::core::fill(tarn::tr("Left out ({n}): {takes}"),

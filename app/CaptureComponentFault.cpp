@@ -12,6 +12,7 @@ void CaptureComponent::showLibraryFault()
     header.setVisible(false);
     pages.setVisible(false);
     nav.setVisible(false);
+    layoutNav(); // the Capture page's toolbar row goes with the pages
 
     const auto& shown = failedPath.empty() ? holder.path : failedPath;
     // Byte for byte, as the start-up compares the remembered path.

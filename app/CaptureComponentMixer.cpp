@@ -69,9 +69,12 @@ void CaptureComponent::applyOptionalFeatures()
     sessionTab.importButton.setVisible(features.irImport);
     sessionTab.importNote.setVisible(features.irImport);
     rebuildMixer();
-    // The Export page's pack controls follow with that page.
+    exportTab.packButton.setVisible(features.packs);
+    exportTab.choiceTexts[2].setVisible(features.packs);
+    header.setPacksOffered(features.packs);
     reviewTab.resized();
     sessionTab.resized();
+    exportTab.resized();
 }
 
 std::size_t CaptureComponent::channelStripCount() const

@@ -26,6 +26,9 @@ tarn::ui::PackMaker::Host CaptureComponent::packHost()
         if (session)
             session->author = author;
         exportTab.authorEditor.setText(juce::String::fromUTF8(author.c_str()), false);
+        // What the author's editor shows on a change of its own.
+        showExportCode();
+        refreshNamesPreview();
     };
     host.exportCode = [this] { return exportCode(); };
     host.version = tarn::kVersionText;

@@ -82,13 +82,20 @@ void CaptureComponent::refreshPageGates()
 
     // The Session page's step bar leads on once the cabinet is described.
     auto& sessionFoot = sessionTab.foot;
-    enableWithReason(sessionFoot.next, reach.capture, tarn::tr("Describe the cabinet on the Session page first"));
+    const auto noRig = tarn::tr("Describe the cabinet on the Session page first");
+    enableWithReason(sessionFoot.next, reach.capture, noRig);
     const auto hint = reach.capture ? juce::String() : tarn::tr("Fill in the fields in red to go on to Capture.");
     if (sessionFoot.label.getText() != hint || sessionFoot.label.isVisible() != hint.isNotEmpty()) {
         sessionFoot.label.setText(hint, juce::dontSendNotification);
         sessionFoot.label.setVisible(hint.isNotEmpty());
         sessionFoot.resized();
     }
+
+    // The other step bars lead where the navigation does.
+    const auto noTake = tarn::tr("Capture a take first");
+    enableWithReason(captureTab.stepBar.next, reach.mixAndExport, noTake);
+    enableWithReason(reviewTab.stepBar.next, reach.mixAndExport, noTake);
+    enableWithReason(reviewTab.stepBar.previous, reach.capture, noRig);
 }
 
 void CaptureComponent::paint(juce::Graphics& g)

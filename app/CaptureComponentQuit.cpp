@@ -14,8 +14,9 @@ void CaptureComponent::askBeforeQuit(std::function<void()> quit)
     auto box = makeBox(juce::MessageBoxIconType::WarningIcon, tarn::tr("Quit"),
                        tarn::tr("The last capture is not saved. Save it before quitting, or discard its audio?"),
                        { tarn::tr("Save and quit"), tarn::tr("Discard and quit"), tarn::tr("Cancel") });
-    // A second request replaces this box, which then never answers.
-    showBox(dialogSlot, std::move(box), [this, quit = std::move(quit)](int result) {
+    // The question has a holder of its own, so no other box can close it
+    // unanswered; a second request replaces it, and only the new one answers.
+    showBox(quitQuestion, std::move(box), [this, quit = std::move(quit)](int result) {
         if (result == 0)
             return;
         // Storing changes the library: after the box has closed.

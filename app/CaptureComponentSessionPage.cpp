@@ -219,6 +219,11 @@ void CaptureComponent::setReadOnly(bool fromPackIn)
     sessionTab.form.setEnabled(!fromPackIn);
     sessionTab.form.setAlpha(alpha);
     exportTab.raw.setEnabled(!fromPackIn);
+    // A pack brings the author's IRs, never the recordings they came from.
+    if (fromPackIn)
+        exportTab.raw.setToggleState(false, juce::dontSendNotification);
+    exportTab.raw.setTooltip(fromPackIn ? tarn::tr("A pack carries no recordings: the author's IRs only.")
+                                        : juce::String());
     refreshPageGates();
     resized();
 }

@@ -254,6 +254,7 @@ void CaptureComponent::libraryReady()
     header.setVisible(true);
     pages.setVisible(true);
     nav.setVisible(true);
+    layoutNav();
     reloadLibrary();
     openAudioDevice();
 }

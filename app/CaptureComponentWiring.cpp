@@ -3,6 +3,7 @@
 
 #include "app/CaptureComponent.h"
 
+#include "app/Palette.h"
 #include "kit/core/AppTexts.h"
 
 // The device rule's changes and the setup panel's device controls.
@@ -133,7 +134,12 @@ void CaptureComponent::wireRigForm()
         refreshReadiness();
         // The places follow the rig; the scans of the places it moved are
         // stored with the Capture page's radius scans.
-        rigChanged();
+        const auto moved = rigChanged();
+        for (int i = 0; i < tarn::capture::placeCount; ++i) {
+            const auto& place = places[static_cast<std::size_t>(i)];
+            if (moved[static_cast<std::size_t>(i)] && place.on && place.scanOn)
+                saveScan(i);
+        }
         refreshPageGates();
     };
     form.onAddModel = [this](CabForm::Gear gear, juce::String name) { addCatalogModel(gear, name); };
@@ -181,12 +187,14 @@ void CaptureComponent::wireMixPage()
         tarn::tr("Play the sample through the current mix / stop. Live monitoring has its own toggle."));
     page.playLiveButton.setButtonText(tarn::tr("Play live"));
     page.playLiveButton.setClickingTogglesState(true);
-    page.playLiveButton.setColour(juce::TextButton::buttonOnColourId, juce::Colour(0xffff8a3d).darker(0.1f));
+    page.playLiveButton.setColour(juce::TextButton::buttonColourId, tarn::ui::palette::orange.withAlpha(0.1f));
+    page.playLiveButton.setColour(juce::TextButton::buttonOnColourId, tarn::ui::palette::orange);
     page.playLiveButton.setColour(juce::TextButton::textColourOnId, juce::Colours::white);
     page.playLiveButton.setTooltip(tarn::tr("Monitor the selected input live through the current mix."));
     page.inputBox.setTextWhenNothingSelected(tarn::tr("input"));
     page.recButton.setClickingTogglesState(true);
-    page.recButton.setColour(juce::TextButton::buttonOnColourId, juce::Colour(0xffff0000).darker(0.1f));
+    page.recButton.setColour(juce::TextButton::buttonColourId, tarn::ui::palette::accent.withAlpha(0.1f));
+    page.recButton.setColour(juce::TextButton::buttonOnColourId, tarn::ui::palette::accent);
     page.recButton.setColour(juce::TextButton::textColourOnId, juce::Colours::white);
     page.recButton.setTooltip(tarn::tr("Record the DRY live input into your own sample (saved to the User group). "
                                        "Starts Play live if it isn't running."));
@@ -281,15 +289,15 @@ void CaptureComponent::wireExportPage()
     page.authorEditor.onReturnKey = [this] { saveAuthor(); };
     page.authorEditor.onFocusLost = [this] { saveAuthor(); };
 
-    // The code is kept on this computer as typed, for every session.
-    const auto storeCode = [this] {
+    // The code is kept on this computer as typed, for every session; only
+    // typing chooses one, so a code never typed still follows the author. The
+    // file is written once the editing ends (or by the settings' own timer).
+    page.codeEditor.onTextChange = [this] {
         update.settings.setValue("exportCode", exportTab.codeEditor.getText());
-        update.settings.saveIfNeeded();
         refreshNamesPreview();
     };
-    page.codeEditor.onTextChange = storeCode;
-    page.codeEditor.onReturnKey = storeCode;
-    page.codeEditor.onFocusLost = storeCode;
+    page.codeEditor.onReturnKey = [this] { update.settings.saveIfNeeded(); };
+    page.codeEditor.onFocusLost = [this] { update.settings.saveIfNeeded(); };
 
     page.cabEditor.onTextChange = [this] { refreshNamesPreview(); };
     page.cabEditor.onReturnKey = [this] { saveExportCab(); };
@@ -297,7 +305,7 @@ void CaptureComponent::wireExportPage()
 
     // The page's own texts stay; the actions get the page's violet.
     for (auto* button : { &page.filesButton, &page.bundleButton, &page.packButton }) {
-        button->setColour(juce::TextButton::buttonColourId, juce::Colour(0xff9778ff).darker(0.2f));
+        button->setColour(juce::TextButton::buttonColourId, tarn::ui::palette::accent.withAlpha(0.2f));
         button->setColour(juce::TextButton::textColourOffId, juce::Colours::white);
     }
 

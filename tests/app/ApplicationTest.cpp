@@ -166,7 +166,7 @@ TEST_F(Application, ACloseRequestAsksAboutACaptureNotStoredYet)
     auto* hub = app_->window()->hub();
     hub->keptCapture = std::make_shared<CaptureComponent::PendingCapture>();
     app_->window()->closeButtonPressed();
-    auto* box = hub->dialogSlot.window();
+    auto* box = hub->quitQuestion.window();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->getName(), "Quit");
     const auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);

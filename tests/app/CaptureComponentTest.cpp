@@ -240,6 +240,10 @@ TEST_F(HubTest, WithoutALibraryTheHeaderPagesAndChainStayHiddenAndNoDeviceOpens)
     EXPECT_FALSE(hub.header.isVisible());
     EXPECT_FALSE(hub.pages.isVisible());
     EXPECT_FALSE(hub.nav.isVisible());
+    EXPECT_FALSE(hub.captureTab.toolbarHolder.isVisible()) << "the Capture page's row goes with the page";
+    hub.showLibraryFault();
+    hub.resized();
+    EXPECT_FALSE(hub.captureTab.toolbarHolder.isVisible());
 
     hub.openAudioDevice();
     EXPECT_EQ(hub.deviceManager.getCurrentAudioDevice(), nullptr);

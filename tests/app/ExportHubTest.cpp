@@ -180,6 +180,66 @@ TEST_F(ExportHubTest, TheCodeIsTheStoredOneElseTheAuthorsInitials)
     EXPECT_EQ(hub->exportTab.codeEditor.getText(), "VL");
 }
 
+// Only typing in the Code field chooses a code: passing through it with Tab
+// or Return leaves it following the author, and what is typed reaches the
+// settings file once the editing ends, not with every key.
+TEST_F(ExportHubTest, TheCodeFollowsTheAuthorUntilOneIsTyped)
+{
+    formShows(completeRig(cab("Plain 112")));
+    capture(2, completeRig(hub->sessionTab.form.rig().cabModel));
+    test::ui::OnScreen screen(*hub);
+    hub->showPage(CaptureComponent::exportPage);
+    takesInView(0);
+    auto& settings = hub->update.settings;
+    settings.removeValue("exportCode");
+    settings.saveIfNeeded();
+    auto& author = hub->exportTab.authorEditor;
+    auto& code = hub->exportTab.codeEditor;
+    const auto focus = [](juce::TextEditor& editor) {
+        editor.grabKeyboardFocus();
+        // The window's own focus comes back from the display later.
+        ASSERT_TRUE(test::pumpUntil([&] { return editor.hasKeyboardFocus(true) && editor.getPeer()->isFocused(); },
+                                    5000));
+        test::pump();
+    };
+    const auto type = [&focus](juce::TextEditor& editor, const std::string& text) {
+        focus(editor);
+        editor.selectAll();
+        for (const char c : text)
+            test::ui::press(editor, juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
+    };
+    const auto onDisk = [this] {
+        const juce::File file((data / "settings.xml").string());
+        return juce::PropertiesFile(file, juce::PropertiesFile::Options {}).getValue("exportCode", "(none)");
+    };
+
+    for (const char* name : { "Ada Lovelace", "Bob Dylan" }) {
+        SCOPED_TRACE(name);
+        type(author, name);
+        test::ui::press(author, juce::KeyPress(juce::KeyPress::returnKey));
+        const juce::String initials = name[0] == 'A' ? "AL" : "BD";
+        EXPECT_EQ(code.getText(), initials);
+        EXPECT_TRUE(previewNames()[0].startsWith(initials + "-")) << previewNames()[0];
+
+        // Through the field and out of it, as Tab and Return take the user.
+        focus(code);
+        test::ui::press(code, juce::KeyPress(juce::KeyPress::returnKey));
+        test::ui::press(code, juce::KeyPress(juce::KeyPress::tabKey));
+        EXPECT_FALSE(code.hasKeyboardFocus(true));
+        EXPECT_FALSE(settings.containsKey("exportCode")) << "nothing was typed";
+        EXPECT_EQ(onDisk(), "(none)");
+    }
+
+    type(code, "vl");
+    EXPECT_EQ(settings.getValue("exportCode"), "vl");
+    EXPECT_TRUE(previewNames()[0].startsWith("vl-")) << previewNames()[0];
+    EXPECT_EQ(onDisk(), "(none)") << "not written with every key";
+    test::ui::press(code, juce::KeyPress(juce::KeyPress::returnKey));
+    EXPECT_EQ(onDisk(), "vl");
+    type(author, "Cy Twombly");
+    EXPECT_EQ(code.getText(), "vl") << "a typed code stays";
+}
+
 TEST_F(ExportHubTest, FourMicsPreviewTwoOfThemAndTheMixWhateverTheTicks)
 {
     formShows(completeRig(cab("Plain 112")));

@@ -431,7 +431,7 @@ TEST_F(ExportRuns, TheBundleHoldsTheReportsThenTheTakesFilesAndNamesWhatWasLeftO
     EXPECT_TRUE(status().startsWith("Session bundle saved (0 deliverables + the report): ")) << status();
 }
 
-TEST_F(ExportRuns, AReportThatCannotReadATakesMicrophonesMakesNoBundle)
+TEST_F(ExportRuns, AReportThatCannotReadATakesMicrophonesKeepsItsRowAndNamesIt)
 {
     remake();
     ready();
@@ -467,9 +467,14 @@ TEST_F(ExportRuns, AReportThatCannotReadATakesMicrophonesMakesNoBundle)
     sqlite3_commit_hook(db, nullptr, nullptr);
 
     ASSERT_EQ(state, refused);
-    EXPECT_FALSE(hub->job.running());
-    EXPECT_TRUE(status().startsWith("The bundle was not made - The take's channels could not be read: ")) << status();
-    EXPECT_TRUE(fs::is_empty(home / "Desktop"));
+    EXPECT_TRUE(status().startsWith("The take's channels could not be read: ")) << status();
+    waitForTheJob();
+    // The take keeps its row, without its microphones, and is named.
+    const auto zip = home / "Desktop" / "Session_bundle.zip";
+    EXPECT_EQ(status(), "Session bundle saved (3 deliverables + the report): " + juce::String(zip.string())
+                            + "\nNot read in full for the report (1): Take 1");
+    const auto md = testsupport::run("unzip -p " + quoted(zip) + " report.md").text;
+    EXPECT_NE(md.find("Take 1"), std::string::npos) << md;
     EXPECT_EQ(leftInTemp(), std::vector<std::string> {});
 }
 

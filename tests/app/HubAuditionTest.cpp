@@ -293,6 +293,40 @@ TEST_F(AuditionHubTest, AfterADeviceRestartTheClipPlaysThroughTheMixAgain)
     EXPECT_EQ(hub.engine.source.length, static_cast<std::int32_t>(clipAtRate({ "riff", clip, 48000.0, 0 }, 44100.0).size()));
 }
 
+// A clip longer than the source slot plays its start, and the status line
+// says how much of it plays.
+TEST_F(AuditionHubTest, AClipLongerThanTheSlotPlaysItsStartAndSaysSo)
+{
+    struct Row {
+        double rate;
+        const char* note;
+    };
+    for (const auto& row : { Row { 48000.0, "Only the first 124 s of this clip play at 48 kHz." },
+                             Row { 96000.0, "Only the first 62 s of this clip play at 96 kHz." } }) {
+        SCOPED_TRACE(row.rate);
+        auto& hub = hubWithTake();
+        std::vector<float> longClip(static_cast<std::size_t>(130.0 * row.rate));
+        for (std::size_t i = 0; i < longClip.size(); ++i)
+            longClip[i] = clip[i % clip.size()];
+        hub.factoryClips = { { "long riff", longClip, row.rate, 0 } };
+        hub.rebuildDiChoices({});
+        startDevice(row.rate);
+        tick();
+
+        click(hub.reviewTab.playStopButton);
+        EXPECT_EQ(hub.engine.source.kind(), 1u);
+        EXPECT_EQ(hub.reviewTab.statusLabel.getText(),
+                  juce::String("Playing the mix - turn the mixer knobs to hear changes live. ") + row.note);
+        EXPECT_EQ(hub.engine.source.length, CaptureComponent::sourceCapacity);
+        longClip.resize(static_cast<std::size_t>(CaptureComponent::sourceCapacity));
+        expectTheMix(longClip);
+
+        click(hub.reviewTab.playStopButton);
+        EXPECT_EQ(hub.reviewTab.statusLabel.getText(), "") << "a stopped clip no longer says it plays";
+        destroyHub();
+    }
+}
+
 // A drag's steps only mark the live IR: the timer makes it once a tick, and
 // the drag's end (which stores the mix) at once.
 TEST_F(AuditionHubTest, ADragOfAHundredStepsWithinATickReloadsOnceDuringItAndOnceAtItsEnd)

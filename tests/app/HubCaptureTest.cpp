@@ -194,6 +194,33 @@ INSTANTIATE_TEST_SUITE_P(
                   false }),
     [](const auto& info) { return std::string(info.param.what); });
 
+// Another box while the quit question is up (here the capture guard's, as
+// the user tries to start a new session) leaves the question to be answered.
+TEST_F(HubTest, ACloseRequestIsAnsweredWhateverBoxComesAfterIt)
+{
+    auto& hub = makeHub();
+    hub.keptCapture = std::make_shared<CaptureComponent::PendingCapture>();
+    int quits = 0;
+    hub.askBeforeQuit([&quits] { ++quits; });
+    ASSERT_EQ(boxes.size(), 1u);
+    auto quitBox = boxes[0];
+    ASSERT_EQ(quitBox->getName(), "Quit");
+
+    hub.sessionTab.newSessionButton.triggerClick();
+    test::pumpUntil(nullptr, 50);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(messageOf(*boxes[1]),
+              "The last capture is not saved yet: Retry saving it, or Discard it, on the Capture page.");
+    ASSERT_NE(quitBox, nullptr) << "the guard's box left the quit question up";
+    test::hub::answer(*boxes[1], "OK");
+    ASSERT_NE(quitBox, nullptr);
+
+    test::hub::answer(*quitBox, "Discard and quit");
+    test::pumpUntil(nullptr, 50);
+    EXPECT_EQ(quits, 1);
+    EXPECT_FALSE(hub.captureUnsaved());
+}
+
 TEST_F(HubTest, ATooLongIrStopsTheAuditionAndSaysSoOnTheMixPage)
 {
     auto& hub = makeHub();

@@ -173,7 +173,7 @@ TEST_F(HubTest, LoopAndTheInputChooserReachTheEngine)
     }
 }
 
-TEST_F(HubTest, TheSelectedClipPlaysAtTheDeviceRateAndATooLongOneIsRefused)
+TEST_F(HubTest, TheSelectedClipPlaysAtTheDeviceRateAndALongOneSaysHowMuchOfItPlays)
 {
     auto& hub = makeHub();
     hub.engine.sampleRate = 48000.0;
@@ -190,19 +190,17 @@ TEST_F(HubTest, TheSelectedClipPlaysAtTheDeviceRateAndATooLongOneIsRefused)
     struct Case {
         double rate;
         std::int64_t frames;
-        bool refused;
-        const char* text;
+        const char* note;
     };
     const Case cases[] = {
-        { 48000.0, 5952000, false, "" },
-        { 48000.0, 5952001, true, "This clip is too long to play at 48 kHz: at most 122 s." },
-        { 96000.0, 5952001, true, "This clip is too long to play at 96 kHz: at most 60 s." },
+        { 48000.0, 5952000, "" },
+        { 48000.0, 5952001, "Only the first 124 s of this clip play at 48 kHz." },
+        { 96000.0, 5952001, "Only the first 62 s of this clip play at 96 kHz." },
+        { 44100.0, 5952001, "Only the first 134 s of this clip play at 44.1 kHz." },
     };
     for (const auto& c : cases) {
-        hub.reviewTab.statusLabel.setText({}, juce::dontSendNotification);
         hub.engine.sampleRate = c.rate;
-        EXPECT_EQ(hub.clipTooLong(c.frames), c.refused) << c.frames;
-        EXPECT_EQ(hub.reviewTab.statusLabel.getText(), c.text);
+        EXPECT_EQ(hub.clipCutNote(c.frames), c.note) << c.frames;
     }
 }
 

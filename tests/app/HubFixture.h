@@ -62,6 +62,18 @@ inline void answer(juce::AlertWindow& box, const juce::String& text)
     pumpUntil(nullptr, 50);
 }
 
+// The facts a fresh session's rig form lacks, picked (the first back, size
+// and cab model, two speakers) without the form's change message.
+inline void pickTheRestOfTheCabinet(CabForm& form)
+{
+    auto picks = form.picks();
+    picks.back = 0;
+    picks.speakerCount = 2;
+    picks.speakerSize = 0;
+    picks.cabModel = 0;
+    form.setPicks(picks);
+}
+
 class HubTest : public ::testing::Test {
 protected:
     void SetUp() override

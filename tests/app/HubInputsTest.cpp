@@ -197,9 +197,10 @@ TEST_F(HubInputs, TheCapturePagesControlsReachTheHub)
 
     EXPECT_EQ(hub.captureTab.stepBar.previous.getButtonText(), juce::String::fromUTF8("\xe2\x80\xb9  Session"));
     EXPECT_EQ(hub.captureTab.stepBar.next.getButtonText(), juce::String::fromUTF8("Mix  \xe2\x80\xba"));
+    hub.showPage(CaptureComponent::capturePage);
     hub.captureTab.stepBar.next.triggerClick();
     test::pumpUntil(nullptr, 50);
-    EXPECT_EQ(hub.pageInView(), CaptureComponent::mixPage);
+    EXPECT_EQ(hub.pageInView(), CaptureComponent::capturePage) << "no take yet: the Mix page is not reached";
     hub.captureTab.stepBar.previous.triggerClick();
     test::pumpUntil(nullptr, 50);
     EXPECT_EQ(hub.pageInView(), CaptureComponent::sessionPage);

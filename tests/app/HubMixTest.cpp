@@ -635,6 +635,11 @@ TEST_F(MixHubTest, ThePagesControlsReachTheirActions)
     hub.showPage(CaptureComponent::mixPage);
     page().stepBar.previous.triggerClick();
     test::pump();
+    EXPECT_EQ(hub.pageInView(), CaptureComponent::mixPage) << "the cabinet is not described yet";
+    test::hub::pickTheRestOfTheCabinet(hub.sessionTab.form);
+    hub.sessionTab.form.onChange();
+    page().stepBar.previous.triggerClick();
+    test::pump();
     EXPECT_EQ(hub.pageInView(), CaptureComponent::capturePage);
 
     // Without a take nothing of the take can be acted on, and a page that

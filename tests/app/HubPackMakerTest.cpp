@@ -69,3 +69,22 @@ TEST_F(ExportHubTest, MakePackOpensTheMakerOverTheSessionAndAsksThroughTheHub)
     destroyHub();
     EXPECT_EQ(held.getComponent(), nullptr);
 }
+
+// The author that the maker saves shows on the Export page as a change there
+// does: a code never typed and the names preview follow it.
+TEST_F(ExportHubTest, TheAuthorTheMakerSavesLeadsTheCodeAndTheNames)
+{
+    formShows(test::pack::completeRig());
+    test::pack::packableTake(*library, hub->session->id, 1, false);
+    takesInView(0);
+    hub->update.settings.removeValue("exportCode");
+    hub->showExportCode();
+    hub->refreshNamesPreview();
+    ASSERT_EQ(hub->exportTab.codeEditor.getText(), "AL");
+
+    hub->packHost().authorSaved("Bob Dylan");
+    EXPECT_EQ(hub->exportTab.authorEditor.getText(), "Bob Dylan");
+    EXPECT_EQ(hub->exportTab.codeEditor.getText(), "BD");
+    EXPECT_TRUE(previewNames()[0].startsWith("BD-")) << previewNames()[0];
+    EXPECT_FALSE(hub->update.settings.containsKey("exportCode"));
+}

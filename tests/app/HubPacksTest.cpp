@@ -284,3 +284,69 @@ TEST_F(HubPacks, TheChooserAsksForAPackOrAZipAndOpensTheOneChosen)
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(asked.size(), 2u);
 }
+
+// The Setup panel's packs switch: "Make pack..." with its note on the Export
+// page and "Open pack..." in the header's session menu come and go with it,
+// and the Export page is laid out without the pack row.
+TEST_F(HubPacks, ThePacksSwitchShowsAndHidesThePackControls)
+{
+    auto& hub = makeHub();
+    auto& page = hub.exportTab;
+    hub.showPage(CaptureComponent::exportPage);
+    const auto offersOpenPack = [&hub] {
+        for (const auto& entry : hub.header.sessionMenu())
+            if (entry.id == tarn::ui::AppHeader::openPack)
+                return true;
+        return false;
+    };
+    ASSERT_FALSE(hub.features.packs) << "off until the user turns it on";
+    for (const bool on : { true, false, true }) {
+        SCOPED_TRACE(on ? "on" : "off");
+        hub.setupPanel.packs.triggerClick();
+        test::pumpUntil(nullptr, 20);
+        ASSERT_EQ(hub.setupPanel.packs.getToggleState(), on);
+        EXPECT_EQ(hub.features.packs, on);
+        EXPECT_EQ(page.packButton.isVisible(), on);
+        EXPECT_EQ(page.choiceTexts[2].isVisible(), on);
+        EXPECT_EQ(offersOpenPack(), on);
+        EXPECT_TRUE(hub.sessionTab.openPackButton.isVisible()) << "the Session page always opens a pack";
+        // The pack row sits under the bundle's; without it what follows moves up.
+        const int below = page.bundleButton.getBottom();
+        if (on) {
+            EXPECT_GT(page.packButton.getY(), below);
+        }
+        EXPECT_GT(page.statusLabel.getY(), on ? page.packButton.getBottom() : below);
+        EXPECT_LT(page.statusLabel.getY(), below + (on ? 60 : 20));
+    }
+}
+
+// A pack carries the author's IRs only: its session's "raw recordings" is
+// off and says why, and one's own session finds it free again.
+TEST_F(HubPacks, ThePacksSessionTurnsTheRawRecordingsOffAndSaysWhy)
+{
+    auto& hub = makeHub();
+    const auto own = hub.session->id;
+    auto& raw = hub.exportTab.raw;
+    raw.triggerClick();
+    test::pumpUntil(nullptr, 20);
+    ASSERT_TRUE(raw.getToggleState());
+    ASSERT_TRUE(raw.isEnabled());
+    EXPECT_EQ(raw.getTooltip(), "");
+
+    openAndWait(hub, pack);
+    ASSERT_TRUE(hub.fromPack);
+    EXPECT_FALSE(raw.getToggleState());
+    EXPECT_FALSE(raw.isEnabled());
+    EXPECT_EQ(raw.getTooltip(), "A pack carries no recordings: the author's IRs only.");
+    EXPECT_FALSE(hub.exportTab.selection().raw);
+
+    hub.header.onSessionChosen(own.value);
+    test::pumpUntil(nullptr, 20);
+    ASSERT_FALSE(hub.fromPack);
+    EXPECT_TRUE(raw.isEnabled());
+    EXPECT_EQ(raw.getTooltip(), "");
+    EXPECT_FALSE(raw.getToggleState()) << "left off, as the pack's session left it";
+    raw.triggerClick();
+    test::pumpUntil(nullptr, 20);
+    EXPECT_TRUE(raw.getToggleState());
+}

@@ -368,3 +368,39 @@ TEST_F(HubPlaces, TheNoiseButtonTogglesTheNoiseAndTheSweepBoxOffersFourLengths)
 }
 
 } // namespace
+
+// A smaller speaker moves a place that scans into its cone: the library
+// keeps the scan where the page shows it.
+TEST_F(HubPlaces, ASmallerSpeakerStoresTheScanOfThePlaceItMoved)
+{
+    auto& hub = makeHub();
+    const auto session = newSession();
+    ASSERT_TRUE(hub.openSession(session));
+    useSpeaker(12.0, "closed");
+    hub.sessionTab.form.onChange();
+    storeScan(session, "grille_a", 5.0, 130.0, 130.0);
+    ASSERT_TRUE(hub.openSession(session));
+    ASSERT_TRUE(hub.places[0].on);
+    ASSERT_TRUE(hub.places[0].scanOn);
+    ASSERT_EQ(hub.places[0].radiusMm, 130.0);
+
+    // The user picks 8" in the form's speaker size box.
+    auto& form = hub.sessionTab.form;
+    int eight = 0;
+    for (std::size_t i = 0; i < form.lists.speakerSizes.size(); ++i)
+        if (form.lists.speakerSizes[i].inches == 8.0)
+            eight = static_cast<int>(i) + 1;
+    ASSERT_NE(eight, 0);
+    form.sizeBox.setSelectedId(eight, juce::sendNotificationSync);
+    test::pumpUntil(nullptr, 20);
+
+    const double moved = hub.places[0].radiusMm;
+    EXPECT_LT(moved, 100.0);
+    EXPECT_GT(moved, 90.0);
+    const auto scans = lib().scans(kWhat, session).value();
+    ASSERT_EQ(scans.size(), 1u);
+    EXPECT_EQ(scans[0].slot, "grille_a");
+    EXPECT_DOUBLE_EQ(scans[0].currentMm, moved);
+    EXPECT_DOUBLE_EQ(scans[0].startMm, moved) << "the scan starts again where the place now stands";
+    EXPECT_EQ(scans[0].stepMm, 5.0);
+}

@@ -4,6 +4,7 @@
 // session's rig with its defaults, the pack lock; the cab name for the files.
 
 #include "tests/app/HubFixture.h"
+#include "tests/app/TakeFixtures.h"
 #include "tests/library/TestFiles.h"
 
 #include "export/Fold.h"
@@ -291,12 +292,7 @@ TEST_F(HubSessionPage, TheRigTakesItsDefaultsTheStepBarFollowsItAndAPackSessionL
 
     // The rest described by the user: the step bar leads on to Capture.
     auto& form = hub.sessionTab.form;
-    auto picks = form.picks();
-    picks.back = 0;
-    picks.speakerCount = 2;
-    picks.speakerSize = 0;
-    picks.cabModel = 0;
-    form.setPicks(picks);
+    test::hub::pickTheRestOfTheCabinet(form);
     ASSERT_TRUE(isRigComplete(form.rig()));
     form.onChange();
     EXPECT_TRUE(foot.next.isEnabled());
@@ -355,6 +351,68 @@ TEST_F(HubSessionPage, TheRigTakesItsDefaultsTheStepBarFollowsItAndAPackSessionL
     hub.saveRig(); // no session: nothing to store
     hub.saveExportCab();
     EXPECT_EQ(hub.sessionTab.statusLabel.getText(), "");
+}
+
+// The step bars lead on exactly where the navigation chain does: Mix and
+// Export need a take, Capture a described cabinet.
+TEST_F(HubSessionPage, TheStepBarsLeadOnlyWhereTheNavigationDoes)
+{
+    auto& hub = makeHub();
+    hub.sessionTab.form.setLists(lists());
+    const auto own = make("Own");
+    ASSERT_TRUE(hub.openSession(own));
+    pumpUntil(nullptr, 50);
+    const std::vector<float> ir(64, 0.01f);
+    const juce::String noRig = "Describe the cabinet on the Session page first";
+    const juce::String noTake = "Capture a take first";
+
+    struct Row {
+        const char* name;
+        std::function<void()> step; // what the user did since the row before
+        bool rig, take;
+    };
+    const Row rows[] = {
+        { "an empty session", [] {}, false, false },
+        { "the cabinet described",
+          [&] {
+              test::hub::pickTheRestOfTheCabinet(hub.sessionTab.form);
+              hub.sessionTab.form.onChange();
+          },
+          true, false },
+        { "a take captured",
+          [&] {
+              ASSERT_TRUE(test::takes::capture(lib(), own, { "grille_a" }, ir).ok());
+              ASSERT_TRUE(hub.openSession(own));
+          },
+          true, true },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.step();
+        pumpUntil(nullptr, 20);
+        ASSERT_EQ(hub.reachablePages().capture, row.rig);
+        ASSERT_EQ(hub.reachablePages().mixAndExport, row.take);
+        struct Bar {
+            juce::TextButton& button;
+            bool open;
+            juce::String reason;
+            int from, to;
+        };
+        const Bar bars[] = {
+            { hub.captureTab.stepBar.next, row.take, noTake, CaptureComponent::capturePage, CaptureComponent::mixPage },
+            { hub.reviewTab.stepBar.next, row.take, noTake, CaptureComponent::mixPage, CaptureComponent::exportPage },
+            { hub.reviewTab.stepBar.previous, row.rig, noRig, CaptureComponent::mixPage, CaptureComponent::capturePage },
+        };
+        for (const auto& bar : bars) {
+            SCOPED_TRACE(bar.button.getButtonText());
+            EXPECT_EQ(bar.button.isEnabled(), bar.open);
+            EXPECT_EQ(bar.button.getTooltip(), bar.open ? juce::String() : bar.reason);
+            hub.showPage(bar.from);
+            bar.button.triggerClick();
+            pumpUntil(nullptr, 20);
+            EXPECT_EQ(hub.pageInView(), bar.open ? bar.to : bar.from);
+        }
+    }
 }
 
 TEST_F(HubSessionPage, TheCabNameForTheFilesIsStoredOnlyWhenSomeoneTypedOne)

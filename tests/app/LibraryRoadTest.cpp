@@ -420,6 +420,7 @@ TEST_F(FaultDialog, ComesBackUntilALibraryOpensOrTheUserQuits)
     EXPECT_EQ(hub.holder.path, fs::canonical(data / "library.db"));
     EXPECT_FALSE(hub.update.settings.containsKey("library.path"));
     EXPECT_TRUE(hub.header.isVisible() && hub.pages.isVisible() && hub.nav.isVisible());
+    EXPECT_EQ(hub.captureTab.toolbarHolder.isVisible(), hub.pageInView() == CaptureComponent::capturePage);
     EXPECT_TRUE(hub.session.has_value());
     EXPECT_NE(hub.deviceManager.getCurrentAudioDevice(), nullptr) << "the device opens once a library is open";
 }
