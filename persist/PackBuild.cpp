@@ -460,14 +460,7 @@ Built build(const Job& job, const juce::File& target, const Progress& progress)
 
 std::string stemOf(std::string_view title)
 {
-    std::string stem = korvex::core::sanitizeName(title);
-    std::erase_if(stem, [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; });
-    if (stem.size() > kStemMaxBytes) {
-        std::size_t cut = kStemMaxBytes;
-        while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80)
-            --cut;
-        stem.resize(cut);
-    }
+    std::string stem(korvex::core::cutBytes(korvex::core::sanitizeName(title), kStemMaxBytes));
     const auto last = stem.find_last_not_of(" .");
     stem.erase(last == std::string::npos ? 0 : last + 1);
     stem.erase(0, stem.find_first_not_of(" ."));
