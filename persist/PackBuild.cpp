@@ -219,6 +219,10 @@ private:
         const auto& entry = entries[static_cast<std::size_t>(picked.index)];
         if (entry.name != entryName_ || entry.size != want->bytes)
             return false;
+        // As the opener takes it: a known method, not encrypted, its CRC-32 the pack's.
+        const auto facts = zip.facts(picked.index);
+        if (!facts || facts->encrypted() || !facts->methodKnown() || facts->crc != want->crc)
+            return false;
         const std::unique_ptr<juce::InputStream> in(zip.zip().createStreamForEntry(picked.index));
         if (in == nullptr)
             return false;
