@@ -165,7 +165,7 @@ void openZip(Outcome& outcome, const std::filesystem::path& path, const std::fil
     if (checked->readFailed())
         return refused(kRefusedRead, own(pack::detail::kReadFailed, "the zip's entry could not be read"));
 
-    auto read = pack::read(target, temporaryFolder, limits);
+    auto read = pack::readMoved(target, temporaryFolder, limits);
     if (!read)
         return refused(kRefusedRead, read.refused());
     outcome.kind = kOpened;
