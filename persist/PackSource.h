@@ -1,8 +1,9 @@
 #pragma once
 
 // A pack file as plain bytes, before SQLite ever sees it: opened without
-// blocking, its SQLite header checked against the pack profile, and copied
-// under a byte limit into the reader's private folder.
+// blocking, its SQLite header checked against the pack profile, copied under
+// a byte limit into the reader's private folder (or moved there, when it is
+// the opener's own extracted file), and its size checked against the header.
 
 #include "platform/Files.h"
 
