@@ -185,6 +185,20 @@ TEST_F(HubPacks, AnOpenedPackShowsItsSessionOnTheMixPageAndSaysWhenItWasOpenedBe
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(HubPacks, AStrangersSessionNameIsShownWithItsControlsEscaped)
+{
+    auto& hub = makeHub();
+    auto contents = packfixture::valid();
+    contents.card.title = "Cab\xE2\x80\xAEgnp.exe\x1b[2J";
+    const auto hostile = dir / "hostile.ferrowpack";
+    ASSERT_TRUE(tarn::packexport::writePackFile(hostile, contents, 268435456, {}));
+    openAndWait(hub, hostile);
+    ASSERT_TRUE(hub.session);
+    EXPECT_TRUE(hub.reviewTab.statusLabel.getText().startsWith(
+        "The pack is open as the session \"Cab\\u202Egnp.exe\\x1B[2J\"."))
+        << hub.reviewTab.statusLabel.getText();
+}
+
 TEST_F(HubPacks, OneOpeningAtATimeUnderThePanelWhichCancelsIt)
 {
     Gate gate;
