@@ -6,6 +6,7 @@
 #include "kit/core/AppTexts.h"
 #include "kit/core/Paths.h"
 #include "kit/core/Template.h"
+#include "kit/core/Text.h"
 #include "library/AppStore.h"
 #include "model/PackReason.h"
 #include "platform/Folders.h"
@@ -74,7 +75,8 @@ void CaptureComponent::openPackFile(const juce::File& file)
         setPacksEnabled(true);
         packsNote = true;
     }
-    showJobPanel(tarn::tr("Opening the pack"), file.getFileName(), false);
+    showJobPanel(tarn::tr("Opening the pack"),
+                 juce::String::fromUTF8(korvex::core::escapeControls(file.getFileName().toStdString()).c_str()), false);
 
     const std::filesystem::path path = file.getFullPathName().toStdString();
     auto phase = seams.jobPhase;
@@ -122,7 +124,10 @@ juce::String CaptureComponent::withPacksNote(const juce::String& text)
 void CaptureComponent::packOpened(tarn::packopen::Outcome outcome)
 {
     packOpenPanel.end();
-    const auto fileName = juce::String::fromUTF8(outcome.fileName.c_str());
+    // A stranger's file name, shown and logged with its control characters
+    // escaped, so that none of them can reorder or hide what is around it.
+    const std::string shownName = korvex::core::escapeControls(outcome.fileName);
+    const auto fileName = juce::String::fromUTF8(shownName.c_str());
     const auto failureBox = [this, &fileName](const juce::String& reason) {
         showBox(packFailureBox,
                 makeBox(juce::MessageBoxIconType::WarningIcon, tarn::tr("The pack was not opened"),
@@ -140,7 +145,7 @@ void CaptureComponent::packOpened(tarn::packopen::Outcome outcome)
             return;
         }
         noteAlone();
-        tarn::logLine("pack: " + outcome.fileName + " not opened: " + outcome.refused.detail);
+        tarn::logLine("pack: " + shownName + " not opened: " + korvex::core::escapeControls(outcome.refused.detail));
         failureBox(tarn::packopen::reasonText(outcome.kind, outcome.refused));
         return;
     }
@@ -155,7 +160,8 @@ void CaptureComponent::packOpened(tarn::packopen::Outcome outcome)
     if (!imported) {
         const auto& refusal = imported.refusal();
         noteAlone();
-        tarn::logLine("pack: " + outcome.fileName + " not taken: " + refusal.message + " [" + refusal.detail + "]");
+        tarn::logLine("pack: " + shownName + " not taken: " + refusal.message + " ["
+                      + korvex::core::escapeControls(refusal.detail) + "]");
         const bool broken = refusal.code == 2 || refusal.code == 3; // invalid, rule
         failureBox(broken ? tarn::tr("the pack breaks one of the library's rules")
                           : tarn::library::codeText(refusal.code));
@@ -168,7 +174,8 @@ void CaptureComponent::packOpened(tarn::packopen::Outcome outcome)
         return;
     showPage(mixPage);
 
-    const auto name = session ? juce::String::fromUTF8(session->name.c_str()) : juce::String();
+    const auto name = session ? juce::String::fromUTF8(korvex::core::escapeControls(session->name).c_str())
+                              : juce::String();
     juce::String text;
     if (openedBefore && takes.size() < opened.contents.takes.size())
         text = tarn::tr("This pack was opened before: its session \"{name}\" is open, without the takes deleted from "

@@ -3,6 +3,7 @@
 #include "kit/core/AppTexts.h"
 #include "kit/core/Paths.h"
 #include "kit/core/Template.h"
+#include "kit/core/Text.h"
 #include "platform/Files.h"
 
 #include <fcntl.h>
@@ -121,14 +122,9 @@ juce::File bundleTarget(const juce::File& desktop, const juce::String& sessionNa
     static constexpr std::size_t kMaxNameBytes = 255;
     const std::string suffix = "_bundle.zip";
     const std::size_t room = kMaxNameBytes - suffix.size() - std::string(" (9999)").size();
-    std::string name = juce::File::createLegalFileName(sessionName).trimCharactersAtStart(".").toStdString();
-    if (name.size() > room) {
-        std::size_t cut = room;
-        // Back to the first byte of a character.
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
-            --cut;
-        name.resize(cut);
-    }
+    const std::string legal = korvex::core::withoutControls(
+        juce::File::createLegalFileName(sessionName).trimCharactersAtStart(".").toStdString());
+    const std::string name(korvex::core::cutBytes(legal, room));
     return desktop.getChildFile(juce::String::fromUTF8(name.c_str()) + juce::String(suffix));
 }
 

@@ -419,7 +419,7 @@ ExportGateList::Row PackMaker::problemRow(const tarn::exportplan::Problem& probl
         row.text = fill(tarn::tr("Two files would be named {path}."), { { "path", utf8(problem.path) } });
         break;
     case codes::tooBig:
-        row.text = tarn::tr("The pack is too big for one zip: at most 65,535 files and 3 GiB of audio. Tick fewer "
+        row.text = tarn::tr("The pack is too big for one zip: at most 65,534 files and 3 GiB of audio. Tick fewer "
                             "takes, rates or lengths.");
         break;
     default:

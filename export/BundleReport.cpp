@@ -14,6 +14,7 @@ namespace tarn::report {
 namespace {
 
 using detail::htmlEscaped;
+using detail::mdEscaped;
 using detail::put;
 using korvex::core::trimBlanks;
 
@@ -32,12 +33,12 @@ std::string oneDecimal(double value)
 }
 
 // The rig block of the HTML report (words escaped, labels in bold) or the
-// rig lines of the Markdown report (words as they are).
+// rig lines of the Markdown report (words escaped for Markdown).
 std::string rigText(const tarn::SessionMeta& rig, bool html)
 {
     const detail::RigLines lines = html ? detail::rigLines(rig, [](const std::string& word) { return htmlEscaped(word); },
                                                            "\u00d7")
-                                        : detail::rigLines(rig, [](const std::string& word) { return word; }, "x");
+                                        : detail::rigLines(rig, [](const std::string& word) { return mdEscaped(word); }, "x");
     std::string out;
     const auto line = [&](const char* htmlLabel, const char* mdLabel, const std::string& words) {
         if (html)
@@ -130,7 +131,7 @@ std::string mdLine(const std::vector<std::string>& cells)
 {
     std::string out = "| ";
     for (std::size_t i = 0; i < cells.size(); ++i)
-        put(out, i == 0 ? "" : " | ", cells[i]);
+        put(out, i == 0 ? "" : " | ", mdEscaped(cells[i]));
     out += " |\n";
     return out;
 }
@@ -199,9 +200,11 @@ juce::String reportMd(const juce::String& session, const tarn::SessionMeta& rig,
 {
     std::string out;
     put(out, "# ",
-        korvex::core::fill(tr("{app} session: {session}"), {{"app", kApp}, {"session", session}}).toStdString(),
+        korvex::core::fill(tr("{app} session: {session}"),
+                           {{"app", kApp}, {"session", juce::String::fromUTF8(mdEscaped(session.toStdString()).c_str())}})
+            .toStdString(),
         "\n\n");
-    put(out, rigText(rig, false), "- ", text("interface"), ": ", interface.toStdString(), "\n\n");
+    put(out, rigText(rig, false), "- ", text("interface"), ": ", mdEscaped(interface.toStdString()), "\n\n");
 
     const std::vector<std::string> titles = overviewTitles();
     put(out, mdLine(titles), mdRule(titles.size()));
@@ -211,13 +214,13 @@ juce::String reportMd(const juce::String& session, const tarn::SessionMeta& rig,
 
     const std::vector<std::string> placementTitles = placement::columnTitles();
     for (const TakeRow& take : rows) {
-        put(out, "\n## ", take.title.toStdString(), "\n\n");
+        put(out, "\n## ", mdEscaped(take.title.toStdString()), "\n\n");
         if (take.rig)
             out += rigText(*take.rig, false);
         else
             put(out, "- ", text("rig"), ": ", text("not recorded"), "\n");
         if (!take.interface.empty())
-            put(out, "- ", text("interface"), ": ", take.interface, "\n");
+            put(out, "- ", text("interface"), ": ", mdEscaped(take.interface), "\n");
         put(out, "\n", mdLine(placementTitles), mdRule(placementTitles.size()));
         for (const ChannelRow& channel : take.channels)
             out += mdLine(placementCells(channel));

@@ -19,7 +19,8 @@ namespace tarn::report {
 juce::String reportHtml(const juce::String& session, const tarn::SessionMeta& rig, const juce::String& interface,
                         const std::vector<TakeRow>& rows);
 
-// The Markdown report with "\n" line ends. Plain text: nothing is escaped.
+// The Markdown report with "\n" line ends; every text of the session and its
+// takes is escaped so that Markdown shows it as it is.
 juce::String reportMd(const juce::String& session, const tarn::SessionMeta& rig, const juce::String& interface,
                       const std::vector<TakeRow>& rows);
 

@@ -227,13 +227,7 @@ std::string cabFilter(std::string_view text) { return detail::keptBytes(text, kC
 
 std::string defaultCab(std::string_view model)
 {
-    std::string word = korvex::core::sanitizeToken(model);
-    if (word.size() > kCabBytes) {
-        std::size_t cut = kCabBytes;
-        while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80)
-            --cut;
-        word.resize(cut);
-    }
+    std::string word(korvex::core::cutBytes(korvex::core::sanitizeToken(model), kCabBytes));
     if (word.empty())
         word = "Cab";
     return word;

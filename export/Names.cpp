@@ -61,13 +61,19 @@ std::string mixToken(const NameParts&) { return "MIX"; }
 
 std::string mixStem(const NameParts& parts) { return stem(parts) + "-" + mixToken(parts); }
 
+std::string freeToken(std::string_view text)
+{
+    const std::string token = korvex::core::sanitizeToken(text);
+    return std::string(korvex::core::cutBytes(token, kTokenBytes));
+}
+
 std::string modelToken(std::string_view modelName)
 {
     std::string_view name = detail::trimControl(modelName);
     const auto blank = name.find_first_of(" \t");
     if (blank != std::string_view::npos)
         name.remove_prefix(blank + 1);
-    return korvex::core::sanitizeToken(name);
+    return freeToken(name);
 }
 
 std::string zoneToken(std::string_view zoneWord)
@@ -110,7 +116,7 @@ std::string channelToken(const tarn::library::TakeChannel& channel, std::string_
     std::string_view source = channel.sourceFileName ? std::string_view(*channel.sourceFileName) : "";
     if (const auto dot = source.rfind('.'); dot != std::string_view::npos)
         source = source.substr(0, dot);
-    std::string token = korvex::core::sanitizeToken(source);
+    std::string token = freeToken(source);
     return token.empty() ? micToken(index) : token;
 }
 

@@ -58,6 +58,15 @@ std::string channelStem(const NameParts& parts, std::size_t index);
 std::string mixStem(const NameParts& parts);
 std::string mixToken(const NameParts& parts);
 
+// The most bytes of a file-name token made from a free text (a model's name, an
+// imported file's name, a mix's name), so that a stem with its tokens, the words
+// that make it unique and its ending stays far within a file name's 255 bytes.
+inline constexpr std::size_t kTokenBytes = 64;
+
+// A free text as a file-name token: korvex::core::sanitizeToken, cut to
+// kTokenBytes on a character boundary.
+std::string freeToken(std::string_view text);
+
 // The model's name without its maker's word, as a file-name token.
 std::string modelToken(std::string_view modelName);
 // A zone's words joined in capitals, "Center " dropped: "Cap", "CapEdge".

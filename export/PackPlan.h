@@ -99,9 +99,10 @@ struct Plan
 
 Plan plan(const Input& input);
 
-// What one zip holds at most, and the planned IR bytes a pack may hold, so that
-// no offset or size of the zip passes 32 bits.
-inline constexpr std::uint64_t kMaxZipEntries = 65535;
+// What one zip holds at most (its writer's count: 0xFFFF is the marker of the
+// 64-bit extension, which readers take as one), and the planned IR bytes a
+// pack may hold, so that no offset or size of the zip passes 32 bits.
+inline constexpr std::uint64_t kMaxZipEntries = 65534;
 inline constexpr std::uint64_t kMaxPackWavBytes = std::uint64_t{3} << 30;
 // The zip entries of a pack beside its IRs: the pack file, the report page and
 // the licence, and one placement picture a ticked take.

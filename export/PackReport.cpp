@@ -48,14 +48,20 @@ std::string html(const tarn::pack::Contents& contents, const Look& look)
     figures.reserve(contents.takes.size());
     for (const tarn::pack::TakeEntry& take : contents.takes)
         figures.push_back(placement::takeFigure(take, colours, titles));
-    // The first figure's gradients and markers, defined once for every figure.
+    // The first figure's gradients and markers, defined once for every figure;
+    // the figures on the page use them and keep none of their own, as an id
+    // names one element of a page.
     if (!figures.empty()) {
         const std::string_view first = figures.front();
         const std::size_t open = first.find("<defs>");
         const std::size_t close = open == std::string_view::npos ? open : first.find("</defs>", open);
-        if (close != std::string_view::npos)
-            put(out, "<svg class=\"defs\" aria-hidden=\"true\" focusable=\"false\">",
-                first.substr(open, close + 7 - open), "</svg>");
+        if (close != std::string_view::npos) {
+            const std::string shared(first.substr(open, close + 7 - open));
+            put(out, "<svg class=\"defs\" aria-hidden=\"true\" focusable=\"false\">", shared, "</svg>");
+            for (std::string& figure : figures)
+                if (const std::size_t at = figure.find(shared); at != std::string::npos)
+                    figure.erase(at, shared.size());
+        }
     }
 
     put(out, "<h1>", title, "</h1><div class=\"by\">",

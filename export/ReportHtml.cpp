@@ -4,13 +4,36 @@
 #include "platform/Utf8.h"
 #include "scene/TakeScene.h"
 
+#include <cctype>
 #include <cmath>
 
 namespace tarn::report::detail {
 
+namespace {
+
+// A character a page may hold as text: not a control other than tab, line
+// feed and carriage return, not DEL or a C1 control, not a noncharacter.
+bool htmlAllows(char32_t c)
+{
+    if (c < 0x20)
+        return c == '\t' || c == '\n' || c == '\r';
+    if (c >= 0x7F && c <= 0x9F)
+        return false;
+    if (c >= 0xFDD0 && c <= 0xFDEF)
+        return false;
+    return (c & 0xFFFE) != 0xFFFE;
+}
+
+} // namespace
+
 juce::String htmlEscape(const juce::String& text)
 {
-    return text.replace("&", "&amp;")
+    juce::String allowed;
+    allowed.preallocateBytes(text.getNumBytesAsUTF8());
+    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
+        if (const auto c = static_cast<char32_t>(*p); htmlAllows(c))
+            allowed += juce::juce_wchar(c);
+    return allowed.replace("&", "&amp;")
         .replace("<", "&lt;")
         .replace(">", "&gt;")
         .replace("\"", "&quot;")
@@ -22,15 +45,49 @@ std::string htmlEscaped(std::string_view text)
     const std::string valid = korvex::platform::utf8Lossy(text);
     std::string out;
     out.reserve(valid.size());
-    for (const char c : valid) {
-        switch (c) {
+    for (std::size_t i = 0; i < valid.size();) {
+        const auto c = korvex::platform::utf8At(valid, i);
+        const std::size_t length = c ? c->length : 1;
+        if (c && !htmlAllows(c->code)) {
+            i += length;
+            continue;
+        }
+        switch (valid[i]) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
         case '\'': out += "&#39;"; break;
-        default: out += c;
+        default: out.append(valid, i, length);
         }
+        i += length;
+    }
+    return out;
+}
+
+std::string mdEscaped(std::string_view text)
+{
+    const std::string valid = korvex::platform::utf8Lossy(text);
+    std::string out;
+    out.reserve(valid.size());
+    for (std::size_t i = 0; i < valid.size();) {
+        const auto c = korvex::platform::utf8At(valid, i);
+        const std::size_t length = c ? c->length : 1;
+        const char32_t code = c ? c->code : 0xFFFD;
+        if (code == '\n' || code == '\r' || code == '\t' || code == 0x2028 || code == 0x2029) {
+            out += ' '; // a line break would end the line or the table row
+        } else if (korvex::core::controlAt(valid, i) != 0 || !htmlAllows(code)) {
+            // dropped
+        } else {
+            const char c = valid[i];
+            // "&" is markup only where it could begin a character reference.
+            const bool reference = c == '&' && i + 1 < valid.size()
+                                   && (std::isalnum(static_cast<unsigned char>(valid[i + 1])) || valid[i + 1] == '#');
+            if (reference || (c != '&' && std::string_view("\\`*_[]<>|~").find(c) != std::string_view::npos))
+                out += '\\';
+            out.append(valid, i, length);
+        }
+        i += length;
     }
     return out;
 }

@@ -26,11 +26,20 @@ struct Look
 
 namespace tarn::report::detail {
 
-// "&", "<", ">", '"' and "'" as "&amp;", "&lt;", "&gt;", "&quot;" and "&#39;".
+// "&", "<", ">", '"' and "'" as "&amp;", "&lt;", "&gt;", "&quot;" and "&#39;";
+// what a page may not hold as text (controls but tab, line feed and carriage
+// return, DEL, C1 controls, noncharacters) dropped.
 juce::String htmlEscape(const juce::String& text);
 // The same for UTF-8 bytes, after each byte that starts no UTF-8 sequence (a
 // NUL included) has become U+FFFD, so that the page stays UTF-8 text.
 std::string htmlEscaped(std::string_view text);
+
+// Text of a report's Markdown: every character Markdown may read as markup
+// within a line (\ ` * _ [ ] < > | ~, and "&" before a letter, a digit or
+// "#") behind a backslash, so that it shows
+// as itself; line breaks and tabs as spaces, so that a line or a table row
+// stays one; controls and what a page may not hold dropped.
+std::string mdEscaped(std::string_view text);
 
 // UTF-8 bytes as a juce::String, with the same U+FFFD for each byte that
 // starts no UTF-8 sequence, so that a NUL does not cut the text short.

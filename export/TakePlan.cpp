@@ -107,7 +107,7 @@ std::vector<Item> items(const Selection& selection, const NameParts& parts, std:
 
 std::string mixWord(std::string_view mixName)
 {
-    std::string word = korvex::core::sanitizeToken(mixName);
+    std::string word = freeToken(mixName);
     return word.empty() ? "mix" : word;
 }
 

@@ -226,6 +226,10 @@ private:
         const auto& entry = entries[static_cast<std::size_t>(picked.index)];
         if (entry.name != entryName_ || entry.size != want->bytes)
             return false;
+        // As the opener takes it: a known method, not encrypted, its CRC-32 the pack's.
+        const auto facts = zip.facts(picked.index);
+        if (!facts || facts->encrypted() || !facts->methodKnown() || facts->crc != want->crc)
+            return false;
         const std::unique_ptr<juce::InputStream> in(zip.zip().createStreamForEntry(picked.index));
         if (in == nullptr)
             return false;
@@ -465,14 +469,7 @@ Built build(const Job& job, const juce::File& target, const Progress& progress)
 
 std::string stemOf(std::string_view title)
 {
-    std::string stem = korvex::core::sanitizeName(title);
-    std::erase_if(stem, [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; });
-    if (stem.size() > kStemMaxBytes) {
-        std::size_t cut = kStemMaxBytes;
-        while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80)
-            --cut;
-        stem.resize(cut);
-    }
+    std::string stem(korvex::core::cutBytes(korvex::core::sanitizeName(title), kStemMaxBytes));
     const auto last = stem.find_last_not_of(" .");
     stem.erase(last == std::string::npos ? 0 : last + 1);
     stem.erase(0, stem.find_first_not_of(" ."));

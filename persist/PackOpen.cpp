@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace tarn::packopen {
 
@@ -147,14 +148,24 @@ void openZip(Outcome& outcome, const std::filesystem::path& path, const std::fil
                                          std::to_string(entries[static_cast<std::size_t>(picked.index)].size)
                                              + " bytes"));
 
+    const auto facts = checked->facts(picked.index);
+    if (!facts)
+        return refused(kZipUnreadable, own(pack::detail::kNotPack, "the directory record of the pack's entry is damaged"));
+    if (facts->encrypted())
+        return refused(kZipUnreadable, own(pack::detail::kNotPack, "the pack's entry is encrypted"));
+    if (!facts->methodKnown())
+        return refused(kZipUnreadable, own(pack::detail::kNotPack,
+                                           "the pack's entry is compressed by method " + std::to_string(facts->method)
+                                               + ", which the app does not read"));
+
     const PrivateFolder folder(temporaryFolder, true, limits.log);
     const auto target = folder.path() / "picked.ferrowpack";
-    if (auto failed = extractEntry(zip, picked.index, target, limits.maxBytes, limits.cancel))
+    if (auto failed = extractEntry(zip, picked.index, target, limits.maxBytes, limits.cancel, facts->crc))
         return refused(kRefusedRead, std::move(*failed));
     if (checked->readFailed())
         return refused(kRefusedRead, own(pack::detail::kReadFailed, "the zip's entry could not be read"));
 
-    auto read = pack::read(target, temporaryFolder, limits);
+    auto read = pack::readMoved(target, temporaryFolder, limits);
     if (!read)
         return refused(kRefusedRead, read.refused());
     outcome.kind = kOpened;
@@ -200,7 +211,7 @@ PackEntry pickPackEntry(const std::vector<ZipEntryInfo>& entries, std::uint64_t 
 }
 
 std::optional<Refused> extractEntry(juce::ZipFile& zip, int index, const std::filesystem::path& target,
-                                    std::uint64_t maxBytes, const std::atomic<bool>* cancel)
+                                    std::uint64_t maxBytes, const std::atomic<bool>* cancel, std::uint32_t crc)
 {
     const auto* entry = zip.getEntry(index);
     const std::unique_ptr<juce::InputStream> in(entry != nullptr ? zip.createStreamForEntry(index) : nullptr);
@@ -215,6 +226,7 @@ std::optional<Refused> extractEntry(juce::ZipFile& zip, int index, const std::fi
 
     const auto buffer = std::make_unique<unsigned char[]>(kBlock);
     std::uint64_t total = 0;
+    uLong sum = ::crc32(0L, Z_NULL, 0);
     for (;;) {
         if (cancel != nullptr && cancel->load())
             return own(pack::detail::kCancelled, "");
@@ -227,6 +239,7 @@ std::optional<Refused> extractEntry(juce::ZipFile& zip, int index, const std::fi
         if (total > maxBytes)
             return own(pack::detail::kTooLarge,
                        "the zip's entry inflates past " + std::to_string(maxBytes) + " bytes");
+        sum = ::crc32(sum, buffer.get(), static_cast<uInt>(got));
         if (!korvex::platform::writeAll(out.get(), buffer.get(), static_cast<std::size_t>(got)))
             return notWritten;
     }
@@ -235,6 +248,8 @@ std::optional<Refused> extractEntry(juce::ZipFile& zip, int index, const std::fi
     // The inflater ends quietly on damaged data: a short entry is caught here.
     if (total != static_cast<std::uint64_t>(entry->uncompressedSize))
         return own(pack::detail::kReadFailed, "the zip's entry is not as long as its directory says");
+    if (static_cast<std::uint32_t>(sum) != crc)
+        return own(pack::detail::kDamaged, "the zip's entry does not match its CRC-32");
     return std::nullopt;
 }
 
@@ -321,7 +336,8 @@ ZipEnd findZipEnd(int fd, std::uint64_t size)
 }
 
 CheckedZip::CheckedZip(int fd, std::uint64_t size)
-    : end_(findZipEnd(fd, size))
+    : fd_(fd)
+    , end_(findZipEnd(fd, size))
     , stream_(fd, static_cast<std::int64_t>(end_.recordOffset + kEndRecordBytes))
     , zip_(stream_)
 {
@@ -336,6 +352,30 @@ std::vector<ZipEntryInfo> CheckedZip::entries() const
                        static_cast<std::uint64_t>(entry->uncompressedSize < 0 ? 0 : entry->uncompressedSize)});
     }
     return out;
+}
+
+std::optional<EntryFacts> CheckedZip::facts(int index) const
+{
+    constexpr std::uint32_t kDirectorySignature = 0x02014b50;
+    constexpr std::uint64_t kRecordBytes = 46;
+    if (index < 0 || index >= zip_.getNumEntries())
+        return std::nullopt;
+    const std::uint64_t end = end_.directoryOffset + end_.directorySize;
+    std::uint64_t at = end_.directoryOffset;
+    unsigned char record[kRecordBytes];
+    for (int i = 0;; ++i) {
+        if (at + kRecordBytes > end || !readAt(fd_, at, record, sizeof record)
+            || little32(record) != kDirectorySignature)
+            return std::nullopt;
+        const std::uint64_t next =
+            at + kRecordBytes + little16(record + 28) + little16(record + 30) + little16(record + 32);
+        if (next > end)
+            return std::nullopt;
+        if (i == index)
+            return EntryFacts{static_cast<std::uint16_t>(little16(record + 8)),
+                              static_cast<std::uint16_t>(little16(record + 10)), little32(record + 16)};
+        at = next;
+    }
 }
 
 DescriptorStream::DescriptorStream(int fd, std::int64_t length) noexcept

@@ -65,10 +65,11 @@ PackEntry pickPackEntry(const std::vector<ZipEntryInfo>& entries, std::uint64_t 
 // Inflates entry `index` into `target`, a new owner-only file, in 64 KiB
 // blocks with every write and the close checked; stops at the cancel flag
 // (code 10) and the moment the bytes pass `maxBytes` (code 2), and refuses an
-// entry whose bytes are not as many as its directory says (code 1).
+// entry whose bytes are not as many as its directory says (code 1) or whose
+// CRC-32 is not `crc` (code 8).
 std::optional<pack::detail::Refused> extractEntry(juce::ZipFile& zip, int index,
                                                   const std::filesystem::path& target, std::uint64_t maxBytes,
-                                                  const std::atomic<bool>* cancel);
+                                                  const std::atomic<bool>* cancel, std::uint32_t crc);
 
 // Opens a pack file, or a zip that holds one, with the reader's limits and
 // private folders under `temporaryFolder`. Never throws.
@@ -118,6 +119,19 @@ private:
     bool failed_ = false;
 };
 
+// What the zip reader does not tell of an entry: its flags, its method and
+// the CRC-32 of its bytes, as the directory gives them.
+struct EntryFacts
+{
+    std::uint16_t flags = 0;
+    std::uint16_t method = 0;
+    std::uint32_t crc = 0;
+
+    bool encrypted() const noexcept { return (flags & 1) != 0; }
+    // Stored (0) or deflated (8), the two methods the zip reader inflates.
+    bool methodKnown() const noexcept { return method == 0 || method == 8; }
+};
+
 // A zip read the opener's way: its end record found and checked first, then
 // its directory read by the zip reader through a stream that ends right after
 // that record, so that it finds this record and reads at most the checked
@@ -134,8 +148,13 @@ public:
     std::vector<ZipEntryInfo> entries() const;
     // A read of the zip failed since it was opened.
     bool readFailed() const noexcept { return stream_.failed(); }
+    // The facts of entry `index` from the checked directory, walked record by
+    // record as the zip reader walks it; empty when a record before it or its
+    // own is not a directory record or does not lie within the directory.
+    std::optional<EntryFacts> facts(int index) const;
 
 private:
+    int fd_;
     ZipEnd end_;
     DescriptorStream stream_;
     juce::ZipFile zip_;

@@ -160,7 +160,7 @@ bool cancelled(const ReadLimits& limits)
 
 // The body in the order of its checks; every refusal is thrown.
 Opened readChecked(const std::filesystem::path& pack, const std::filesystem::path& tempParent,
-                   const ReadLimits& limits, std::span<const korvex::sql::Migration> chain)
+                   const ReadLimits& limits, std::span<const korvex::sql::Migration> chain, bool moveIn)
 {
     const auto newest = static_cast<std::int32_t>(chain.size());
     SourceFile source(pack);
@@ -170,7 +170,9 @@ Opened readChecked(const std::filesystem::path& pack, const std::filesystem::pat
 
     const PrivateFolder folder(tempParent, true, limits.log);
     const auto copyPath = folder.path() / "pack.ferrowpack";
-    source.copyTo(copyPath, limits.maxBytes, limits.cancel);
+    const std::uint64_t bytes = moveIn ? source.moveTo(copyPath, limits.maxBytes, limits.cancel)
+                                       : source.copyTo(copyPath, limits.maxBytes, limits.cancel);
+    requireLength(source.header(), bytes);
 
     Db pristine = pristineStore(folder.path() / "pristine.db", chain);
     const std::int64_t objects = integerOf(pristine, "SELECT count(*) AS n FROM sqlite_schema", "n");
@@ -234,10 +236,10 @@ Opened readChecked(const std::filesystem::path& pack, const std::filesystem::pat
 
 // The body: its result, never an exception.
 Result<Opened> readBody(const std::filesystem::path& pack, const std::filesystem::path& tempParent,
-                        const ReadLimits& limits, std::span<const korvex::sql::Migration> chain) noexcept
+                        const ReadLimits& limits, std::span<const korvex::sql::Migration> chain, bool moveIn) noexcept
 {
     try {
-        return readChecked(pack, tempParent, limits, chain);
+        return readChecked(pack, tempParent, limits, chain, moveIn);
     } catch (...) {
         if (!cancelled(limits))
             return translateCurrent(kContext, true);
@@ -346,12 +348,12 @@ void requireNoSpareRows(const Db& copy)
 }
 
 Result<Opened> read(const std::filesystem::path& pack, const std::filesystem::path& tempParent,
-                    const ReadLimits& limits, std::span<const korvex::sql::Migration> chain)
+                    const ReadLimits& limits, std::span<const korvex::sql::Migration> chain, bool moveIn)
 {
     std::optional<Result<Opened>> result;
     const auto error = korvex::platform::runWithStack(kReaderStack, [&] {
         try {
-            result.emplace(readBody(pack, tempParent, limits, chain));
+            result.emplace(readBody(pack, tempParent, limits, chain, moveIn));
         } catch (...) {
         }
     });
@@ -371,6 +373,16 @@ Result<Opened> read(const std::filesystem::path& pack, const std::filesystem::pa
 {
     try {
         return detail::read(pack, tempParent, limits, migrations());
+    } catch (...) {
+        return detail::translateCurrent("The pack could not be opened", true);
+    }
+}
+
+Result<Opened> readMoved(const std::filesystem::path& pack, const std::filesystem::path& tempParent,
+                         const ReadLimits& limits)
+{
+    try {
+        return detail::read(pack, tempParent, limits, migrations(), true);
     } catch (...) {
         return detail::translateCurrent("The pack could not be opened", true);
     }

@@ -27,11 +27,20 @@ namespace tarn::pack {
 Result<Opened> read(const std::filesystem::path& pack, const std::filesystem::path& tempParent,
                     const ReadLimits& limits);
 
+// As read, for a file that the caller made for this read alone in a private
+// folder on the file system of `tempParent` (a zip's extracted entry): it is
+// moved into the reader's folder rather than copied, so that the temporary
+// folder never holds its bytes twice. The file is gone when the read ends.
+Result<Opened> readMoved(const std::filesystem::path& pack, const std::filesystem::path& tempParent,
+                         const ReadLimits& limits);
+
 namespace detail {
 
-// read against the given chain of pack migrations (tests inject a longer one).
+// read against the given chain of pack migrations (tests inject a longer one);
+// `moveIn` as readMoved.
 Result<Opened> read(const std::filesystem::path& pack, const std::filesystem::path& tempParent,
-                    const ReadLimits& limits, std::span<const korvex::sql::Migration> chain);
+                    const ReadLimits& limits, std::span<const korvex::sql::Migration> chain,
+                    bool moveIn = false);
 
 // The copy opened for reading only (query_only: every write is refused), with
 // SQLite's defensive mode on and an untrusted schema, triggers and views off

@@ -80,7 +80,8 @@ SourceFile::SourceFile(const std::filesystem::path& path)
         refuse(kNotPack, std::string(kNotPackReason), "no SQLite header");
 }
 
-void SourceFile::copyTo(const std::filesystem::path& target, std::uint64_t maxBytes, const std::atomic<bool>* cancel)
+std::uint64_t SourceFile::copyTo(const std::filesystem::path& target, std::uint64_t maxBytes,
+                                 const std::atomic<bool>* cancel)
 {
     const std::string targetText = target.string();
     korvex::platform::Descriptor out(
@@ -111,6 +112,34 @@ void SourceFile::copyTo(const std::filesystem::path& target, std::uint64_t maxBy
     // A file system may report a failed write only when the file is closed.
     if (!out.close())
         cannotWrite();
+    return total;
+}
+
+std::uint64_t SourceFile::moveTo(const std::filesystem::path& target, std::uint64_t maxBytes,
+                                 const std::atomic<bool>* cancel)
+{
+    if (korvex::platform::renameNoReplace(std::filesystem::path(path_), target))
+        return copyTo(target, maxBytes, cancel);
+    path_ = target.string();
+    struct stat st {};
+    if (::fstat(file_.get(), &st) != 0)
+        refuse(kReadFailed, std::string(kUnreadable), path_ + ": " + korvex::core::systemErrorText());
+    size_ = static_cast<std::uint64_t>(st.st_size);
+    if (size_ > maxBytes)
+        refuse(kTooLarge, "the file is larger than a pack can be", "more than " + std::to_string(maxBytes) + " bytes");
+    return size_;
+}
+
+void requireLength(const Header& header, std::uint64_t size)
+{
+    const std::uint32_t pageField = (std::uint32_t{header[16]} << 8) | header[17];
+    const std::uint64_t pageSize = pageField == 1 ? 65536 : pageField;
+    const std::uint32_t pages = bigEndian32(header, 28);
+    const bool countValid = pages != 0 && bigEndian32(header, 92) == bigEndian32(header, 24);
+    if (!countValid || size != pages * pageSize)
+        refuse(kDamaged, "the file's size is not the one its header gives",
+               std::to_string(size) + " bytes, the header " + (countValid ? std::to_string(pages) : "no valid count of")
+                   + " pages of " + std::to_string(pageSize) + " bytes");
 }
 
 std::uint32_t requireHeader(const Header& header, int maxFormat)

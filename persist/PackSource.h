@@ -1,8 +1,9 @@
 #pragma once
 
 // A pack file as plain bytes, before SQLite ever sees it: opened without
-// blocking, its SQLite header checked against the pack profile, and copied
-// under a byte limit into the reader's private folder.
+// blocking, its SQLite header checked against the pack profile, copied under
+// a byte limit into the reader's private folder (or moved there, when it is
+// the opener's own extracted file), and its size checked against the header.
 
 #include "platform/Files.h"
 
@@ -35,8 +36,16 @@ public:
     // checking `cancel` (code 10) and the running total against `maxBytes`
     // (code 2) after each block read, so that a file growing while it is
     // copied is stopped at the limit. Read and write failures refuse with
-    // code 1.
-    void copyTo(const std::filesystem::path& target, std::uint64_t maxBytes, const std::atomic<bool>* cancel);
+    // code 1. Returns the bytes copied.
+    std::uint64_t copyTo(const std::filesystem::path& target, std::uint64_t maxBytes,
+                         const std::atomic<bool>* cancel);
+
+    // For a source that is the caller's own file and nobody else's (an
+    // extracted zip entry in a private folder): renames it to `target`, on
+    // the same file system, so that it is never held twice; copies it as
+    // copyTo does where it cannot be renamed. Returns its bytes.
+    std::uint64_t moveTo(const std::filesystem::path& target, std::uint64_t maxBytes,
+                         const std::atomic<bool>* cancel);
 
     const std::string& path() const noexcept { return path_; }
     int descriptor() const noexcept { return file_.get(); }
@@ -57,5 +66,11 @@ private:
 // anything but a pack), a user version above `maxFormat` (5), then page size,
 // rollback journal, schema format, auto-vacuum and UTF-8 (7).
 std::uint32_t requireHeader(const Header& header, int maxFormat);
+
+// Refuses with code 8 a file whose size is not the header's page count times
+// its page size, or whose header's page count is not valid (its "valid for"
+// number is not its change counter): bytes behind the last page are no part
+// of the sealed pack, and a file cut short is incomplete.
+void requireLength(const Header& header, std::uint64_t size);
 
 } // namespace tarn::pack::detail

@@ -137,11 +137,87 @@ std::string sizeText(std::uint64_t bytes)
     return std::to_string(bytes >> 20) + " MiB";
 }
 
+std::size_t controlAt(std::string_view text, std::size_t at)
+{
+    const auto byte = [&](std::size_t i) {
+        return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u;
+    };
+    const unsigned char c = byte(0);
+    if (at >= text.size())
+        return 0;
+    if (c < 0x20 || c == 0x7F)
+        return 1;
+    if (c == 0xC2 && at + 1 < text.size() && byte(1) >= 0x80 && byte(1) <= 0x9F)
+        return 2; // C1
+    if (c == 0xD8 && at + 1 < text.size() && byte(1) == 0x9C)
+        return 2; // U+061C
+    if (at + 2 >= text.size() || c != 0xE2 || (byte(2) & 0xC0) != 0x80)
+        return 0;
+    const unsigned char b1 = byte(1);
+    const unsigned char b2 = byte(2);
+    if (b1 == 0x80 && (b2 == 0x8E || b2 == 0x8F || (b2 >= 0xA8 && b2 <= 0xAE)))
+        return 3; // U+200E, U+200F, U+2028-U+202E
+    if (b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9)
+        return 3; // U+2066-U+2069
+    return 0;
+}
+
+std::string withoutControls(std::string_view text)
+{
+    std::string kept;
+    kept.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (const std::size_t length = controlAt(text, i); length > 0) {
+            i += length;
+            continue;
+        }
+        kept += text[i++];
+    }
+    return kept;
+}
+
+std::string escapeControls(std::string_view text)
+{
+    constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = controlAt(text, i);
+        if (length == 0) {
+            if (text[i] == '\\')
+                out += '\\';
+            out += text[i++];
+            continue;
+        }
+        const auto code = platform::utf8At(text, i);
+        const char32_t value = code ? code->code : static_cast<unsigned char>(text[i]);
+        if (value < 0x80) {
+            out.append("\\x").append(1, kHex[value >> 4]).append(1, kHex[value & 0xF]);
+        } else {
+            out.append("\\u");
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += kHex[(value >> shift) & 0xF];
+        }
+        i += length;
+    }
+    return out;
+}
+
+std::string_view cutBytes(std::string_view text, std::size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return text;
+    std::size_t cut = maxBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return text.substr(0, cut);
+}
+
 std::string sanitizeName(std::string_view text)
 {
     constexpr std::string_view forbidden = "/\\:*?\"<>|";
     std::string kept;
-    for (const char c : trimControl(text)) {
+    for (const char c : withoutControls(trimControl(text))) {
         if (forbidden.find(c) == std::string_view::npos)
             kept += c;
     }

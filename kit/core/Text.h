@@ -33,11 +33,30 @@ std::optional<double> parseDecimal(std::string_view text, bool allowNegative);
 std::string sizeText(std::uint64_t bytes);
 
 // File-name-safe text: control bytes and blanks trimmed from both ends, the
-// characters / \ : * ? " < > | removed, trimmed again. UTF-8 bytes are kept.
+// characters / \ : * ? " < > | and the controls of withoutControls removed,
+// trimmed again. Other UTF-8 bytes are kept.
 std::string sanitizeName(std::string_view text);
 
 // sanitizeName, then every remaining byte of 0x20 or below removed.
 std::string sanitizeToken(std::string_view text);
+
+// The byte length of the control character that starts at `at`, 0 when none
+// does: C0 (0x00-0x1F), DEL, C1 (U+0080-U+009F, U+0085 among them), the
+// bidirectional controls (U+061C, U+200E, U+200F, U+202A-U+202E,
+// U+2066-U+2069) and the line and paragraph separators (U+2028, U+2029).
+std::size_t controlAt(std::string_view text, std::size_t at);
+
+// The text without the control characters of controlAt; every other byte,
+// invalid UTF-8 included, is kept.
+std::string withoutControls(std::string_view text);
+
+// The text for a status line or a log: every control character of controlAt
+// written as an escape ("\x1B", "\u202E"), and a backslash as "\\".
+std::string escapeControls(std::string_view text);
+
+// The longest start of the text of at most maxBytes bytes that does not end
+// inside a UTF-8 sequence (the cut moves left over continuation bytes).
+std::string_view cutBytes(std::string_view text, std::size_t maxBytes);
 
 // Strict UTF-8 of at most maxChars code points.
 bool utf8Ok(std::string_view text, std::size_t maxChars);

@@ -6,7 +6,7 @@
 // flush and close checked, and moved into place only when complete: a failed
 // or cancelled write leaves the target as it was and no partial file.
 //
-// No 64-bit extension: a zip holds at most 65,535 entries, and no size or
+// No 64-bit extension: a zip holds at most 65,534 entries, and no size or
 // offset in it may pass 4 GiB. Names are UTF-8 and flagged as such.
 
 #include <atomic>
@@ -23,7 +23,9 @@
 
 namespace korvex::zip {
 
-inline constexpr std::size_t kMaxEntries = 65535;
+// A count of 0xFFFF in the end record is read as the marker of the 64-bit
+// extension, which this writer never makes, so a zip holds one entry fewer.
+inline constexpr std::size_t kMaxEntries = 65534;
 inline constexpr std::uint64_t kMaxBytes = 0xFFFFFFFFu;
 // The bytes read between two looks at the cancel flag and two progress calls.
 inline constexpr std::size_t kBlockBytes = 64 * 1024;

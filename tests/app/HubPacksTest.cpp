@@ -121,6 +121,22 @@ TEST_F(HubPacks, EveryFailureEndsInTheBoxWithItsReasonAndTheFileName)
             EXPECT_TRUE(message.endsWith(".\n\n" + juce::String(row.file.filename().string()))) << message;
     }
     EXPECT_EQ(sessionCount(hub), before) << "nothing reached the library";
+
+    // A stranger's file name: the box and the log show its controls escaped.
+    struct Lines : juce::Logger {
+        juce::StringArray lines;
+        void logMessage(const juce::String& message) override { lines.add(message); }
+    } log;
+    juce::Logger::setCurrentLogger(&log);
+    const auto hostile = dir / "evil\x1b[2J\xE2\x80\xAEgnp.exe.ferrowpack";
+    std::filesystem::copy_file(damaged, hostile);
+    openAndWait(hub, hostile);
+    juce::Logger::setCurrentLogger(nullptr);
+    ASSERT_NE(boxes.back(), nullptr);
+    EXPECT_TRUE(messageOf(*boxes.back()).endsWith(".\n\nevil\\x1B[2J\\u202Egnp.exe.ferrowpack")) << messageOf(*boxes.back());
+    ASSERT_EQ(log.lines.size(), 1);
+    EXPECT_TRUE(log.lines[0].startsWith("pack: evil\\x1B[2J\\u202Egnp.exe.ferrowpack not opened: ")) << log.lines[0];
+
     // Only the last box stands: each replaced the one before.
     int standing = 0;
     for (const auto& box : boxes)
@@ -167,6 +183,20 @@ TEST_F(HubPacks, AnOpenedPackShowsItsSessionOnTheMixPageAndSaysWhenItWasOpenedBe
                             + "\" is open, without the takes deleted from it. To bring the pack in afresh, delete "
                               "that session first.");
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(HubPacks, AStrangersSessionNameIsShownWithItsControlsEscaped)
+{
+    auto& hub = makeHub();
+    auto contents = packfixture::valid();
+    contents.card.title = "Cab\xE2\x80\xAEgnp.exe\x1b[2J";
+    const auto hostile = dir / "hostile.ferrowpack";
+    ASSERT_TRUE(tarn::packexport::writePackFile(hostile, contents, 268435456, {}));
+    openAndWait(hub, hostile);
+    ASSERT_TRUE(hub.session);
+    EXPECT_TRUE(hub.reviewTab.statusLabel.getText().startsWith(
+        "The pack is open as the session \"Cab\\u202Egnp.exe\\x1B[2J\"."))
+        << hub.reviewTab.statusLabel.getText();
 }
 
 TEST_F(HubPacks, OneOpeningAtATimeUnderThePanelWhichCancelsIt)

@@ -64,7 +64,7 @@ TEST_F(PackTest, EveryProblemHasItsWords)
         { problem(16, 2, {}, {}, "48kHz/1024/BS-SM57-A-take2.wav"),
           "Two files would be named 48kHz/1024/BS-SM57-A-take2.wav." },
         { problem(17),
-          "The pack is too big for one zip: at most 65,535 files and 3 GiB of audio. Tick fewer takes, rates or lengths." },
+          "The pack is too big for one zip: at most 65,534 files and 3 GiB of audio. Tick fewer takes, rates or lengths." },
         { problem(18), "" },
         { problem(-1), "" },
     };

@@ -225,16 +225,18 @@ TEST(PackPlan, tooManyEntriesOrBytesForOneZip)
     EXPECT_EQ(wavFileBytes(48000), 144044u);
     EXPECT_EQ(wavFileBytes(1), 48u) << "the pad byte";
 
-    // Each take: one mic file, one mix file and its picture; the pack file, the
-    // report and the licence make 65,535 entries.
+    // A take of one mic: its file, a mix file and its picture; of two mics one
+    // entry more. With the pack file, the report and the licence they make
+    // 65,534 entries, the most a zip holds without the count 0xFFFF that
+    // readers take for the 64-bit extension's marker.
     std::vector<PlanTake> takes;
-    for (std::int32_t n = 1; n <= 21844; ++n)
-        takes.push_back(take(n, 1));
+    for (std::int32_t n = 1; n <= 21843; ++n)
+        takes.push_back(take(n, n > 21841 ? 2 : 1));
     Input atLimit = input(takes);
     Plan p = plan(atLimit);
     EXPECT_EQ(p.files.size(), 43688u);
     EXPECT_TRUE(p.problems.empty());
-    atLimit.takes.back() = take(21844, 2);
+    atLimit.takes[21840] = take(21841, 2);
     p = plan(atLimit);
     EXPECT_EQ(codesOf(p), std::vector<std::int32_t>{17}) << "one entry more";
 

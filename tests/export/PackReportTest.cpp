@@ -28,6 +28,8 @@ TEST(PackReport, goldenPageOfTwoTakes)
     EXPECT_NE(page.find("id=\"take-3\" checked><label class=\"tab\" for=\"take-3\">Take 3 - Bright</label>"),
               std::string::npos);
     EXPECT_EQ(count(page, "<svg class=\"defs\" aria-hidden=\"true\" focusable=\"false\"><defs>"), 1u);
+    EXPECT_EQ(count(page, "<defs>"), 1u) << "the figures use the shared definitions";
+    EXPECT_EQ(reporttest::htmlComplaints(page), std::vector<std::string>{}) << "no id stands twice";
     reporttest::expectGolden("pack-report.html", page);
 }
 
@@ -81,6 +83,7 @@ TEST(PackReport, strangersTextsComeBackAsText)
         {"\"'><script>alert(1)</script>&", "\"'><script>alert(1)</script>&"},
         {"x\xFFy\xE2\x82", "x\xEF\xBF\xBDy\xEF\xBF\xBD\xEF\xBF\xBD"},
         {std::string("a\0b", 3), "a\xEF\xBF\xBD" "b"},
+        {"a\x1b[2Jb\xC2\x85" "c\xEF\xBF\xBE" "d\x7F\x01", "a[2Jbcd"}, // what a page may not hold
     };
     const std::string marker = "Zq7x";
     for (const auto& [what, set] : fields) {

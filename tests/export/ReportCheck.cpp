@@ -64,6 +64,25 @@ void walk(const xmlNode* node, std::vector<std::string>& tokens)
 
 } // namespace
 
+std::vector<std::string> htmlComplaints(const std::string& page)
+{
+    std::vector<std::string> complaints;
+    xmlSetStructuredErrorFunc(&complaints, [](void* user, xmlErrorPtr error) {
+        if (error == nullptr || error->code == XML_HTML_UNKNOWN_TAG)
+            return;
+        std::string line = error->message != nullptr ? error->message : "?";
+        while (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        static_cast<std::vector<std::string>*>(user)->push_back(std::move(line));
+    });
+    htmlDocPtr doc = htmlReadMemory(page.data(), static_cast<int>(page.size()), "report.html", "UTF-8", HTML_PARSE_NONET);
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    if (doc == nullptr)
+        complaints.emplace_back("the page could not be parsed");
+    xmlFreeDoc(doc);
+    return complaints;
+}
+
 std::vector<std::string> htmlTokens(const std::string& page)
 {
     htmlDocPtr doc = htmlReadMemory(page.data(), static_cast<int>(page.size()), "report.html", "UTF-8",
@@ -91,6 +110,7 @@ void expectTextComesBack(const std::string& markerPage, const std::string& page,
     EXPECT_GT(markers, 0u) << what << ": the text does not reach the page";
     const std::vector<std::string> tokens = htmlTokens(page);
     EXPECT_EQ(std::count(tokens.begin(), tokens.end(), "<script"), 0) << what;
+    EXPECT_EQ(htmlComplaints(page), std::vector<std::string>{}) << what;
     EXPECT_EQ(tokens.size(), expected.size()) << what;
     const auto [mine, theirs] = std::mismatch(tokens.begin(), tokens.end(), expected.begin(), expected.end());
     if (mine != tokens.end() || theirs != expected.end())

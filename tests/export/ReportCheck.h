@@ -19,9 +19,16 @@ void expectGolden(const char* name, const std::string& text);
 // "'text" for a text. Comments and the doctype are left out.
 std::vector<std::string> htmlTokens(const std::string& page);
 
+// What libxml2's HTML parser (the parser of xmllint --html) says of the page,
+// one line a complaint: invalid characters, an id defined twice and the like.
+// Its word on the SVG elements, which its HTML 4 tables do not know, is left
+// out.
+std::vector<std::string> htmlComplaints(const std::string& page);
+
 // `page` holds a stranger's text where `markerPage` holds the marker. It must
 // parse to the same elements, attributes and texts, the marker read as `back`
-// wherever it stood, and hold no script element. The marker must reach the page.
+// wherever it stood, and hold no script element; the parser must have nothing
+// to say of it (htmlComplaints). The marker must reach the page.
 void expectTextComesBack(const std::string& markerPage, const std::string& page, const std::string& marker,
                          const std::string& back, const std::string& what);
 

@@ -1,5 +1,9 @@
 #include "export/TakePlan.h"
 
+#include "export/Fold.h"
+#include "kit/core/Text.h"
+#include "platform/Utf8.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -209,4 +213,80 @@ TEST(TakePlan, hostileNamesStayInsideTheirFolders)
             }
         }
     }
+}
+
+TEST(TakePlan, longAndInvisibleNamesFitAFileName)
+{
+    using tarn::library::TakeChannel;
+    const auto times = [](std::string_view text, std::size_t n) {
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i)
+            out.append(text);
+        return out;
+    };
+    // Names a pack may carry: 200 characters of 1 to 4 bytes, controls and
+    // bidirectional overrides, names that differ only past the cut.
+    const struct
+    {
+        const char* what;
+        std::string model;
+        std::string mix;
+    } cases[] = {
+        {"1-byte", times("M", 200), times("x", 200)},
+        {"2-byte", times("\xD0\x96", 200), times("\xC3\xA9", 200)},
+        {"3-byte", times("\xE2\x82\xAC", 200), times("\xE6\xBC\xA2", 200)},
+        {"4-byte", times("\xF0\x9F\x8E\xB8", 200), times("\xF0\x9F\x8E\xB8", 200)},
+        {"controls", "SM57\xE2\x80\xAEgnp.exe\x1b[2J\xC2\x85\xE2\x80\xA8\x7f\xE2\x81\xA6", "a\xE2\x80\x8Fz\xC2\x9B"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Six channels of the same model, aim and angle stated, so that every
+        // word that makes a token unique is added; a long typed cab name.
+        std::vector<TakeChannel> channels(6);
+        for (std::size_t i = 0; i < channels.size(); ++i) {
+            channels[i].ordinal = static_cast<std::int32_t>(i + 1);
+            channels[i].slot = "grille_d";
+            channels[i].setup.aimDeg = 89.9;
+            channels[i].setup.angleDeg = 359.9;
+        }
+        channels[5].slot.reset();
+        channels[5].sourceFileName = c.model + ".wav";
+        NameParts p;
+        p.author = times("Wide Word ", 20);
+        p.cabName = times("c", 300);
+        p.cabModel = c.model;
+        p.names = channelTokens(channels, [&](const auto&) { return "Maker " + c.model; }, 12, false, 2147483647);
+        const auto planned = takeItems(allTicks(), p, channels.size(), c.mix);
+        std::set<std::string> keys;
+        for (const Item& item : planned) {
+            // The longest ending a pack plan adds when takes share names.
+            const std::string path = wavName(item.path, "-take2147483647");
+            const std::string name = path.substr(path.rfind('/') + 1);
+            EXPECT_LE(name.size(), 255u) << path;
+            EXPECT_LE(path.size(), 300u) << path;
+            EXPECT_TRUE(korvex::platform::utf8CodePoints(path)) << "cut on a character boundary: " << path;
+            for (std::size_t i = 0; i < path.size(); ++i)
+                EXPECT_EQ(korvex::core::controlAt(path, i), 0u) << path;
+            EXPECT_TRUE(keys.insert(foldName(item.path)).second) << "one file for each name: " << item.path;
+        }
+        EXPECT_EQ(keys.size(), planned.size());
+    }
+
+    // Two long names that share their first 64 bytes still name two files.
+    std::vector<TakeChannel> two(2);
+    two[0].ordinal = 1;
+    two[1].ordinal = 2;
+    two[0].sourceFileName = times("\xD0\x96", 100) + "one.wav";
+    two[1].sourceFileName = times("\xD0\x96", 100) + "two.wav";
+    NameParts p;
+    p.author = "Blue Sky";
+    p.cabName = "OR412";
+    p.names = channelTokens(two, {}, 12, false, 1);
+    EXPECT_EQ(p.names.tokens[0], times("\xD0\x96", 32));
+    const auto planned = takeItems(allTicks(), p, two.size(), "Main");
+    std::set<std::string> names;
+    for (const Item& item : planned)
+        names.insert(item.path);
+    EXPECT_EQ(names.size(), planned.size());
+    EXPECT_TRUE(names.contains("48kHz/1024/BS-OR412-" + times("\xD0\x96", 32) + "-2.wav"));
 }

@@ -93,6 +93,7 @@ const std::string kPristineDiffers = "sqlite_schema differs from a pristine stor
 const std::string kLayout = "its layout is not a pack's: something in it was added, removed or changed";
 const std::string kSettings = "the file was made with other storage settings than a pack's";
 const std::string kDamaged = "the file is damaged or incomplete";
+const std::string kSizeNotHeader = "the file's size is not the one its header gives";
 
 } // namespace
 
@@ -169,6 +170,31 @@ TEST(PackRead, EveryDamageEndsAsItsRefusal)
          refusal(7, kSettings, "auto-vacuum")},
         {"UTF-16", [](const std::filesystem::path& dir) { return patched(dir, 56, be(2)); },
          refusal(7, kSettings, "text encoding 2, not UTF-8")},
+        // Bytes behind the header's last page are no part of the sealed pack.
+        {"padding behind the last page",
+         [](const std::filesystem::path& dir) {
+             const auto file = pack(dir);
+             packtest::writeBytes(file, packtest::bytesOf(file) + std::string(16384, '\0'));
+             return file;
+         },
+         refusal(8, kSizeNotHeader, ""), true},
+        {"a byte behind the last page",
+         [](const std::filesystem::path& dir) {
+             const auto file = pack(dir);
+             packtest::writeBytes(file, packtest::bytesOf(file) + "x");
+             return file;
+         },
+         refusal(8, kSizeNotHeader, ""), true},
+        {"the last page cut off",
+         [](const std::filesystem::path& dir) {
+             const auto file = pack(dir);
+             std::filesystem::resize_file(file, std::filesystem::file_size(file) - 16384);
+             return file;
+         },
+         refusal(8, kSizeNotHeader, ""), true},
+        {"a page count not valid for this change",
+         [](const std::filesystem::path& dir) { return patched(dir, 92, be(0xFFFFFFFF)); },
+         refusal(8, kSizeNotHeader, ""), true},
         {"exactly the byte limit", pack, kOpened, false, 0},
         {"one byte over the limit", pack, "2 | " + kCannot + "the file is larger than a pack can be | {size} bytes",
          false, -1},

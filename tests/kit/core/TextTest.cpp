@@ -116,6 +116,46 @@ TEST(SanitizeName, RemovesForbiddenCharactersAndTrims)
     EXPECT_EQ(sanitizeToken("x\ty\x01z"), "xyz");
 }
 
+TEST(Controls, DroppedFromNamesAndEscapedForShowing)
+{
+    const struct
+    {
+        std::string text;
+        std::string without;
+        std::string escaped;
+    } cases[] = {
+        {"plain \xC3\xA9", "plain \xC3\xA9", "plain \xC3\xA9"},
+        {std::string("a\0b\x1b\x7f", 5), "ab", "a\\x00b\\x1B\\x7F"},
+        {"SM57\xE2\x80\xAEgnp.exe", "SM57gnp.exe", "SM57\\u202Egnp.exe"},
+        {"\xC2\x85\xC2\x9F\xC2\xA0", "\xC2\xA0", "\\u0085\\u009F\xC2\xA0"},
+        {"\xE2\x80\x8E\xE2\x80\x8F\xE2\x80\xA8\xE2\x80\xA9\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD", "",
+         "\\u200E\\u200F\\u2028\\u2029\\u202A\\u202B\\u202C\\u202D"},
+        {"\xE2\x81\xA6x\xE2\x81\xA9\xD8\x9C", "x", "\\u2066x\\u2069\\u061C"},
+        {"\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA", "\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA",
+         "\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA"}, // neighbours of the controls stay
+        {"\xE2\x80", "\xE2\x80", "\xE2\x80"},             // a cut sequence is no control
+        {"a\\b", "a\\b", "a\\\\b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.escaped);
+        EXPECT_EQ(withoutControls(c.text), c.without);
+        EXPECT_EQ(escapeControls(c.text), c.escaped);
+    }
+    EXPECT_EQ(sanitizeToken(" SM57\xE2\x80\xAE gnp\xC2\x85 "), "SM57gnp");
+    EXPECT_EQ(sanitizeName("a\xE2\x81\xA7 b\tc"), "a bc");
+}
+
+TEST(CutBytes, EndsOnACharacterBoundary)
+{
+    EXPECT_EQ(cutBytes("abc", 3), "abc");
+    EXPECT_EQ(cutBytes("abc", 2), "ab");
+    EXPECT_EQ(cutBytes("a\xD0\x96", 2), "a");
+    EXPECT_EQ(cutBytes("\xE2\x82\xAC\xE2\x82\xAC", 5), "\xE2\x82\xAC");
+    EXPECT_EQ(cutBytes("\xF0\x9F\x8E\xB8x", 3), "");
+    EXPECT_EQ(cutBytes("\xF0\x9F\x8E\xB8x", 4), "\xF0\x9F\x8E\xB8");
+    EXPECT_EQ(cutBytes("", 0), "");
+}
+
 TEST(FirstCodePoints, CutsBeforeALeadByteOnly)
 {
     std::string twoByte;

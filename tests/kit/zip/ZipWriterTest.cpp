@@ -161,11 +161,13 @@ TEST(ZipWriter, RefusesBeforeMakingAnything)
     EXPECT_EQ(fifo.failure, Failure::source);
     EXPECT_EQ(listing(dir), (std::vector<std::string>{"fifo", "huge", "old.zip"}));
 
-    // As many entries as a zip without its 64-bit extension holds.
+    // As many entries as a zip holds without a count that readers take for the
+    // marker of its 64-bit extension.
+    EXPECT_EQ(kMaxEntries, 0xFFFEu);
     cases.back().entries.pop_back();
     const Written most = writeZip(dir / "most.zip", cases.back().entries, {});
     ASSERT_TRUE(most.ok());
-    EXPECT_EQ(juce::ZipFile(juce::File((dir / "most.zip").string())).getNumEntries(), 65535);
+    EXPECT_EQ(juce::ZipFile(juce::File((dir / "most.zip").string())).getNumEntries(), 65534);
 }
 
 namespace {
