@@ -186,7 +186,7 @@ void LiveConvolver::buildIr(Lane& lane, int slot, const float* ir, int length)
     const int taps = static_cast<int>(std::min<std::int64_t>(length, capacity));
     float* head = lane.heads[slot].data();
     for (int i = 0; i < b; ++i)
-        head[b - 1 - i] = i < taps ? ir[i] : 0.0f;
+        head[b - 1 - i] = i < taps ? boundedSample(ir[i]) : 0.0f;
     const int parts = taps <= b ? 0 : (taps - 1) / b;
     lane.used[slot] = std::min(parts, partitions_);
     lane.length[slot] = taps;
@@ -202,7 +202,7 @@ void LiveConvolver::buildIr(Lane& lane, int slot, const float* ir, int length)
             std::fill(window, window + 2 * size, 0.0f);
             const int first = level.offset + j * size;
             const int count = std::min(size, taps - first);
-            std::copy(ir + first, ir + first + count, window);
+            std::transform(ir + first, ir + first + count, window, boundedSample);
             fft.forward(window, data.spectra[slot].data() + at(j, 2 * size), SpectrumLayout::grouped);
         }
         data.used[slot] = n;
@@ -272,7 +272,7 @@ void LiveConvolver::process(const float* const* inputs, float* const* outputs, i
             float* x = history + b + blockPosition_;
             const float* in = inputs[c] + a;
             for (int i = 0; i < chunk; ++i)
-                x[i] = finiteOrZero(in[i]);
+                x[i] = boundedSample(in[i]);
             if (ringSize_ > 0) {
                 float* ring = lane.ring.data();
                 const int p = static_cast<int>(now_ & mask);

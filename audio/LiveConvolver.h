@@ -23,6 +23,18 @@ inline float finiteOrZero(float x) noexcept
     return x >= -largest && x <= largest ? x : 0.0f;
 }
 
+// The largest magnitude a sample may have on its way into the convolution:
+// 2^20, 120 dB above full scale. Sums of products of such samples with IR taps
+// bounded alike stay far from the float range over the longest IR.
+inline constexpr float sampleBound = 1048576.0f;
+
+// NaN and the infinities as 0, finite samples clamped to +-sampleBound.
+inline float boundedSample(float x) noexcept
+{
+    const float finite = finiteOrZero(x);
+    return finite < -sampleBound ? -sampleBound : (finite > sampleBound ? sampleBound : finite);
+}
+
 // A float buffer on a 64-byte boundary, sized only by resize (which allocates).
 class AlignedFloats {
 public:
@@ -132,7 +144,9 @@ public:
     bool setIr(const float* ir, int length);
 
     // Audio thread, once per device block; inputs and outputs may be the same.
-    // A NaN or infinite input sample counts as 0.
+    // A NaN or infinite input sample counts as 0, and a finite one is clamped
+    // to +-sampleBound (IR taps are clamped alike when loaded), so that the
+    // output stays finite.
     void process(const float* const* inputs, float* const* outputs, int channels, int n) noexcept;
 
     // Audio thread: forgets the input so far, as if it had been silent, keeping

@@ -319,6 +319,36 @@ TEST(LiveConvolver, NonFiniteInputCountsAsSilenceAndANonFiniteIrIsRefused)
     EXPECT_TRUE(tq::LiveConvolver::accepts(ir.data(), 24000));
 }
 
+// Finite samples far beyond full scale, in the input and in the IR, are
+// clamped to the bound: the output stays finite over the whole IR and is the
+// convolution of the clamped signals.
+TEST(LiveConvolver, HugeFiniteSamplesAreClampedSoTheOutputStaysFinite)
+{
+    constexpr float largest = std::numeric_limits<float>::max();
+    auto ir = cabinetIr(100000, 12);
+    ir[70000] = -1e36f;
+    auto clampedIr = ir;
+    clampedIr[70000] = -tq::sampleBound;
+    tq::LiveConvolver conv;
+    ASSERT_TRUE(conv.prepare(kBlock, kLongest, 1, 1));
+    ASSERT_TRUE(conv.setIr(ir.data(), 100000));
+
+    auto x = noise(120000, 13);
+    x[300] = 1e36f;
+    x[9000] = largest;
+    x[9001] = -largest;
+    auto clean = x;
+    clean[300] = clean[9000] = tq::sampleBound;
+    clean[9001] = -tq::sampleBound;
+    const auto y = run(conv, x, 128);
+    for (std::size_t i = 0; i < y.size(); ++i)
+        ASSERT_TRUE(std::isfinite(y[i])) << i;
+    auto want = tq::convolve(toDouble(clean), toDouble(clampedIr));
+    want.resize(x.size());
+    want[0] = 0.0; // the one-sample fade from silence
+    EXPECT_LT(relativeError(y, want), 2e-5);
+}
+
 TEST(LiveConvolver, ClearForgetsTheInputSoFar)
 {
     const auto ir = cabinetIr(100000, 9);
