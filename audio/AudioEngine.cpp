@@ -117,7 +117,7 @@ void AudioEngine::audioDeviceAboutToStart(juce::AudioIODevice* device)
         blockSize = std::max(device->getCurrentBufferSizeSamples(), 32);
     }
     scratch.resize(static_cast<std::size_t>(blockSize), 0.0f);
-    convolver.prepare(convolverBlock, longestIr, crossfadeSamples, 1);
+    convolver.prepare(tq::LiveConvolver::blockFor(blockSize), longestIr, crossfadeSamples, 1);
     auditioning_ = false;
     ringing_ = 0;
     scopeIndex = 0;

@@ -61,6 +61,11 @@ void LiveConvolver::Lane::clearSignal() noexcept
         std::fill(t.begin(), t.end(), 0.0f);
 }
 
+int LiveConvolver::blockFor(int) noexcept
+{
+    return 512;
+}
+
 bool LiveConvolver::prepare(int block, int longest, int crossfade, int channels)
 {
     prepared_ = false;

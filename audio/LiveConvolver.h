@@ -129,6 +129,10 @@ public:
     LiveConvolver(const LiveConvolver&) = delete;
     LiveConvolver& operator=(const LiveConvolver&) = delete;
 
+    // The block to prepare with for a device that calls back with
+    // `deviceBlock` samples.
+    static int blockFor(int deviceBlock) noexcept;
+
     // Any thread, never while process runs. Drops every IR (the output is
     // silence until setIr). False for channels other than 1 or a block that is
     // not a power of two from 2 to 2^20.
