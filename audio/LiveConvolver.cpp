@@ -60,6 +60,7 @@ void LiveConvolver::Lane::clearSignal() noexcept
     ring.clear();
     for (auto& t : tails)
         std::fill(t.begin(), t.end(), 0.0f);
+    tailPending[0] = tailPending[1] = false;
 }
 
 int LiveConvolver::blockFor(int deviceBlock) noexcept
@@ -134,6 +135,8 @@ bool LiveConvolver::prepare(int block, int longest, int crossfade, int channels)
             lane.heads[s].resize(static_cast<std::size_t>(block_));
             lane.headSpectra[s].resize(static_cast<std::size_t>(fftSize_));
             lane.headOutput[s].resize(static_cast<std::size_t>(block_));
+            lane.tailSpectra[s].resize(static_cast<std::size_t>(fftSize_));
+            lane.tailPending[s] = false;
             lane.used[s] = 0;
             lane.length[s] = 0;
         }
@@ -321,6 +324,9 @@ void LiveConvolver::process(const float* const* inputs, float* const* outputs, i
                 }
                 continue;
             }
+            resolveTail(lane, active);
+            if (changing_)
+                resolveTail(lane, next);
             takeInput(lane, inputs[c] + a, chunk);
             const float* history = lane.history.data() + blockPosition_ + 1;
             if (fading)
@@ -389,13 +395,19 @@ void LiveConvolver::transformBlock(const float* const* inputs, int channels, int
                 continue;
             const int taps = lane.headTaps[s];
             if (taps <= shortHead) {
+                resolveTail(lane, s);
                 std::fill_n(blockOutput_.data(), block_, 0.0f);
                 const int skip = block_ - taps;
                 kernels_->fir(lane.heads[s].data() + skip, lane.history.data() + 1 + skip, blockOutput_.data(),
                               lane.headOutput[s].data(), block_, taps);
                 continue;
             }
-            accumulator_.clear();
+            if (lane.tailPending[s]) {
+                std::copy_n(lane.tailSpectra[s].data(), spectrumLength_, accumulator_.data());
+                lane.tailPending[s] = false;
+            } else {
+                accumulator_.clear();
+            }
             kernels_->accumulateSpectra(accumulator_.data(), lane.levels[0].delayLine.data(),
                                         lane.headSpectra[s].data(), 1, d, levels_[0].partitions, spectrumLength_);
             audioFft_.inverse(accumulator_.data(), blockOutput_.data(), SpectrumLayout::grouped);
@@ -454,30 +466,46 @@ void LiveConvolver::endChange() noexcept
         levels_[k].dropped[former] = true;
         levels_[k].heard[former] = false;
     }
+    for (int c = 0; c < channels_; ++c)
+        lanes_[c].tailPending[former] = false;
     // Hands the former slot back to setIr (which loads with acquire).
     state_.store(0, std::memory_order_release);
 }
 
 // The slot's level-0 sum for the block that starts at windowEnd, whose window
 // spectrum lies at `newest`; with `presummed`, the slot's presum holds every
-// product but that window's.
+// product but that window's. It stays a spectrum (pending) until the block's
+// first call: the tail meanwhile holds only the longer levels' share.
 void LiveConvolver::levelZeroTail(Lane& lane, int slot, int newest, std::int64_t windowEnd, bool presummed) noexcept
 {
     auto& tail = lane.tails[slot];
     const LevelData& data = lane.levels[0];
+    std::fill(tail.begin(), tail.end(), 0.0f);
+    lane.tailPending[slot] = false;
     const int count = std::min(data.used[slot], windowsSinceClear(windowEnd, block_));
-    if (count <= 0) {
-        std::fill(tail.begin(), tail.end(), 0.0f);
+    if (count <= 0)
         return;
-    }
+    float* sum = lane.tailSpectra[slot].data();
     if (presummed)
-        std::copy_n(data.output[slot].data(), spectrumLength_, accumulator_.data());
+        std::copy_n(data.output[slot].data(), spectrumLength_, sum);
     else
-        accumulator_.clear();
-    kernels_->accumulateSpectra(accumulator_.data(), data.delayLine.data(), data.spectra[slot].data(),
-                                presummed ? 1 : count, newest, levels_[0].partitions, spectrumLength_);
-    audioFft_.inverse(accumulator_.data(), blockOutput_.data(), SpectrumLayout::grouped);
-    std::copy(blockOutput_.data() + block_, blockOutput_.data() + 2 * block_, tail.begin());
+        std::fill_n(sum, spectrumLength_, 0.0f);
+    kernels_->accumulateSpectra(sum, data.delayLine.data(), data.spectra[slot].data(), presummed ? 1 : count, newest,
+                                levels_[0].partitions, spectrumLength_);
+    lane.tailPending[slot] = true;
+}
+
+// The slot's pending level-0 sum into its tail.
+void LiveConvolver::resolveTail(Lane& lane, int slot) noexcept
+{
+    if (!lane.tailPending[slot])
+        return;
+    lane.tailPending[slot] = false;
+    audioFft_.inverse(lane.tailSpectra[slot].data(), blockOutput_.data(), SpectrumLayout::grouped);
+    float* tail = lane.tails[slot].data();
+    const float* part = blockOutput_.data() + block_;
+    for (int i = 0; i < block_; ++i)
+        tail[i] += part[i];
 }
 
 // The level-0 sums for the block end to come, but for the window that ends

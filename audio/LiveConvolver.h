@@ -2,7 +2,9 @@
 
 #include "audio/LiveFft.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -31,8 +33,8 @@ inline constexpr float sampleBound = 1048576.0f;
 // NaN and the infinities as 0, finite samples clamped to +-sampleBound.
 inline float boundedSample(float x) noexcept
 {
-    const float finite = finiteOrZero(x);
-    return finite < -sampleBound ? -sampleBound : (finite > sampleBound ? sampleBound : finite);
+    const float clamped = std::min(std::max(x, -sampleBound), sampleBound);
+    return std::abs(x) <= std::numeric_limits<float>::max() ? clamped : 0.0f;
 }
 
 // A float buffer on a 64-byte boundary, sized only by resize (which allocates).
@@ -131,6 +133,11 @@ public:
         AlignedFloats ring;    // the input, written twice so that any window of
                                // up to half its size lies in one piece
         std::vector<float> tails[2]; // per slot: the partitioned part of the current block
+        // Per slot, while pending, the level-0 part of the tail as a spectrum
+        // not yet transformed: a whole block adds its head's product to it and
+        // transforms once, any other call transforms it into the tail first.
+        AlignedFloats tailSpectra[2];
+        bool tailPending[2] = {false, false};
         AlignedFloats heads[2];      // per slot the first B taps, stored last tap first
         AlignedFloats headSpectra[2]; // per slot the window spectrum (2B) of the first B taps
         AlignedFloats headOutput[2];  // per slot the first B taps' part of a block taken whole
@@ -222,6 +229,7 @@ private:
     void endChange() noexcept;
     void blockEnd(int channels) noexcept;
     void levelZeroTail(Lane& lane, int slot, int newest, std::int64_t windowEnd, bool presummed) noexcept;
+    void resolveTail(Lane& lane, int slot) noexcept;
     void startPresums() noexcept;
     void runPresumStep(int channels) noexcept;
     void startPeriod(Level& level, std::int64_t start) noexcept;
