@@ -10,6 +10,9 @@
 //    its longer partitions on threads of its own (real-time priority when the
 //    system grants it), so every engine is timed with the process CPU clock,
 //    which includes them.
+// At 32-sample blocks zita's smallest partition (64) is longer than the block,
+// which gives its output a latency of 32 samples: its output is compared
+// with ours that much later, and its cost counts all the same.
 // Our convolver is prepared with the block it chooses for the device block, as
 // the engine does at every device start. Before any timing the engines run the
 // same input from silence and their outputs must agree (zero latency, single
@@ -96,6 +99,8 @@ public:
     virtual void process(float* io, int n) = 0;
     // Called between callbacks, outside the timing; true while a fade runs.
     virtual bool keepFading() { return false; }
+    // Samples by which the output lags the input.
+    virtual int latency() const { return 0; }
 };
 
 class Ours final : public Engine {
@@ -170,6 +175,7 @@ public:
     {
         const auto length = static_cast<std::uint32_t>(ir.size());
         const auto minPart = static_cast<std::uint32_t>(std::max(block, int(Convproc::MINPART)));
+        latency_ = static_cast<int>(minPart) - block;
         conv_.set_options(options);
         ok_ = conv_.configure(1, 1, length, static_cast<std::uint32_t>(block), minPart, Convproc::MAXPART, 0.0f) == 0;
         std::vector<float> copy(ir);
@@ -188,6 +194,7 @@ public:
     }
 
     bool ok() const { return ok_; }
+    int latency() const override { return latency_; }
 
     void process(float* io, int n) override
     {
@@ -198,6 +205,7 @@ public:
 
 private:
     Convproc conv_;
+    int latency_ = 0;
     bool ok_ = false;
 };
 
@@ -289,6 +297,7 @@ double outputsDiffer(std::vector<std::unique_ptr<Engine>>& engines, int irLength
                                static_cast<std::size_t>(block) * static_cast<std::size_t>(block);
     const auto x = noise(length, 5, 0.5f);
     std::vector<std::vector<float>> outputs;
+    std::vector<int> latencies;
     for (std::size_t e = 0; e < engines.size(); ++e) {
         if (e == 1)
             continue; // the fading one changes its IR
@@ -298,13 +307,16 @@ double outputsDiffer(std::vector<std::unique_ptr<Engine>>& engines, int irLength
         for (std::size_t at = 0; at < y.size(); at += static_cast<std::size_t>(block))
             engines[e]->process(y.data() + at, block);
         outputs.push_back(std::move(y));
+        latencies.push_back(engines[e]->latency());
     }
     double peak = 1e-30, error = 0.0;
     for (float v : outputs[0])
         peak = std::max(peak, static_cast<double>(std::abs(v)));
-    for (std::size_t e = 1; e < outputs.size(); ++e)
-        for (std::size_t i = 0; i < length; ++i)
-            error = std::max(error, static_cast<double>(std::abs(outputs[e][i] - outputs[0][i])));
+    for (std::size_t e = 1; e < outputs.size(); ++e) {
+        const auto lag = static_cast<std::size_t>(latencies[e]);
+        for (std::size_t i = 0; i + lag < length; ++i)
+            error = std::max(error, static_cast<double>(std::abs(outputs[e][i + lag] - outputs[0][i])));
+    }
     return error / peak;
 }
 
