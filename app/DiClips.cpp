@@ -1,5 +1,7 @@
 #include "app/DiClips.h"
 
+#include "audio/LiveConvolver.h"
+
 #include "kit/core/AppTexts.h"
 #include "kit/core/Template.h"
 #include "model/PackModel.h"
@@ -195,7 +197,7 @@ DiFile readDiFile(juce::AudioFormatManager& formats, const juce::File& file, dou
                 }
                 read.samples[static_cast<std::size_t>(start + i) * static_cast<std::size_t>(channels)
                              + static_cast<std::size_t>(c)]
-                    = from[i];
+                    = tq::boundedSample(from[i]);
             }
         }
     }

@@ -43,7 +43,7 @@ class AudioFormatManager;
 // asked for, channels interleaved. The header is not trusted: a rate outside
 // 8 to 384 kHz, no channel, no frame or a sample that is not finite refuses
 // the file, and an uncompressed file never gives more frames than its bytes
-// hold.
+// hold. Samples beyond +-tq::sampleBound are clamped to it.
 struct DiFile
 {
     enum class Problem { none, unreadable, rate, damaged };

@@ -117,7 +117,7 @@ void AudioEngine::audioDeviceAboutToStart(juce::AudioIODevice* device)
         blockSize = std::max(device->getCurrentBufferSizeSamples(), 32);
     }
     scratch.resize(static_cast<std::size_t>(blockSize), 0.0f);
-    convolver.prepare(convolverBlock, longestIr, crossfadeSamples, 1);
+    convolver.prepare(tq::LiveConvolver::blockFor(blockSize), longestIr, crossfadeSamples, 1);
     auditioning_ = false;
     ringing_ = 0;
     scopeIndex = 0;
@@ -270,11 +270,11 @@ bool AudioEngine::runSource(const float* const* inputs, int numInputs, float* co
             for (int i = 0; i < count; ++i) {
                 if (q >= length && looping && length > 0)
                     q = 0;
-                s[i] = q >= 0 && q < length ? tq::finiteOrZero(source.samples[static_cast<std::size_t>(q++)]) : 0.0f;
+                s[i] = q >= 0 && q < length ? tq::boundedSample(source.samples[static_cast<std::size_t>(q++)]) : 0.0f;
             }
         } else {
             for (int i = 0; i < count; ++i) {
-                const float v = live ? tq::finiteOrZero(inputs[c][from + i]) : 0.0f;
+                const float v = live ? tq::boundedSample(inputs[c][from + i]) : 0.0f;
                 s[i] = v;
                 if (recording && recorder.position >= 0 && recorder.position < capacity)
                     recorder.samples[static_cast<std::size_t>(recorder.position++)] = v;

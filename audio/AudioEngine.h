@@ -34,7 +34,6 @@ public:
     static constexpr int meteredInputs = 64;
     static constexpr int maxMicrophones = 8;
     static constexpr int scopeSize = 2048;
-    static constexpr int convolverBlock = 512;
     static constexpr int longestIr = 524288;
     static constexpr int crossfadeSamples = 512;
 

@@ -3,6 +3,7 @@
 #include "audio/LiveKernels.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -59,6 +60,23 @@ void LiveConvolver::Lane::clearSignal() noexcept
     ring.clear();
     for (auto& t : tails)
         std::fill(t.begin(), t.end(), 0.0f);
+    tailPending[0] = tailPending[1] = false;
+}
+
+int LiveConvolver::blockFor(int deviceBlock) noexcept
+{
+    // Small blocks: the direct FIR of 512 taps and the partitions from there
+    // cost least. From 128 samples on, a device block that is a power of two
+    // is the partition, and every block comes whole; any other size gets a
+    // power of two at most half of it, so that at least every other
+    // partition of the call comes whole.
+    constexpr int smallest = 128, largest = 1 << 15;
+    if (deviceBlock < smallest)
+        return 512;
+    if (std::has_single_bit(static_cast<unsigned>(deviceBlock)))
+        return std::min(deviceBlock, largest);
+    const int power = static_cast<int>(std::bit_floor(static_cast<unsigned>(std::min(deviceBlock, largest))));
+    return power / 2 >= smallest ? power / 2 : 512;
 }
 
 bool LiveConvolver::prepare(int block, int longest, int crossfade, int channels)
@@ -87,7 +105,8 @@ bool LiveConvolver::prepare(int block, int longest, int crossfade, int channels)
     int largest = 0;
     for (int k = 0; k < maxLevels && offset < capacity; ++k) {
         Level& level = levels_[k];
-        const std::int64_t end = k + 1 < maxLevels ? std::min(2 * size * levelRatios[k], capacity) : capacity;
+        const bool last = k + 1 == maxLevels || (k > 0 && size >= longestPartition);
+        const std::int64_t end = last ? capacity : std::min(2 * size * levelRatios[k], capacity);
         level.size = static_cast<std::int32_t>(size);
         level.offset = static_cast<std::int32_t>(offset);
         level.partitions = static_cast<std::int32_t>((end - offset + size - 1) / size);
@@ -95,8 +114,10 @@ bool LiveConvolver::prepare(int block, int longest, int crossfade, int channels)
             return false;
         largest = level.size;
         offset += static_cast<std::int64_t>(level.partitions) * size;
-        size *= k + 1 < maxLevels ? levelRatios[k] : 1;
+        size *= last ? 1 : levelRatios[k];
         ++levelCount_;
+        if (last)
+            break;
     }
     // A window of 2L stays whole in the ring until 2L samples after its end;
     // its load is done by then (at the latest when its period ends, L after).
@@ -112,6 +133,10 @@ bool LiveConvolver::prepare(int block, int longest, int crossfade, int channels)
         for (int s = 0; s < 2; ++s) {
             lane.tails[s].assign(static_cast<std::size_t>(block_), 0.0f);
             lane.heads[s].resize(static_cast<std::size_t>(block_));
+            lane.headSpectra[s].resize(static_cast<std::size_t>(fftSize_));
+            lane.headOutput[s].resize(static_cast<std::size_t>(block_));
+            lane.tailSpectra[s].resize(static_cast<std::size_t>(fftSize_));
+            lane.tailPending[s] = false;
             lane.used[s] = 0;
             lane.length[s] = 0;
         }
@@ -137,6 +162,7 @@ bool LiveConvolver::prepare(int block, int longest, int crossfade, int channels)
     crossfadePosition_ = 0;
     crossfadeLengthInUse_ = crossfadeLength_;
     changing_ = false;
+    wholeBlock_ = false;
     now_ = 0;
     clearedAt_ = 0;
     fadeStart_ = -1;
@@ -185,13 +211,21 @@ void LiveConvolver::buildIr(Lane& lane, int slot, const float* ir, int length)
     const std::int64_t capacity = (static_cast<std::int64_t>(partitions_) + 1) * b;
     const int taps = static_cast<int>(std::min<std::int64_t>(length, capacity));
     float* head = lane.heads[slot].data();
-    for (int i = 0; i < b; ++i)
-        head[b - 1 - i] = i < taps ? ir[i] : 0.0f;
+    int headTaps = 0;
+    for (int i = 0; i < b; ++i) {
+        head[b - 1 - i] = i < taps ? boundedSample(ir[i]) : 0.0f;
+        if (head[b - 1 - i] != 0.0f)
+            headTaps = i + 1;
+    }
+    lane.headTaps[slot] = std::min((headTaps + 7) / 8 * 8, b);
     const int parts = taps <= b ? 0 : (taps - 1) / b;
     lane.used[slot] = std::min(parts, partitions_);
     lane.length[slot] = taps;
 
     float* window = loaderWindow_.data();
+    std::fill(window, window + 2 * b, 0.0f);
+    std::transform(ir, ir + std::min(taps, b), window, boundedSample);
+    loaderFft_.forward(window, lane.headSpectra[slot].data(), SpectrumLayout::grouped);
     for (int k = 0; k < levelCount_; ++k) {
         const Level& level = levels_[k];
         LevelData& data = lane.levels[k];
@@ -202,7 +236,7 @@ void LiveConvolver::buildIr(Lane& lane, int slot, const float* ir, int length)
             std::fill(window, window + 2 * size, 0.0f);
             const int first = level.offset + j * size;
             const int count = std::min(size, taps - first);
-            std::copy(ir + first, ir + first + count, window);
+            std::transform(ir + first, ir + first + count, window, boundedSample);
             fft.forward(window, data.spectra[slot].data() + at(j, 2 * size), SpectrumLayout::grouped);
         }
         data.used[slot] = n;
@@ -255,9 +289,12 @@ void LiveConvolver::process(const float* const* inputs, float* const* outputs, i
         beginChange();
 
     const int b = block_;
-    const int mask = ringSize_ - 1;
     int a = 0;
     while (a < n) {
+        // A block that comes whole is transformed at once: its first B taps
+        // are one product of window spectra in place of the direct FIR.
+        if (blockPosition_ == 0 && n - a >= b && levelCount_ > 0)
+            transformBlock(inputs, channels, a);
         const bool fading = changing_ && now_ >= fadeStart_;
         int chunk = std::min(n - a, b - blockPosition_);
         if (changing_ && !fading)
@@ -268,28 +305,36 @@ void LiveConvolver::process(const float* const* inputs, float* const* outputs, i
         const int next = 1 - active;
         for (int c = 0; c < channels; ++c) {
             Lane& lane = lanes_[c];
-            float* history = lane.history.data();
-            float* x = history + b + blockPosition_;
-            const float* in = inputs[c] + a;
-            for (int i = 0; i < chunk; ++i)
-                x[i] = finiteOrZero(in[i]);
-            if (ringSize_ > 0) {
-                float* ring = lane.ring.data();
-                const int p = static_cast<int>(now_ & mask);
-                const int first = std::min(chunk, ringSize_ - p);
-                for (float* copy : {ring + p, ring + p + ringSize_})
-                    std::memcpy(copy, x, static_cast<std::size_t>(first) * sizeof(float));
-                for (float* copy : {ring, ring + ringSize_})
-                    std::memcpy(copy, x + first, static_cast<std::size_t>(chunk - first) * sizeof(float));
+            float* out = outputs[c] + a;
+            const float* oldTail = lane.tails[active].data() + blockPosition_;
+            const float* newTail = lane.tails[next].data() + blockPosition_;
+            if (wholeBlock_) {
+                const float* older = lane.headOutput[active].data() + blockPosition_;
+                const float* newer = lane.headOutput[next].data() + blockPosition_;
+                if (fading) {
+                    const float denominator = static_cast<float>(std::max(crossfadeLengthInUse_ - 1, 1));
+                    for (int i = 0; i < chunk; ++i) {
+                        const float x = static_cast<float>(crossfadePosition_ + i) / denominator;
+                        const float w = x * x * (3.0f - 2.0f * x);
+                        out[i] = (newer[i] + newTail[i]) * w + (older[i] + oldTail[i]) * (1.0f - w);
+                    }
+                } else {
+                    for (int i = 0; i < chunk; ++i)
+                        out[i] = older[i] + oldTail[i];
+                }
+                continue;
             }
+            resolveTail(lane, active);
+            if (changing_)
+                resolveTail(lane, next);
+            takeInput(lane, inputs[c] + a, chunk);
+            const float* history = lane.history.data() + blockPosition_ + 1;
             if (fading)
-                kernels_->firFade(lane.heads[active].data(), lane.heads[next].data(), history + blockPosition_ + 1,
-                                  lane.tails[active].data() + blockPosition_,
-                                  lane.tails[next].data() + blockPosition_, outputs[c] + a, chunk, b,
-                                  crossfadePosition_, static_cast<float>(std::max(crossfadeLengthInUse_ - 1, 1)));
+                kernels_->firFade(lane.heads[active].data(), lane.heads[next].data(), history, oldTail, newTail, out,
+                                  chunk, b, crossfadePosition_,
+                                  static_cast<float>(std::max(crossfadeLengthInUse_ - 1, 1)));
             else
-                kernels_->fir(lane.heads[active].data(), history + blockPosition_ + 1,
-                              lane.tails[active].data() + blockPosition_, outputs[c] + a, chunk, b);
+                kernels_->fir(lane.heads[active].data(), history, oldTail, out, chunk, b);
         }
         a += chunk;
         now_ += chunk;
@@ -302,6 +347,7 @@ void LiveConvolver::process(const float* const* inputs, float* const* outputs, i
         if (blockPosition_ == b) {
             blockPosition_ = 0;
             blockEnd(channels);
+            wholeBlock_ = false;
         }
     }
     // A call shorter than a block that ended one has done the block's work:
@@ -314,6 +360,61 @@ void LiveConvolver::process(const float* const* inputs, float* const* outputs, i
         return;
     }
     runSteps(channels, n);
+}
+
+// The input of `count` samples at the block position into the history and the ring.
+void LiveConvolver::takeInput(Lane& lane, const float* in, int count) noexcept
+{
+    float* x = lane.history.data() + block_ + blockPosition_;
+    for (int i = 0; i < count; ++i)
+        x[i] = boundedSample(in[i]);
+    if (ringSize_ > 0) {
+        float* ring = lane.ring.data();
+        const int p = static_cast<int>(now_ & (ringSize_ - 1));
+        const int first = std::min(count, ringSize_ - p);
+        for (float* copy : {ring + p, ring + p + ringSize_})
+            std::memcpy(copy, x, static_cast<std::size_t>(first) * sizeof(float));
+        for (float* copy : {ring, ring + ringSize_})
+            std::memcpy(copy, x + first, static_cast<std::size_t>(count - first) * sizeof(float));
+    }
+}
+
+// A whole block from inputs[c] + from: its input taken, its window spectrum
+// made (the one the block end stores) and, per slot heard in it, the first B
+// taps' part of its output.
+void LiveConvolver::transformBlock(const float* const* inputs, int channels, int from) noexcept
+{
+    const int d = levels_[0].delayIndex;
+    for (int c = 0; c < channels; ++c) {
+        Lane& lane = lanes_[c];
+        takeInput(lane, inputs[c] + from, block_);
+        float* spectrum = lane.levels[0].delayLine.data() + at(d, spectrumLength_);
+        audioFft_.forward(lane.history.data(), spectrum, SpectrumLayout::grouped);
+        for (int s : {activeSlot_, 1 - activeSlot_}) {
+            if (s != activeSlot_ && !changing_)
+                continue;
+            const int taps = lane.headTaps[s];
+            if (taps <= shortHead) {
+                resolveTail(lane, s);
+                std::fill_n(blockOutput_.data(), block_, 0.0f);
+                const int skip = block_ - taps;
+                kernels_->fir(lane.heads[s].data() + skip, lane.history.data() + 1 + skip, blockOutput_.data(),
+                              lane.headOutput[s].data(), block_, taps);
+                continue;
+            }
+            if (lane.tailPending[s]) {
+                std::copy_n(lane.tailSpectra[s].data(), spectrumLength_, accumulator_.data());
+                lane.tailPending[s] = false;
+            } else {
+                accumulator_.clear();
+            }
+            kernels_->accumulateSpectra(accumulator_.data(), lane.levels[0].delayLine.data(),
+                                        lane.headSpectra[s].data(), 1, d, levels_[0].partitions, spectrumLength_);
+            audioFft_.inverse(accumulator_.data(), blockOutput_.data(), SpectrumLayout::grouped);
+            std::copy_n(blockOutput_.data() + block_, block_, lane.headOutput[s].data());
+        }
+    }
+    wholeBlock_ = true;
 }
 
 void LiveConvolver::beginChange() noexcept
@@ -365,30 +466,46 @@ void LiveConvolver::endChange() noexcept
         levels_[k].dropped[former] = true;
         levels_[k].heard[former] = false;
     }
+    for (int c = 0; c < channels_; ++c)
+        lanes_[c].tailPending[former] = false;
     // Hands the former slot back to setIr (which loads with acquire).
     state_.store(0, std::memory_order_release);
 }
 
 // The slot's level-0 sum for the block that starts at windowEnd, whose window
 // spectrum lies at `newest`; with `presummed`, the slot's presum holds every
-// product but that window's.
+// product but that window's. It stays a spectrum (pending) until the block's
+// first call: the tail meanwhile holds only the longer levels' share.
 void LiveConvolver::levelZeroTail(Lane& lane, int slot, int newest, std::int64_t windowEnd, bool presummed) noexcept
 {
     auto& tail = lane.tails[slot];
     const LevelData& data = lane.levels[0];
+    std::fill(tail.begin(), tail.end(), 0.0f);
+    lane.tailPending[slot] = false;
     const int count = std::min(data.used[slot], windowsSinceClear(windowEnd, block_));
-    if (count <= 0) {
-        std::fill(tail.begin(), tail.end(), 0.0f);
+    if (count <= 0)
         return;
-    }
+    float* sum = lane.tailSpectra[slot].data();
     if (presummed)
-        std::copy_n(data.output[slot].data(), spectrumLength_, accumulator_.data());
+        std::copy_n(data.output[slot].data(), spectrumLength_, sum);
     else
-        accumulator_.clear();
-    kernels_->accumulateSpectra(accumulator_.data(), data.delayLine.data(), data.spectra[slot].data(),
-                                presummed ? 1 : count, newest, levels_[0].partitions, spectrumLength_);
-    audioFft_.inverse(accumulator_.data(), blockOutput_.data(), SpectrumLayout::grouped);
-    std::copy(blockOutput_.data() + block_, blockOutput_.data() + 2 * block_, tail.begin());
+        std::fill_n(sum, spectrumLength_, 0.0f);
+    kernels_->accumulateSpectra(sum, data.delayLine.data(), data.spectra[slot].data(), presummed ? 1 : count, newest,
+                                levels_[0].partitions, spectrumLength_);
+    lane.tailPending[slot] = true;
+}
+
+// The slot's pending level-0 sum into its tail.
+void LiveConvolver::resolveTail(Lane& lane, int slot) noexcept
+{
+    if (!lane.tailPending[slot])
+        return;
+    lane.tailPending[slot] = false;
+    audioFft_.inverse(lane.tailSpectra[slot].data(), blockOutput_.data(), SpectrumLayout::grouped);
+    float* tail = lane.tails[slot].data();
+    const float* part = blockOutput_.data() + block_;
+    for (int i = 0; i < block_; ++i)
+        tail[i] += part[i];
 }
 
 // The level-0 sums for the block end to come, but for the window that ends
@@ -460,8 +577,9 @@ void LiveConvolver::blockEnd(int channels) noexcept
                 std::fill(lane.tails[next].begin(), lane.tails[next].end(), 0.0f);
         } else {
             const int d = levels_[0].delayIndex;
-            audioFft_.forward(history, lane.levels[0].delayLine.data() + at(d, spectrumLength_),
-                              SpectrumLayout::grouped);
+            if (!wholeBlock_)
+                audioFft_.forward(history, lane.levels[0].delayLine.data() + at(d, spectrumLength_),
+                                  SpectrumLayout::grouped);
             levelZeroTail(lane, active, d, now_, presummed[active]);
             if (changing_)
                 levelZeroTail(lane, next, d, now_, presummed[next]);

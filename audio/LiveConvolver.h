@@ -2,7 +2,9 @@
 
 #include "audio/LiveFft.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -21,6 +23,18 @@ inline float finiteOrZero(float x) noexcept
 {
     constexpr float largest = std::numeric_limits<float>::max();
     return x >= -largest && x <= largest ? x : 0.0f;
+}
+
+// The largest magnitude a sample may have on its way into the convolution:
+// 2^20, 120 dB above full scale. Sums of products of such samples with IR taps
+// bounded alike stay far from the float range over the longest IR.
+inline constexpr float sampleBound = 1048576.0f;
+
+// NaN and the infinities as 0, finite samples clamped to +-sampleBound.
+inline float boundedSample(float x) noexcept
+{
+    const float clamped = std::min(std::max(x, -sampleBound), sampleBound);
+    return std::abs(x) <= std::numeric_limits<float>::max() ? clamped : 0.0f;
 }
 
 // A float buffer on a 64-byte boundary, sized only by resize (which allocates).
@@ -42,24 +56,32 @@ private:
 
 // Zero-latency convolution of the auditioned signal with an IR of up to
 // (P + 1) * B taps, on the audio thread. The first B taps run as a direct FIR
-// per sample; the rest in the frequency domain (overlap-save) in partitions
-// that grow with their distance from the start, so that a long IR costs little
-// more than a short one:
+// per sample, or, for a block that a call hands over whole, as one product of
+// the block's window spectrum (the FFT size is 2B) with theirs, so that a
+// device whose block is B pays no FIR; the rest in the frequency domain
+// (overlap-save) in partitions that grow with their distance from the start,
+// so that a long IR costs little more than a short one:
 //
 //   level 0: partitions of B taps from tap B to tap 16 B, summed at every
-//            block end for the block that follows (the FFT size is 2B). All
-//            but the newest window's product are known a block earlier: they
-//            are summed in steps during the block, so that the block end adds
-//            one product and transforms;
-//   level 1: partitions of L = 8 B taps from tap 2L on, to the end. Its
-//            windows are transformed every L samples; the sum for the output
-//            period [T + L, T + 2L) can start at T, when the window that ends
-//            at T is complete, and is done in small steps (a load, one FFT
-//            pass, one pair of partitions, a store) spread evenly over
-//            [T, T + L), a share of them at the end of every call. A call
-//            shorter than a block that ends a block leaves its share to the
-//            calls after it. So no call carries more than a sliver of the long
-//            partitions' work.
+//            block end for the block that follows. All but the newest
+//            window's product are known a block earlier: they are summed in
+//            steps during the block, so that the block end adds one product
+//            and transforms;
+//   level k: partitions of L = 8^k B taps from tap 2L on, to the next level's
+//            first tap, the last level (the first whose L reaches
+//            longestPartition) to the end. Its windows are transformed every
+//            L samples; the sum for the output period [T + L, T + 2L) can
+//            start at T, when the window that ends at T is complete, and is
+//            done in small steps (a load, one FFT pass, one pair of
+//            partitions, a store) spread evenly over [T, T + L), a share of
+//            them at the end of every call. A call shorter than a block that
+//            ends a block leaves its share to the calls after it. So no call
+//            carries more than a sliver of the long partitions' work.
+//
+// blockFor gives the B for a device's block: the block itself when it is a
+// power of two from 128 on (every call then hands over one whole block), else
+// 512 below 128 samples (the FIR of 512 taps costs less there than small
+// partitions would) or a power of two of at most half the block.
 //
 // A new IR goes into the idle slot on the message thread and is faded in with
 // a smoothstep. Its level-0 sum for the running block is made at once, so an
@@ -85,7 +107,13 @@ class LiveConvolver {
 public:
     static constexpr int maxLanes = 1;
     // Each level's partitions are this many times longer than the one before.
-    static constexpr int levelRatios[] = {8};
+    static constexpr int levelRatios[] = {8, 8};
+    // Levels are added until their partitions are at least this long.
+    static constexpr int longestPartition = 4096;
+    // A head of at most this many taps (up to its last one that is not 0)
+    // runs as a direct FIR in whole blocks too, so that a unit or scaled unit
+    // IR passes the input exactly.
+    static constexpr int shortHead = 32;
     static constexpr int maxLevels = 1 + static_cast<int>(std::size(levelRatios));
 
     // The signal and the IR data of one level in one lane.
@@ -105,8 +133,16 @@ public:
         AlignedFloats ring;    // the input, written twice so that any window of
                                // up to half its size lies in one piece
         std::vector<float> tails[2]; // per slot: the partitioned part of the current block
+        // Per slot, while pending, the level-0 part of the tail as a spectrum
+        // not yet transformed: a whole block adds its head's product to it and
+        // transforms once, any other call transforms it into the tail first.
+        AlignedFloats tailSpectra[2];
+        bool tailPending[2] = {false, false};
         AlignedFloats heads[2];      // per slot the first B taps, stored last tap first
+        AlignedFloats headSpectra[2]; // per slot the window spectrum (2B) of the first B taps
+        AlignedFloats headOutput[2];  // per slot the first B taps' part of a block taken whole
         LevelData levels[maxLevels];
+        std::int32_t headTaps[2] = {0, 0}; // per slot the head up to its last tap that is not 0, in eights
         std::int32_t used[2] = {0, 0};   // partitions of B taps loaded per slot
         std::int32_t length[2] = {0, 0}; // taps loaded per slot
 
@@ -116,6 +152,10 @@ public:
     LiveConvolver() = default;
     LiveConvolver(const LiveConvolver&) = delete;
     LiveConvolver& operator=(const LiveConvolver&) = delete;
+
+    // The block to prepare with for a device that calls back with
+    // `deviceBlock` samples.
+    static int blockFor(int deviceBlock) noexcept;
 
     // Any thread, never while process runs. Drops every IR (the output is
     // silence until setIr). False for channels other than 1 or a block that is
@@ -132,7 +172,9 @@ public:
     bool setIr(const float* ir, int length);
 
     // Audio thread, once per device block; inputs and outputs may be the same.
-    // A NaN or infinite input sample counts as 0.
+    // A NaN or infinite input sample counts as 0, and a finite one is clamped
+    // to +-sampleBound (IR taps are clamped alike when loaded), so that the
+    // output stays finite.
     void process(const float* const* inputs, float* const* outputs, int channels, int n) noexcept;
 
     // Audio thread: forgets the input so far, as if it had been silent, keeping
@@ -181,10 +223,13 @@ private:
     };
 
     void buildIr(Lane& lane, int slot, const float* ir, int length);
+    void takeInput(Lane& lane, const float* in, int count) noexcept;
+    void transformBlock(const float* const* inputs, int channels, int from) noexcept;
     void beginChange() noexcept;
     void endChange() noexcept;
     void blockEnd(int channels) noexcept;
     void levelZeroTail(Lane& lane, int slot, int newest, std::int64_t windowEnd, bool presummed) noexcept;
+    void resolveTail(Lane& lane, int slot) noexcept;
     void startPresums() noexcept;
     void runPresumStep(int channels) noexcept;
     void startPeriod(Level& level, std::int64_t start) noexcept;
@@ -206,6 +251,7 @@ private:
     std::atomic<std::int32_t> state_{0};
     bool prepared_ = false;
     bool changing_ = false; // the idle slot runs beside the active one
+    bool wholeBlock_ = false; // the block under way came whole and is transformed
     std::int32_t block_ = 0;
     std::int32_t fftSize_ = 0;
     std::int32_t spectrumLength_ = 0;

@@ -1,10 +1,27 @@
-// Time per audio callback of the live convolver beside two peers on the same
-// IR and input: JUCE's juce::dsp::Convolution (zero latency, non-uniform with a
-// 512-sample head) and zita-convolver (its smallest partition is the block, at
-// least 64 samples, its largest 8192; it runs its longer partitions on threads
-// of its own, which the process CPU time includes). Each case processes three
-// seconds of audio five times back to back; the run with the least CPU time is
-// reported. "fade" rows are callbacks during IR changes, one after the other.
+// CPU per second of audio of the live convolver beside two peers on the same
+// IR and input, at every IR length the program accepts and every device block
+// from 32 to 2048 samples:
+//  - JUCE's juce::dsp::Convolution, zero latency, non-uniform with a 512-sample
+//    head;
+//  - zita-convolver in its best configuration: its smallest partition the
+//    block (at least 64 samples), its largest 8192, FFTW plans made with
+//    FFTW_MEASURE, once without and once with vector mode (OPT_MEASURE and
+//    OPT_MEASURE | OPT_VECTOR_MODE), the cheaper of the two counting. It runs
+//    its longer partitions on threads of its own (real-time priority when the
+//    system grants it), so every engine is timed with the process CPU clock,
+//    which includes them.
+// At 32-sample blocks zita's smallest partition (64) is longer than the block,
+// which gives its output a latency (96 samples): its output is compared with
+// ours that much later, and its cost counts all the same.
+// Our convolver is prepared with the block it chooses for the device block, as
+// the engine does at every device start. Before any timing the engines run the
+// same input from silence and their outputs must agree (zero latency, single
+// precision); a case whose outputs differ prints "mismatch" and counts as a
+// ratio of 1e9. Then, the machine being shared, the engines are timed in
+// interleaved rounds of one second of audio at 48 kHz each (the rate only
+// scales all of them alike); of each round the ratio of our CPU to the
+// cheapest peer's is taken, and the median over the rounds counts. "fade" rows
+// are our callbacks during IR changes, one after the other.
 //
 // The paced runs make one 64-sample callback per block duration at 96 kHz, with
 // 2 MB of other memory traffic between callbacks (as a host's other work would
@@ -16,7 +33,9 @@
 // denormal range, with and without flush-to-zero and denormals-are-zero.
 //
 // Prints a table (mean and worst callback, CPU per second of audio, worst
-// callback over the block's duration) and the figures last.
+// callback over the block's duration; medians over the rounds), the ratios
+// per IR length and block, and the figures last: per IR length the worst ratio
+// over the blocks.
 
 #include "audio/LiveConvolver.h"
 
@@ -45,10 +64,11 @@
 namespace {
 
 constexpr int kIrLengths[] = {24000, 48000, 96000, 192000, 524288};
-constexpr int kBlocks[] = {32, 64, 256, 512};
-constexpr double kRates[] = {48000.0, 96000.0};
-constexpr double kSecondsOfAudio = 3.0;
-constexpr int kRuns = 5;
+constexpr int kBlocks[] = {32, 64, 128, 256, 512, 1024, 2048};
+constexpr double kRate = 48000.0;
+constexpr double kSecondsPerRound = 1.0;
+constexpr int kRounds = 9;
+constexpr int kRuns = 5; // paced and tail runs
 
 using fixture::cabinetIr;
 using fixture::noise;
@@ -65,23 +85,35 @@ double processCpuSeconds()
     return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
 }
 
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 class Engine {
 public:
     virtual ~Engine() = default;
     virtual void process(float* io, int n) = 0;
     // Called between callbacks, outside the timing; true while a fade runs.
     virtual bool keepFading() { return false; }
+    // At most this many samples by which the output lags the input.
+    virtual int latency() const { return 0; }
 };
 
 class Ours final : public Engine {
 public:
-    Ours(const std::vector<float>& ir, const std::vector<float>& other, bool fade)
+    Ours(const std::vector<float>& ir, const std::vector<float>& other, int block, bool fade)
         : ir_(ir), other_(other), fade_(fade)
     {
-        conv_.prepare(512, 524288, 512, 1);
+        conv_.prepare(tq::LiveConvolver::blockFor(block), 524288, 512, 1);
         conv_.setIr(ir_.data(), static_cast<int>(ir_.size()));
-        std::vector<float> warm(512, 0.0f);
-        process(warm.data(), 512);
+        // The fade from silence, over silence.
+        std::vector<float> warm(static_cast<std::size_t>(block), 0.0f);
+        while (conv_.state() != 0)
+            process(warm.data(), block);
     }
 
     void process(float* io, int n) override { conv_.process(&io, &io, 1, n); }
@@ -115,6 +147,15 @@ public:
         conv_.loadImpulseResponse(std::move(buffer), rate, juce::dsp::Convolution::Stereo::no,
                                   juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
         conv_.prepare({rate, static_cast<juce::uint32>(block), 1});
+        // The IR is loaded on a thread of JUCE's and then faded in: silence
+        // until it is in and the fade is over.
+        std::vector<float> warm(static_cast<std::size_t>(block), 0.0f);
+        for (int i = 0; i < 200 && conv_.getCurrentIRSize() != static_cast<int>(ir.size()); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            process(warm.data(), block);
+        }
+        for (int i = 0; i < static_cast<int>(rate) / block; ++i)
+            process(warm.data(), block);
     }
 
     void process(float* io, int n) override
@@ -130,11 +171,12 @@ private:
 
 class Zita final : public Engine {
 public:
-    Zita(const std::vector<float>& ir, int block) : block_(block)
+    Zita(const std::vector<float>& ir, int block, std::uint32_t options)
     {
         const auto length = static_cast<std::uint32_t>(ir.size());
         const auto minPart = static_cast<std::uint32_t>(std::max(block, int(Convproc::MINPART)));
-        conv_.set_options(0);
+        latency_ = 4 * (static_cast<int>(minPart) - block);
+        conv_.set_options(options);
         ok_ = conv_.configure(1, 1, length, static_cast<std::uint32_t>(block), minPart, Convproc::MAXPART, 0.0f) == 0;
         std::vector<float> copy(ir);
         ok_ = ok_ && conv_.impdata_create(0, 0, 1, copy.data(), 0, static_cast<int>(length)) == 0;
@@ -152,6 +194,7 @@ public:
     }
 
     bool ok() const { return ok_; }
+    int latency() const override { return latency_; }
 
     void process(float* io, int n) override
     {
@@ -162,47 +205,64 @@ public:
 
 private:
     Convproc conv_;
-    int block_;
+    int latency_ = 0;
     bool ok_ = false;
 };
+
+// The engines of one comparison, in the order they are timed in each round.
+const char* const kEngines[] = {"ours", "ours/fade", "juce", "zita/measure", "zita/measure+vector"};
+constexpr int kPeers[] = {2, 3, 4};
+
+std::unique_ptr<Engine> makeEngine(int which, const std::vector<float>& a, const std::vector<float>& b, int block)
+{
+    switch (which) {
+    case 0:
+        return std::make_unique<Ours>(a, b, block, false);
+    case 1:
+        return std::make_unique<Ours>(a, b, block, true);
+    case 2:
+        return std::make_unique<JuceConvolution>(a, kRate, block);
+    default: {
+        const std::uint32_t options =
+            Convproc::OPT_FFTW_MEASURE | (which == 4 ? static_cast<std::uint32_t>(Convproc::OPT_VECTOR_MODE) : 0u);
+        auto z = std::make_unique<Zita>(a, block, options);
+        if (!z->ok())
+            return nullptr;
+        return z;
+    }
+    }
+}
 
 struct Result {
     double meanUs = 0, worstUs = 0, cpuMsPerSecond = 0, blockUs = 0;
     bool ok = false;
 };
 
-std::map<std::string, Result>& results()
+struct Comparison {
+    Result engines[std::size(kEngines)]; // medians over the rounds
+    double ratio = 0.0;                  // ours over the cheapest peer, median over the rounds
+    double error = 0.0;                  // largest output difference from ours, over its peak
+    bool matched = false;
+};
+
+std::map<std::pair<int, int>, Comparison>& comparisons()
 {
-    static std::map<std::string, Result> r;
+    static std::map<std::pair<int, int>, Comparison> r;
     return r;
 }
 
-std::string key(const std::string& engine, int ir, int block, double rate, bool fade)
+// One round of one engine: kSecondsPerRound of audio in blocks.
+Result measure(Engine& engine, const std::vector<float>& input, std::size_t& at, int block, bool fade)
 {
-    return engine + (fade ? "/fade" : "/steady") + "/ir" + std::to_string(ir) + "/block" + std::to_string(block) +
-           "/rate" + std::to_string(static_cast<int>(rate));
-}
-
-Result measure(Engine& engine, int block, double rate, bool fade)
-{
-    const auto input = noise(static_cast<std::size_t>(rate), 7, 0.5f);
     std::vector<float> io(static_cast<std::size_t>(block));
-    std::size_t at = 0;
     auto next = [&] {
         for (auto& x : io) {
             x = input[at];
             at = (at + 1) % input.size();
         }
     };
-    // One second to settle caches and the peers' worker threads.
-    for (int i = 0; i < static_cast<int>(rate) / block; ++i) {
-        next();
-        engine.process(io.data(), block);
-    }
-
-    const int callbacks = static_cast<int>(kSecondsOfAudio * rate / block);
-    double sum = 0.0, worst = 0.0, timedAudio = 0.0;
-    double cpuInFade = 0.0;
+    const int callbacks = static_cast<int>(kSecondsPerRound * kRate / block);
+    double sum = 0.0, worst = 0.0, timedAudio = 0.0, cpuInFade = 0.0;
     const double cpu0 = processCpuSeconds();
     for (int i = 0; i < callbacks; ++i) {
         next();
@@ -217,16 +277,106 @@ Result measure(Engine& engine, int block, double rate, bool fade)
             cpuInFade += processCpuSeconds() - c0;
         sum += us;
         worst = std::max(worst, us);
-        timedAudio += block / rate;
+        timedAudio += block / kRate;
     }
     const double cpu = fade ? cpuInFade : processCpuSeconds() - cpu0;
     Result r;
     r.ok = true;
-    r.meanUs = sum / std::max(1.0, timedAudio * rate / block);
+    r.meanUs = sum / std::max(1.0, timedAudio * kRate / block);
     r.worstUs = worst;
     r.cpuMsPerSecond = 1e3 * cpu / std::max(timedAudio, 1e-9);
-    r.blockUs = 1e6 * block / rate;
+    r.blockUs = 1e6 * block / kRate;
     return r;
+}
+
+// The same input from silence through every engine; the largest difference
+// from our output over its peak (1 when an engine is missing).
+double outputsDiffer(std::vector<std::unique_ptr<Engine>>& engines, int irLength, int block)
+{
+    const std::size_t length = (static_cast<std::size_t>(irLength) + 8 * static_cast<std::size_t>(block)) /
+                               static_cast<std::size_t>(block) * static_cast<std::size_t>(block);
+    const auto x = noise(length, 5, 0.5f);
+    std::vector<std::vector<float>> outputs;
+    std::vector<int> latencies;
+    for (std::size_t e = 0; e < engines.size(); ++e) {
+        if (e == 1)
+            continue; // the fading one changes its IR
+        if (!engines[e])
+            return 1.0;
+        auto y = x;
+        for (std::size_t at = 0; at < y.size(); at += static_cast<std::size_t>(block))
+            engines[e]->process(y.data() + at, block);
+        outputs.push_back(std::move(y));
+        latencies.push_back(engines[e]->latency());
+    }
+    double peak = 1e-30, error = 0.0;
+    for (float v : outputs[0])
+        peak = std::max(peak, static_cast<double>(std::abs(v)));
+    for (std::size_t e = 1; e < outputs.size(); ++e) {
+        const auto bound = static_cast<std::size_t>(latencies[e]);
+        // The lag up to the declared bound that fits best.
+        double best = 0.0;
+        for (std::size_t lag = 0; lag <= bound; ++lag) {
+            double mine = 0.0;
+            for (std::size_t i = 0; i + lag < length; ++i)
+                mine = std::max(mine, static_cast<double>(std::abs(outputs[e][i + lag] - outputs[0][i])));
+            if (lag == 0 || mine < best)
+                best = mine;
+            if (mine / peak < 1e-4)
+                break;
+        }
+        error = std::max(error, best);
+    }
+    return error / peak;
+}
+
+Comparison compare(int irLength, int block)
+{
+    const auto a = cabinetIr(irLength, 1);
+    const auto b = cabinetIr(irLength, 2);
+    std::vector<std::unique_ptr<Engine>> engines;
+    for (std::size_t e = 0; e < std::size(kEngines); ++e)
+        engines.push_back(makeEngine(static_cast<int>(e), a, b, block));
+    Comparison c;
+    c.error = outputsDiffer(engines, irLength, block);
+    c.matched = c.error < 1e-4;
+    if (!c.matched)
+        return c;
+
+    const auto input = noise(static_cast<std::size_t>(kRate), 7, 0.5f);
+    std::vector<std::size_t> at(engines.size(), 0);
+    // A quarter second each to settle caches and the peers' worker threads.
+    for (std::size_t e = 0; e < engines.size(); ++e) {
+        std::vector<float> io(static_cast<std::size_t>(block));
+        for (int i = 0; i < static_cast<int>(kRate / 4) / block; ++i) {
+            std::copy_n(input.begin() + static_cast<std::ptrdiff_t>(at[e]), block, io.begin());
+            at[e] = (at[e] + static_cast<std::size_t>(block)) % (input.size() - static_cast<std::size_t>(block));
+            engines[e]->process(io.data(), block);
+        }
+    }
+    std::vector<std::vector<Result>> rounds(engines.size());
+    std::vector<double> ratios;
+    for (int round = 0; round < kRounds; ++round) {
+        double best = 0.0;
+        for (std::size_t e = 0; e < engines.size(); ++e) {
+            const Result r = measure(*engines[e], input, at[e], block, e == 1);
+            rounds[e].push_back(r);
+            if (std::find(std::begin(kPeers), std::end(kPeers), static_cast<int>(e)) != std::end(kPeers))
+                best = best == 0.0 ? r.cpuMsPerSecond : std::min(best, r.cpuMsPerSecond);
+        }
+        ratios.push_back(rounds[0].back().cpuMsPerSecond / std::max(best, 1e-12));
+    }
+    for (std::size_t e = 0; e < engines.size(); ++e) {
+        std::vector<double> mean, worst, cpu;
+        for (const auto& r : rounds[e]) {
+            mean.push_back(r.meanUs);
+            worst.push_back(r.worstUs);
+            cpu.push_back(r.cpuMsPerSecond);
+        }
+        c.engines[e] = {median(mean), median(worst), median(cpu), rounds[e].front().blockUs, true};
+    }
+    c.ratio = median(ratios);
+    return c;
 }
 
 // ---------------------------------------------------------------- paced
@@ -271,7 +421,7 @@ private:
 Paced runPaced(const std::vector<float>& a, const std::vector<float>& b)
 {
     tq::LiveConvolver conv;
-    conv.prepare(512, 524288, 512, 1);
+    conv.prepare(tq::LiveConvolver::blockFor(kPacedBlock), 524288, 512, 1);
     conv.setIr(a.data(), static_cast<int>(a.size()));
     const auto input = noise(static_cast<std::size_t>(kPacedRate), 7, 0.5f);
     std::vector<float> io(kPacedBlock);
@@ -326,13 +476,6 @@ Paced runPaced(const std::vector<float>& a, const std::vector<float>& b)
     return {worst / blockUs, sum / callbacks, changes.load()};
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0.0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // ---------------------------------------------------------------- denormals
 
@@ -366,7 +509,7 @@ Tail runTail(bool flush)
     Tail best;
     for (int run = 0; run < kRuns; ++run) {
         tq::LiveConvolver conv;
-        conv.prepare(512, 524288, 512, 1);
+        conv.prepare(tq::LiveConvolver::blockFor(block), 524288, 512, 1);
         conv.setIr(ir.data(), static_cast<int>(ir.size()));
         std::vector<float> io(block);
         double cpu = 0.0;
@@ -420,68 +563,65 @@ void registerAll()
         })->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     }
 
-    for (int ir : kIrLengths) {
-        const auto a = cabinetIr(ir, 1);
-        const auto b = cabinetIr(ir, 2);
-        for (int block : kBlocks)
-            for (double rate : kRates) {
-                auto add = [&](const std::string& name, bool fade, auto make) {
-                    const auto k = key(name, ir, block, rate, fade);
-                    benchmark::RegisterBenchmark(k.c_str(), [=](benchmark::State& state) {
-                        for (auto _ : state) {
-                            auto engine = make();
-                            Result r;
-                            // The machine is shared: of five runs the one with the least CPU counts.
-                            for (int run = 0; engine && run < kRuns; ++run) {
-                                const Result m = measure(*engine, block, rate, fade);
-                                if (!r.ok || m.cpuMsPerSecond < r.cpuMsPerSecond)
-                                    r = m;
-                            }
-                            results()[k] = r;
-                            state.SetIterationTime(r.meanUs * 1e-6);
-                            state.counters["mean_us"] = r.meanUs;
-                            state.counters["worst_us"] = r.worstUs;
-                            state.counters["cpu_ms_per_s"] = r.cpuMsPerSecond;
-                        }
-                    })->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
-                };
-                add("ours", false, [=]() -> std::unique_ptr<Engine> { return std::make_unique<Ours>(a, b, false); });
-                add("ours", true, [=]() -> std::unique_ptr<Engine> { return std::make_unique<Ours>(a, b, true); });
-                add("juce", false, [=]() -> std::unique_ptr<Engine> {
-                    return std::make_unique<JuceConvolution>(a, rate, block);
-                });
-                add("zita", false, [=]() -> std::unique_ptr<Engine> {
-                    auto z = std::make_unique<Zita>(a, block);
-                    if (!z->ok())
-                        return nullptr;
-                    return z;
-                });
-            }
-    }
+    for (int ir : kIrLengths)
+        for (int block : kBlocks) {
+            const auto name = "compare/ir" + std::to_string(ir) + "/block" + std::to_string(block);
+            benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+                for (auto _ : state) {
+                    const Comparison c = compare(ir, block);
+                    comparisons()[{ir, block}] = c;
+                    if (!c.matched) {
+                        state.SkipWithError("the engines' outputs differ");
+                        continue;
+                    }
+                    state.SetIterationTime(c.engines[0].meanUs * 1e-6);
+                    state.counters["ours_cpu_ms_per_s"] = c.engines[0].cpuMsPerSecond;
+                    state.counters["ratio_to_best_peer"] = c.ratio;
+                }
+            })->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+        }
 }
 
 void printTable()
 {
-    std::printf("\n%-8s %-6s %8s %6s %6s %10s %10s %10s %8s\n", "engine", "mode", "ir", "block", "kHz", "mean_us",
-                "worst_us", "cpu_ms/s", "worst/blk");
-    for (int ir : kIrLengths)
-        for (int block : kBlocks)
-            for (double rate : kRates)
-                for (const auto& [name, fade] : {std::pair{"ours", false}, std::pair{"ours", true},
-                                                  std::pair{"juce", false}, std::pair{"zita", false}}) {
-                    const auto it = results().find(key(name, ir, block, rate, fade));
-                    if (it == results().end())
-                        continue;
-                    const auto& r = it->second;
-                    if (!r.ok) {
-                        std::printf("%-8s %-6s %8d %6d %6.0f %10s\n", name, fade ? "fade" : "steady", ir, block,
-                                    rate / 1000, "n/a");
-                        continue;
-                    }
-                    std::printf("%-8s %-6s %8d %6d %6.0f %10.2f %10.2f %10.2f %8.3f\n", name,
-                                fade ? "fade" : "steady", ir, block, rate / 1000, r.meanUs, r.worstUs,
-                                r.cpuMsPerSecond, r.worstUs / r.blockUs);
-                }
+    if (comparisons().empty())
+        return;
+    std::printf("\n%-20s %8s %6s %10s %10s %10s %8s\n", "engine", "ir", "block", "mean_us", "worst_us", "cpu_ms/s",
+                "worst/blk");
+    for (const auto& [where, c] : comparisons()) {
+        if (!c.matched) {
+            std::printf("%-20s %8d %6d mismatch: largest difference %.3g of the peak\n", "all", where.first,
+                        where.second, c.error);
+            continue;
+        }
+        for (std::size_t e = 0; e < std::size(kEngines); ++e) {
+            const auto& r = c.engines[e];
+            std::printf("%-20s %8d %6d %10.2f %10.2f %10.3f %8.3f\n", kEngines[e], where.first, where.second,
+                        r.meanUs, r.worstUs, r.cpuMsPerSecond, r.worstUs / r.blockUs);
+        }
+    }
+    std::printf("\nours / cheapest peer, median over %d interleaved rounds (output difference checked first)\n%8s",
+                kRounds, "ir");
+    for (int block : kBlocks)
+        std::printf(" %7d", block);
+    std::printf("\n");
+    for (int ir : kIrLengths) {
+        std::printf("%8d", ir);
+        for (int block : kBlocks) {
+            const auto it = comparisons().find({ir, block});
+            if (it == comparisons().end())
+                std::printf(" %7s", "-");
+            else if (!it->second.matched)
+                std::printf(" %7s", "differ");
+            else
+                std::printf(" %7.3f", it->second.ratio);
+        }
+        std::printf("\n");
+    }
+    double error = 0.0;
+    for (const auto& [where, c] : comparisons())
+        error = std::max(error, c.error);
+    std::printf("largest output difference between the engines, over the peak: %.3g\n", error);
 }
 
 void printPacedAndTail()
@@ -507,26 +647,18 @@ void printPacedAndTail()
 
 void printFigures()
 {
-    // Our CPU per second of audio over the best peer's, the worst case over
-    // blocks and rates, per IR length.
+    // Per IR length, the worst over the blocks of our CPU over the cheapest peer's.
     std::vector<std::pair<int, double>> ratios;
     for (int ir : kIrLengths) {
         double ratio = 0.0;
         bool any = false;
-        for (int block : kBlocks)
-            for (double rate : kRates) {
-                const auto ours = results().find(key("ours", ir, block, rate, false));
-                double best = 0.0;
-                for (const char* peer : {"juce", "zita"}) {
-                    const auto it = results().find(key(peer, ir, block, rate, false));
-                    if (it != results().end() && it->second.ok)
-                        best = best == 0.0 ? it->second.cpuMsPerSecond : std::min(best, it->second.cpuMsPerSecond);
-                }
-                if (ours != results().end() && ours->second.ok && best > 0.0) {
-                    ratio = std::max(ratio, ours->second.cpuMsPerSecond / best);
-                    any = true;
-                }
-            }
+        for (int block : kBlocks) {
+            const auto it = comparisons().find({ir, block});
+            if (it == comparisons().end())
+                continue;
+            ratio = std::max(ratio, it->second.matched ? it->second.ratio : 1e9);
+            any = true;
+        }
         if (any)
             ratios.emplace_back(ir, ratio);
     }

@@ -64,7 +64,7 @@ void reload(benchmark::State& state)
     Mix mix;
     tarn::AudioEngine engine;
     engine.sampleRate = kDeviceRate;
-    engine.convolver.prepare(tarn::AudioEngine::convolverBlock, tarn::AudioEngine::longestIr,
+    engine.convolver.prepare(tq::LiveConvolver::blockFor(engine.blockSize), tarn::AudioEngine::longestIr,
                              tarn::AudioEngine::crossfadeSamples, 1);
     tarn::SampleRecorder recorder(engine);
     tarn::LiveIr live;

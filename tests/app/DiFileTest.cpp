@@ -4,6 +4,8 @@
 
 #include "app/DiClips.h"
 
+#include "audio/LiveConvolver.h"
+
 #include "tests/HeapAccounting.h"
 #include "tests/Scratch.h"
 #include "tests/app/MadeWav.h"
@@ -90,6 +92,20 @@ TEST(DiFile, AHeaderIsNotTrustedAndOnlyWhatIsAskedForIsRead)
     EXPECT_EQ(diFileProblemText("a.wav", P::rate), "Could not read a.wav (its sample rate is outside 8 to 384 kHz)");
     EXPECT_EQ(diFileProblemText("a.wav", P::damaged), "Could not read a.wav (its samples are damaged)");
     EXPECT_EQ(diFileProblemText("a.wav", P::unreadable), "Could not read a.wav");
+}
+
+// A finite sample far beyond full scale is kept, clamped to the bound that
+// keeps the live convolution finite.
+TEST(DiFile, HugeFiniteSamplesAreClampedToTheBound)
+{
+    const auto path = testsupport::scratchFolder() / "huge.wav";
+    const float largest = std::numeric_limits<float>::max();
+    std::ofstream(path, std::ios::binary) << wav(1, 48000, true, { 0.5f, 1e36f, -largest, -0.25f }).bytes();
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const auto read = readDiFile(formats, juce::File(path.string()), 60.0, 1);
+    ASSERT_EQ(read.problem, DiFile::Problem::none);
+    EXPECT_EQ(read.samples, (std::vector<float> { 0.5f, tq::sampleBound, -tq::sampleBound, -0.25f }));
 }
 
 // The counter sees what a read keeps, or the bound above would mean nothing.

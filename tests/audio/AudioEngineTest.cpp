@@ -474,6 +474,49 @@ TEST(AudioEngine, NonFiniteSamplesPlayAsSilenceAtEveryEntry)
     EXPECT_EQ(out1[302 - kBlock], clip[302]);
 }
 
+// A damaged file or input may hold finite samples far beyond full scale: they
+// are clamped to the bound on their way in, so the output stays finite and is
+// the convolution of the clamped signal.
+TEST(AudioEngine, HugeFiniteSamplesAreClampedAtEveryEntry)
+{
+    Engine e;
+    Io io(1, 2, kBlock);
+    const auto ir = fixture::cabinetIr(30000, 5);
+    test::settleIr(*e, io, kBlock, ir);
+    constexpr int length = 160 * kBlock;
+    e->source.samples.assign(length, 0.0f);
+    for (const bool live : {false, true}) {
+        SCOPED_TRACE(live ? "live input" : "clip");
+        auto x = fixture::noise(length, 6);
+        x[1000] = 1e36f;
+        x[20000] = -std::numeric_limits<float>::max();
+        auto clamped = x;
+        clamped[1000] = tq::sampleBound;
+        clamped[20000] = -tq::sampleBound;
+        if (live) {
+            e->source.take();
+            e->source.start(2);
+        } else {
+            test::startClip(*e, x);
+        }
+        std::vector<float> got;
+        std::vector<float> in(kBlock), out0(kBlock), out1(kBlock);
+        for (int at = 0; at < length; at += kBlock) {
+            std::copy_n(x.begin() + at, kBlock, in.begin());
+            const float* inputs[] = {in.data()};
+            float* outputs[] = {out0.data(), out1.data()};
+            e->audioDeviceIOCallbackWithContext(inputs, 1, outputs, 2, kBlock, {});
+            got.insert(got.end(), out0.begin(), out0.end());
+        }
+        for (std::size_t i = 0; i < got.size(); ++i)
+            ASSERT_TRUE(std::isfinite(got[i])) << i;
+        EXPECT_LT(test::relativeError(got, test::convolved(clamped, ir)), 2e-5);
+        e->source.stop();
+        for (int b = 0; b < 2 * 30000 / kBlock; ++b)
+            io.run(*e, kBlock); // the tail rings out
+    }
+}
+
 TEST(AudioEngine, TheCallbackRunsWithDenormalsFlushedToZero)
 {
 #if defined(__SSE__)

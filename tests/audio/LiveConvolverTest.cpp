@@ -223,6 +223,7 @@ TEST(LiveConvolver, UnitIrPassesTheInputUnchangedWithoutDelay)
 struct SteadyCase {
     int irLength;
     int deviceBlock;
+    int convolverBlock; // 0: the one blockFor chooses for the device block
 };
 
 class LiveConvolverSteady : public ::testing::TestWithParam<SteadyCase> {
@@ -252,13 +253,14 @@ protected:
 
 TEST_P(LiveConvolverSteady, MatchesTheReferenceConvolution)
 {
-    const auto [irLength, deviceBlock] = GetParam();
+    const auto [irLength, deviceBlock, chosen] = GetParam();
     const auto ir = cabinetIr(irLength, 100u + static_cast<unsigned>(irLength));
 
+    const int b = chosen > 0 ? chosen : tq::LiveConvolver::blockFor(deviceBlock);
     tq::LiveConvolver conv;
-    ASSERT_TRUE(conv.prepare(kBlock, kLongest, 1, 1));
+    ASSERT_TRUE(conv.prepare(b, kLongest, 1, 1));
     ASSERT_TRUE(conv.setIr(ir.data(), irLength));
-    const int expectedParts = irLength <= kBlock ? 0 : std::min((irLength - 1) / kBlock, 1023);
+    const int expectedParts = irLength <= b ? 0 : std::min((irLength - 1) / b, (kLongest - 1) / b);
     EXPECT_EQ(conv.partitionsUsed(1), expectedParts);
 
     // The one-sample fade gives sample 0 to the silent former IR; the reference starts at 1.
@@ -276,7 +278,19 @@ std::vector<SteadyCase> steadyCases()
     // first of the 4096-tap ones.
     for (int ir : {1, 511, 512, 513, 8192, 8193, 24000, 524288, 524289})
         for (int block : {32, 100, 512, 1000, 4096})
-            cases.push_back({ir, block});
+            cases.push_back({ir, block, kBlock});
+    return cases;
+}
+
+// The engine's choice for every device block from 32 to 2048, powers of two
+// (each call one whole block) and sizes between them (whole blocks and parts
+// of them in one call); the IRs reach past the head and into every level.
+std::vector<SteadyCase> deviceCases()
+{
+    std::vector<SteadyCase> cases;
+    for (int ir : {1, 2049, 24000, 32769, 524289})
+        for (int block : {32, 64, 96, 128, 160, 256, 480, 512, 1000, 1024, 1536, 2048})
+            cases.push_back({ir, block, 0});
     return cases;
 }
 
@@ -285,6 +299,22 @@ INSTANTIATE_TEST_SUITE_P(IrLengthsAndDeviceBlocks, LiveConvolverSteady, ::testin
                              return "ir" + std::to_string(info.param.irLength) + "_block" +
                                     std::to_string(info.param.deviceBlock);
                          });
+
+INSTANTIATE_TEST_SUITE_P(ChosenForTheDeviceBlock, LiveConvolverSteady, ::testing::ValuesIn(deviceCases()),
+                         [](const auto& info) {
+                             return "ir" + std::to_string(info.param.irLength) + "_block" +
+                                    std::to_string(info.param.deviceBlock);
+                         });
+
+TEST(LiveConvolver, BlockForTheDevice)
+{
+    const std::pair<int, int> cases[] = {{16, 512},   {32, 512},   {64, 512},   {96, 512},   {128, 128},
+                                         {160, 512},  {256, 256},  {288, 128},  {480, 128},  {512, 512},
+                                         {576, 256},  {1000, 256}, {1024, 1024}, {2048, 2048}, {2304, 1024},
+                                         {8192, 8192}, {1 << 16, 1 << 15}};
+    for (const auto& [device, block] : cases)
+        EXPECT_EQ(tq::LiveConvolver::blockFor(device), block) << device;
+}
 
 TEST(LiveConvolver, NonFiniteInputCountsAsSilenceAndANonFiniteIrIsRefused)
 {
@@ -317,6 +347,36 @@ TEST(LiveConvolver, NonFiniteInputCountsAsSilenceAndANonFiniteIrIsRefused)
         EXPECT_EQ(conv.state(), 0);
     }
     EXPECT_TRUE(tq::LiveConvolver::accepts(ir.data(), 24000));
+}
+
+// Finite samples far beyond full scale, in the input and in the IR, are
+// clamped to the bound: the output stays finite over the whole IR and is the
+// convolution of the clamped signals.
+TEST(LiveConvolver, HugeFiniteSamplesAreClampedSoTheOutputStaysFinite)
+{
+    constexpr float largest = std::numeric_limits<float>::max();
+    auto ir = cabinetIr(100000, 12);
+    ir[70000] = -1e36f;
+    auto clampedIr = ir;
+    clampedIr[70000] = -tq::sampleBound;
+    tq::LiveConvolver conv;
+    ASSERT_TRUE(conv.prepare(kBlock, kLongest, 1, 1));
+    ASSERT_TRUE(conv.setIr(ir.data(), 100000));
+
+    auto x = noise(120000, 13);
+    x[300] = 1e36f;
+    x[9000] = largest;
+    x[9001] = -largest;
+    auto clean = x;
+    clean[300] = clean[9000] = tq::sampleBound;
+    clean[9001] = -tq::sampleBound;
+    const auto y = run(conv, x, 128);
+    for (std::size_t i = 0; i < y.size(); ++i)
+        ASSERT_TRUE(std::isfinite(y[i])) << i;
+    auto want = tq::convolve(toDouble(clean), toDouble(clampedIr));
+    want.resize(x.size());
+    want[0] = 0.0; // the one-sample fade from silence
+    EXPECT_LT(relativeError(y, want), 2e-5);
 }
 
 TEST(LiveConvolver, ClearForgetsTheInputSoFar)
