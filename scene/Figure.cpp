@@ -1,6 +1,6 @@
 #include "scene/Figure.h"
 
-#include "export/ReportHtml.h"
+#include "scene/Html.h"
 #include "scene/Arrange.h"
 #include "scene/Geometry.h"
 #include "scene/SvgText.h"

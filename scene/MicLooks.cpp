@@ -1,6 +1,6 @@
 #include "scene/MicLooks.h"
 
-#include "export/ReportHtml.h"
+#include "scene/Html.h"
 #include "kit/core/Template.h"
 #include "kit/core/Text.h"
 #include "scene/Geometry.h"

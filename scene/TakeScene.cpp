@@ -1,6 +1,6 @@
 #include "scene/TakeScene.h"
 
-#include "export/ReportHtml.h"
+#include "scene/Html.h"
 #include "kit/core/AppTexts.h"
 #include "kit/core/Text.h"
 #include "scene/Arrange.h"
