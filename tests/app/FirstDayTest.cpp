@@ -770,6 +770,7 @@ TEST_F(FirstDay, FromAnEmptyDataFolderToTheTakes)
         return;
     ASSERT_TRUE(back.session.has_value());
     EXPECT_EQ(back.session->name, "Cab day");
+    stepDone("6-start-again");
 
     // 6. Another capture while another process holds the library busy: it
     // stays pending; once the library is free, closing the window with
@@ -784,7 +785,7 @@ TEST_F(FirstDay, FromAnEmptyDataFolderToTheTakes)
         return;
     back.captureTab.sweepBox.setSelectedId(0, juce::dontSendNotification);
     back.engine.sweepLength = 1.0;
-    sqlite3_busy_timeout(back.holder.store->state.connection.handle(), 50); // the program waits 5 s
+    // At the profile's own busy time-out: the watchdog sees what the store waits.
     ASSERT_TRUE(levelsSet(back));
     writer->signal();
     char holding = 0;
@@ -792,6 +793,7 @@ TEST_F(FirstDay, FromAnEmptyDataFolderToTheTakes)
     captureClicked(back);
     EXPECT_NE(back.keptCapture, nullptr);
     EXPECT_TRUE(back.statusText.startsWith("The take was not saved: ")) << back.statusText;
+    stepDone("6-busy-library");
     writer->signal();
     writerDone = true;
     EXPECT_EQ(writer->finish(), 0);
