@@ -16,7 +16,7 @@ CaptureComponent::CaptureComponent(std::filesystem::path defaultLibrary)
 {
 }
 
-CaptureComponent::CaptureComponent(std::filesystem::path defaultLibrary, Seams seamsIn)
+CaptureComponent::CaptureComponent(std::filesystem::path defaultLibrary, Seams seamsIn, LibraryStart libraryStart)
     : seams(std::move(seamsIn))
     , libraries { std::move(defaultLibrary) }
     , update(tarn::appdata::dataFolder(), tarn::kVersionText, seams.makeRequest)
@@ -30,11 +30,17 @@ CaptureComponent::CaptureComponent(std::filesystem::path defaultLibrary, Seams s
     readFeatureSwitches();
     wireFeatureSwitches();
 
-    // 3. The library: the remembered one, else the default.
-    openStartLibrary();
-    if (library() != nullptr)
-        rememberLibrary();
-    checkRecents();
+    // 3. The library: the remembered one, else the default. The program's
+    // window opens it once it has painted its first frame (finishStart);
+    // until then the hub is built as without a library.
+    if (libraryStart == LibraryStart::inConstructor) {
+        openStartLibrary();
+        if (library() != nullptr)
+            rememberLibrary();
+        checkRecents();
+    } else {
+        startWaits = true;
+    }
 
     {
         // 4. From here on failures are collected and shown together at the end.
@@ -129,7 +135,8 @@ CaptureComponent::CaptureComponent(std::filesystem::path defaultLibrary, Seams s
         showPage(capturePage);
         refreshNotes();
 
-        // 21. The first session; without a library only the fault dialog will show.
+        // 21. The first session; without a library only the fault dialog will
+        // show, and while the start waits only its line.
         if (library() != nullptr) {
             openFirstSession();
         } else {
