@@ -289,15 +289,22 @@ protected:
         watchdog->takeLongest(); // the pictures are the tour's, not the step's
     }
 
-    // The hub on an empty data folder, on screen at the window's first size,
-    // with JUCE's JACK type among its devices.
+    // The hub started as the program's window starts it (on screen at the
+    // window's first size, the library opened after its first frame, then
+    // the device), with JUCE's JACK type among its devices and JACK chosen.
     CaptureComponent& startHub()
     {
-        auto& hub = makeRoadHub();
+        auto& hub = makeRoadHub(CaptureComponent::LibraryStart::afterFirstPaint);
+        hub.deviceManager.addAudioDeviceType(
+            std::unique_ptr<juce::AudioIODeviceType>(juce::AudioIODeviceType::createAudioIODeviceType_JACK()));
         hub.setSize(1280, 880);
         hub.addToDesktop(0);
         hub.setVisible(true);
-        test::hub::openJack(hub);
+        hub.openAudioDevice();
+        EXPECT_TRUE(pumpUntil([&] { return !hub.startWaits && hub.openDevice() != nullptr; }, 10000))
+            << "the start did not open the library and the device";
+        hub.setupPanel.onPick("JACK", "system", "system", { 0, 1 });
+        EXPECT_TRUE(pumpUntil([&] { return hub.deviceRule.chosenIsOpen(); }, 10000));
         return hub;
     }
 

@@ -323,6 +323,17 @@ protected:
         return hub;
     }
 
+    // A hub on a data folder made again and arranged, with no box shown yet.
+    CaptureComponent& makeFaultHubOn(const std::function<void()>& arrange,
+                                     CaptureComponent::LibraryStart start = CaptureComponent::LibraryStart::inConstructor)
+    {
+        fs::remove_all(data);
+        test::writeQuietSettings(data);
+        arrange();
+        shown.clear();
+        return makeFaultHub(start);
+    }
+
     void remember(const fs::path& path)
     {
         juce::PropertiesFile settings(juce::File(data.string()).getChildFile("settings.xml"), {});
@@ -360,11 +371,7 @@ TEST_F(FaultDialog, OffersTheDefaultLibraryOnlyWhereItCanHelp)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        fs::remove_all(data);
-        test::writeQuietSettings(data);
-        row.arrange();
-        shown.clear();
-        auto& hub = makeFaultHub();
+        auto& hub = makeFaultHubOn(row.arrange);
         ASSERT_EQ(hub.library(), nullptr);
         hub.openAudioDevice();
         ASSERT_EQ(shown.size(), 1u);
@@ -437,11 +444,7 @@ TEST_F(FaultDialog, TheWindowsStartPaintsFirstThenOpensItsLibraryOrShowsTheDialo
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        fs::remove_all(data);
-        test::writeQuietSettings(data);
-        row.arrange();
-        shown.clear();
-        auto& hub = makeFaultHub(CaptureComponent::LibraryStart::afterFirstPaint);
+        auto& hub = makeFaultHubOn(row.arrange, CaptureComponent::LibraryStart::afterFirstPaint);
         // Before the first frame nothing reaches the library: none is made,
         // the pages wait hidden, the device and a pack wait for the start.
         EXPECT_EQ(hub.library(), nullptr);
