@@ -126,8 +126,9 @@ public:
 
     // ---- storing and editing takes --------------------------------------
     // The longest a capture's store waits for another program's write lock
-    // before it refuses as busy: the message thread makes it, and the window
-    // does not paint meanwhile. Other operations wait the profile's time-out.
+    // before it refuses as busy: the owner thread (the program's message
+    // thread) does nothing else meanwhile, and the capture stays with its
+    // caller to be stored again. Other operations wait the profile's time-out.
     static constexpr int storeBusyWaitMs = 250;
 
     // Stores a capture as the session's next take, all or nothing. On a busy

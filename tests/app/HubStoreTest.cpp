@@ -421,7 +421,14 @@ TEST_F(HubStore, AtTheProfilesWaitABusyLibraryKeepsTheCaptureAndTheTimerTicksOn)
     hub.captureTab.retryButton.triggerClick();
     pumpUntil(nullptr, 300);
     EXPECT_TRUE(keptButtonsShow(hub)) << "still busy: still kept";
-    EXPECT_LT(ticks.longest(), std::chrono::milliseconds(2500)) << "the store did not wait the profile's 5 s";
+    int quits = 0;
+    hub.askBeforeQuit([&] { ++quits; });
+    ASSERT_FALSE(boxes.empty());
+    test::hub::answer(*boxes.back(), "Save and quit");
+    pumpUntil(nullptr, 300);
+    EXPECT_EQ(quits, 0) << "the window stays with the capture kept";
+    EXPECT_NE(hub.keptCapture, nullptr);
+    EXPECT_LT(ticks.longest(), std::chrono::milliseconds(2500)) << "no store waited the profile's 5 s";
 
     writer.signal();
     EXPECT_EQ(writer.finish(), 0);
