@@ -8,7 +8,8 @@
 // start.
 //
 // FIGURE startup_first_paint_ms: the median over the starts, from just before
-// the program is started to its first frame.
+// the program is started to its first frame. FERROW_STARTUP_PROGRAM names
+// another build of the program to start instead (an older one, to compare).
 
 #include "bench/BenchFolder.h"
 #include "tests/ChildProcess.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -54,8 +56,8 @@ std::vector<unsigned long> middleCross(Display* display)
 
 // One start: the time to the first frame in ms, or a negative value when
 // none came.
-double firstPaint(Display* display, const std::string& displayName, const std::filesystem::path& data,
-                  const std::filesystem::path& log)
+double firstPaint(Display* display, const std::string& displayName, const std::string& program,
+                  const std::filesystem::path& data, const std::filesystem::path& log)
 {
     std::filesystem::remove_all(data);
     test::writeQuietSettings(data);
@@ -69,13 +71,12 @@ double firstPaint(Display* display, const std::string& displayName, const std::f
         before = now;
     }
 
-    test::ChildProcess program;
+    test::ChildProcess running;
     const auto started = std::chrono::steady_clock::now();
-    if (!program.start({ "env", "DISPLAY=" + displayName, "FERROW_DATA_DIR=" + data.native(), FERROW_APP_BINARY },
-                       log.native()))
+    if (!running.start({ "env", "DISPLAY=" + displayName, "FERROW_DATA_DIR=" + data.native(), program }, log.native()))
         return -1.0;
     double ms = -1.0;
-    while (program.running()) {
+    while (running.running()) {
         const auto now = std::chrono::steady_clock::now();
         if (middleCross(display) != before) {
             ms = std::chrono::duration<double, std::milli>(now - started).count();
@@ -87,7 +88,7 @@ double firstPaint(Display* display, const std::string& displayName, const std::f
     }
     // Let the start finish (the library made, the device opened) before it ends.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    program.stop();
+    running.stop();
     return ms;
 }
 
@@ -105,10 +106,12 @@ int main()
         std::fprintf(stderr, "cannot connect to %s\n", virtualDisplay.name().c_str());
         return 1;
     }
+    const char* other = std::getenv("FERROW_STARTUP_PROGRAM");
+    const std::string program = other != nullptr && *other != '\0' ? other : FERROW_APP_BINARY;
     const auto folder = benchsupport::benchFolder("startup_bench");
     std::vector<double> times;
     for (int i = 0; i < kStarts; ++i) {
-        const double ms = firstPaint(display, virtualDisplay.name(), folder / "data", folder / "program.log");
+        const double ms = firstPaint(display, virtualDisplay.name(), program, folder / "data", folder / "program.log");
         if (ms < 0.0) {
             std::fprintf(stderr, "start %d: no frame within %d ms (see %s)\n", i + 1, kGiveUpMs,
                          (folder / "program.log").c_str());
