@@ -75,12 +75,10 @@ CaptureComponent::CaptureComponent(std::filesystem::path defaultLibrary, Seams s
         refreshNoiseButton();
         refreshCaptureTab();
 
-        // 10. The factory DI clips, from the program's embedded files.
-        for (auto& clip : loadFactoryClips(&tarn::resources::factoryClip))
-            factoryClips.push_back(std::move(clip));
-
-        // 11. The playback slots: the DI source sized once, here.
-        resetPlaybackSlots();
+        // 10 and 11. The factory DI clips and the playback slots; the
+        // program's window has them after its first frame, with its library.
+        if (libraryStart == LibraryStart::inConstructor)
+            loadAuditionSources();
 
         // 12. The audio formats DI files are read with, and the user's DI clips.
         formats.registerBasicFormats();
@@ -191,6 +189,15 @@ void CaptureComponent::readFeatureSwitches()
     setupPanel.radiusScan.setToggleState(features.radiusScan, juce::dontSendNotification);
     setupPanel.irImport.setToggleState(features.irImport, juce::dontSendNotification);
     setupPanel.packs.setToggleState(features.packs, juce::dontSendNotification);
+}
+
+void CaptureComponent::loadAuditionSources()
+{
+    // The factory DI clips, from the program's embedded files.
+    for (auto& clip : loadFactoryClips(&tarn::resources::factoryClip))
+        factoryClips.push_back(std::move(clip));
+    // The playback slots: the DI source sized once, here.
+    resetPlaybackSlots();
 }
 
 void CaptureComponent::resetPlaybackSlots()

@@ -221,9 +221,10 @@ public:
     // The remembered "library.path", else the default library.
     void openStartLibrary();
     // The rest of a start that waited for the window's first frame: the
-    // start library with the pages that show it, the recent libraries'
-    // check, the device (or the library fault dialog), then a pack that was
-    // asked for meanwhile. Does nothing once the start is done.
+    // factory DI clips and the playback slots, the start library with the
+    // pages that show it, the recent libraries' check, the device (or the
+    // library fault dialog), then a pack that was asked for meanwhile. Does
+    // nothing once the start is done.
     void finishStart();
     // Opens the file in that mode. On success it replaces the library held
     // (which closes); on refusal the refusal and the path become the last
@@ -1238,6 +1239,9 @@ private:
     void recentsChecked(std::vector<std::string> list, std::vector<std::string> present);
     // The fault dialog's chosen file.
     void openChosenLibrary(const juce::Array<juce::File>& files);
+    // The factory DI clips decoded, and the playback slots with the DI
+    // source sized once.
+    void loadAuditionSources();
     void resetPlaybackSlots();
     // The 20 Hz timer's audition duties: a recording still being taken, the
     // IR again after a device start or a drag, what waited for the audio

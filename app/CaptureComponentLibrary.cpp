@@ -33,6 +33,7 @@ void CaptureComponent::finishStart()
     // frame just painted is on the screen before the opening holds the
     // message thread.
     (void)juce::Desktop::getMousePosition();
+    loadAuditionSources();
     openStartLibrary();
     if (library() != nullptr)
         rememberLibrary();

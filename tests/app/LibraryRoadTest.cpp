@@ -460,6 +460,8 @@ TEST_F(FaultDialog, TheWindowsStartPaintsFirstThenOpensItsLibraryOrShowsTheDialo
         hub.addToDesktop(0);
         hub.setVisible(true);
         ASSERT_TRUE(test::pumpUntil([&] { return !hub.startWaits; }, 10000)) << "the first frame came";
+        EXPECT_FALSE(hub.factoryClips.empty()) << "the DI clips come with the library";
+        EXPECT_EQ(hub.engine.source.samples.size(), static_cast<std::size_t>(CaptureComponent::sourceCapacity));
         if (row.opens) {
             ASSERT_NE(hub.library(), nullptr);
             EXPECT_TRUE(fs::is_regular_file(data / "library.db"));
