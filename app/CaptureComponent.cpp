@@ -16,7 +16,7 @@ CaptureComponent::CaptureComponent(std::filesystem::path defaultLibrary)
 {
 }
 
-CaptureComponent::CaptureComponent(std::filesystem::path defaultLibrary, Seams seamsIn)
+CaptureComponent::CaptureComponent(std::filesystem::path defaultLibrary, Seams seamsIn, LibraryStart libraryStart)
     : seams(std::move(seamsIn))
     , libraries { std::move(defaultLibrary) }
     , update(tarn::appdata::dataFolder(), tarn::kVersionText, seams.makeRequest)
@@ -30,11 +30,17 @@ CaptureComponent::CaptureComponent(std::filesystem::path defaultLibrary, Seams s
     readFeatureSwitches();
     wireFeatureSwitches();
 
-    // 3. The library: the remembered one, else the default.
-    openStartLibrary();
-    if (library() != nullptr)
-        rememberLibrary();
-    checkRecents();
+    // 3. The library: the remembered one, else the default. The program's
+    // window opens it once it has painted its first frame (finishStart);
+    // until then the hub is built as without a library.
+    if (libraryStart == LibraryStart::inConstructor) {
+        openStartLibrary();
+        if (library() != nullptr)
+            rememberLibrary();
+        checkRecents();
+    } else {
+        startWaits = true;
+    }
 
     {
         // 4. From here on failures are collected and shown together at the end.
@@ -69,12 +75,10 @@ CaptureComponent::CaptureComponent(std::filesystem::path defaultLibrary, Seams s
         refreshNoiseButton();
         refreshCaptureTab();
 
-        // 10. The factory DI clips, from the program's embedded files.
-        for (auto& clip : loadFactoryClips(&tarn::resources::factoryClip))
-            factoryClips.push_back(std::move(clip));
-
-        // 11. The playback slots: the DI source sized once, here.
-        resetPlaybackSlots();
+        // 10 and 11. The factory DI clips and the playback slots; the
+        // program's window has them after its first frame, with its library.
+        if (libraryStart == LibraryStart::inConstructor)
+            loadAuditionSources();
 
         // 12. The audio formats DI files are read with, and the user's DI clips.
         formats.registerBasicFormats();
@@ -129,7 +133,8 @@ CaptureComponent::CaptureComponent(std::filesystem::path defaultLibrary, Seams s
         showPage(capturePage);
         refreshNotes();
 
-        // 21. The first session; without a library only the fault dialog will show.
+        // 21. The first session; without a library only the fault dialog will
+        // show, and while the start waits only its line.
         if (library() != nullptr) {
             openFirstSession();
         } else {
@@ -185,6 +190,15 @@ void CaptureComponent::readFeatureSwitches()
     setupPanel.radiusScan.setToggleState(features.radiusScan, juce::dontSendNotification);
     setupPanel.irImport.setToggleState(features.irImport, juce::dontSendNotification);
     setupPanel.packs.setToggleState(features.packs, juce::dontSendNotification);
+}
+
+void CaptureComponent::loadAuditionSources()
+{
+    // The factory DI clips, from the program's embedded files.
+    for (auto& clip : loadFactoryClips(&tarn::resources::factoryClip))
+        factoryClips.push_back(std::move(clip));
+    // The playback slots: the DI source sized once, here.
+    resetPlaybackSlots();
 }
 
 void CaptureComponent::resetPlaybackSlots()

@@ -174,16 +174,23 @@ public:
     // The page indices; -1 is no page.
     enum Page : int { sessionPage = 0, capturePage = 1, mixPage = 2, exportPage = 3 };
 
+    // When the constructor's library is opened: in the constructor itself,
+    // or, for the program's window, once the window has painted its first
+    // frame (making a new library takes a while, and the window shows first).
+    enum class LibraryStart { inConstructor, afterFirstPaint };
+
     // Takes the default library's path ("library.db" in the data folder).
     explicit CaptureComponent(std::filesystem::path defaultLibrary);
-    CaptureComponent(std::filesystem::path defaultLibrary, Seams seams);
+    CaptureComponent(std::filesystem::path defaultLibrary, Seams seams,
+                     LibraryStart start = LibraryStart::inConstructor);
     ~CaptureComponent() override;
 
     // --- called by the application ---
 
     // After the window shows: with no library open the library fault dialog;
     // otherwise the update check when it is due, and the device the device
-    // rule names, else the system's default device.
+    // rule names, else the system's default device. While the start waits
+    // for the first frame it does nothing: the start opens the device itself.
     void openAudioDevice();
     // Opens the file as a pack.
     void openPackFile(const juce::File& file);
@@ -213,6 +220,12 @@ public:
     }
     // The remembered "library.path", else the default library.
     void openStartLibrary();
+    // The rest of a start that waited for the window's first frame: the
+    // factory DI clips and the playback slots, the start library with the
+    // pages that show it, the recent libraries' check, the device (or the
+    // library fault dialog), then a pack that was asked for meanwhile. Does
+    // nothing once the start is done.
+    void finishStart();
     // Opens the file in that mode. On success it replaces the library held
     // (which closes); on refusal the refusal and the path become the last
     // fault and the failed path, and the library held stays.
@@ -1048,6 +1061,15 @@ public:
     bool reclaimWanted = true;
     int reclaimWait = 0;
 
+    // A start that waits for the window's first frame: nothing reaches the
+    // library until it is done; the ticks it has waited (after a second it
+    // goes on without the frame), whether the frame asked for the rest, and
+    // the pack to open once the library is open.
+    bool startWaits = false;
+    int startWaitTicks = 0;
+    bool startAsked = false;
+    std::optional<juce::File> packAfterStart;
+
     // The place selected on the Capture page and the one under the pointer
     // in the figure (-1: none); the press in the figure: its place (-1: no
     // press), the part it hit, whether it selected another place, whether the
@@ -1219,6 +1241,9 @@ private:
     void recentsChecked(std::vector<std::string> list, std::vector<std::string> present);
     // The fault dialog's chosen file.
     void openChosenLibrary(const juce::Array<juce::File>& files);
+    // The factory DI clips decoded, and the playback slots with the DI
+    // source sized once.
+    void loadAuditionSources();
     void resetPlaybackSlots();
     // The 20 Hz timer's audition duties: a recording still being taken, the
     // IR again after a device start or a drag, what waited for the audio

@@ -17,6 +17,8 @@ juce::String kHz(double rate)
 
 void CaptureComponent::openAudioDevice()
 {
+    if (startWaits)
+        return;
     if (library() == nullptr) {
         showLibraryFault();
         return;

@@ -21,7 +21,7 @@ void CaptureComponent::layoutNav()
 
     auto& checkRow = captureTab.toolbarHolder;
     int width = std::min(preferred, room);
-    if (pages.index == capturePage && pages.isVisible()) {
+    if (pages.index == capturePage && pages.isVisible() && !startWaits) {
         float items = 0.0f;
         for (const auto& item : captureTab.toolbarItems())
             items += item.textWidth + 28.0f;

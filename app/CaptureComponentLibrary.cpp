@@ -4,6 +4,8 @@
 
 #include "kit/core/Paths.h"
 
+#include <utility>
+
 void CaptureComponent::openStartLibrary()
 {
     const auto& defaultPath = libraries.defaultPath;
@@ -20,6 +22,30 @@ void CaptureComponent::openStartLibrary()
         openLibrary(korvex::core::pathFrom(rememberedText), tarn::library::OpenKind::rememberedFile);
     else
         openLibrary(defaultPath, tarn::library::OpenKind::defaultFile);
+}
+
+void CaptureComponent::finishStart()
+{
+    if (!startWaits)
+        return;
+    startWaits = false;
+    // A round trip to the display (the pointer's position), so that the
+    // frame just painted is on the screen before the opening holds the
+    // message thread.
+    (void)juce::Desktop::getMousePosition();
+    loadAuditionSources();
+    openStartLibrary();
+    if (library() != nullptr)
+        rememberLibrary();
+    checkRecents();
+    if (library() != nullptr)
+        libraryReady(); // the pages with the library's data, then the device
+    else
+        openAudioDevice(); // the library fault dialog
+    resized();
+    repaint();
+    if (auto pack = std::exchange(packAfterStart, std::nullopt))
+        openPackFile(*pack);
 }
 
 bool CaptureComponent::openLibrary(const std::filesystem::path& path, tarn::library::OpenKind kind)

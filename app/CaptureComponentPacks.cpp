@@ -63,6 +63,10 @@ void CaptureComponent::showJobPanel(const juce::String& title, const juce::Strin
 
 void CaptureComponent::openPackFile(const juce::File& file)
 {
+    if (startWaits) {
+        packAfterStart = file; // opened once the library is
+        return;
+    }
     if (library() == nullptr || blockedByCapture())
         return;
     if (job.running()) {

@@ -2,9 +2,12 @@
 
 #include "app/CaptureComponent.h"
 
+#include "app/Palette.h"
 #include "app/Widgets.h"
 #include "kit/appkit/ui/ChromeTheme.h"
 #include "kit/core/AppTexts.h"
+
+#include <utility>
 
 void CaptureComponent::showPage(int index)
 {
@@ -100,7 +103,16 @@ void CaptureComponent::refreshPageGates()
 
 void CaptureComponent::paint(juce::Graphics& g)
 {
-    g.fillAll(korvex::appkit::chrome::ChromeTheme {}.background);
+    const korvex::appkit::chrome::ChromeTheme theme;
+    g.fillAll(theme.background);
+    if (!startWaits)
+        return;
+    // The first frame of a start that opens its library afterwards.
+    g.setColour(tarn::ui::palette::greyText);
+    g.setFont(juce::Font(16.0f));
+    g.drawText(tarn::tr("Opening the library..."), getLocalBounds(), juce::Justification::centred);
+    if (!std::exchange(startAsked, true))
+        later([this] { finishStart(); });
 }
 
 void CaptureComponent::resized()

@@ -4,6 +4,10 @@
 
 void CaptureComponent::timerCallback()
 {
+    // A start whose window has not painted within a second goes on without.
+    if (startWaits && ++startWaitTicks >= 20)
+        finishStart();
+
     // A sweep that ended on the audio thread.
     if (captureFinished.exchange(false, std::memory_order_acq_rel))
         triggerAsyncUpdate();

@@ -11,7 +11,11 @@ MainWindow::MainWindow()
 {
     setUsingNativeTitleBar(true);
     const auto library = tarn::appdata::dataFolder().getChildFile("library.db");
-    setContentOwned(new CaptureComponent(korvex::core::pathFrom(library.getFullPathName())), false);
+    // The library is made or opened once the window has painted its first
+    // frame: the window shows at once.
+    setContentOwned(new CaptureComponent(korvex::core::pathFrom(library.getFullPathName()), {},
+                                         CaptureComponent::LibraryStart::afterFirstPaint),
+                    false);
     setResizable(true, true);
     setResizeLimits(1040, 760, 4000, 3000);
     centreWithSize(1280, 880);

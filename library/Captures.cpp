@@ -26,6 +26,7 @@ Result<NewTake> Library::commitCapture(std::string_view what, Id<SessionTag> ses
     return store->onOwnerThread(what, [&] {
         capture.check();
         const korvex::sql::Db& db = store->state.connection;
+        const detail::BusyWaitAtMost shortWait(db, storeBusyWaitMs);
         detail::WriteTransaction transaction(db);
 
         const std::int32_t number = detail::nextTakeNumber(*store, session);

@@ -125,9 +125,16 @@ public:
     Result<Done> removeMix(std::string_view what, Id<MixTag> mix);
 
     // ---- storing and editing takes --------------------------------------
+    // The longest a capture's store waits for another program's write lock
+    // before it refuses as busy: the owner thread (the program's message
+    // thread) does nothing else meanwhile, and the capture stays with its
+    // caller to be stored again. Other operations wait the profile's time-out.
+    static constexpr int storeBusyWaitMs = 250;
+
     // Stores a capture as the session's next take, all or nothing. On a busy
-    // library (code 0) or a read or write failure (code 7) the same capture
-    // can be stored again and gets the same number.
+    // library (code 0, after at most storeBusyWaitMs) or a read or write
+    // failure (code 7) the same capture can be stored again and gets the same
+    // number.
     Result<NewTake> commitCapture(std::string_view what, Id<SessionTag> session, const Capture& capture);
     // A copy of the take in its session under the next number, samples copied
     // inside the library; its mixes are the user's own.
@@ -136,7 +143,8 @@ public:
     Result<Done> renameTake(std::string_view what, Id<TakeTag> take, std::string_view name);
     Result<Done> removeTake(std::string_view what, Id<TakeTag> take);
     // Captures the take again with as many channels: number, name and mixes
-    // stay, the strips move to the new channels by ordinal.
+    // stay, the strips move to the new channels by ordinal. Waits for a busy
+    // library as commitCapture does.
     Result<NewTake> replaceTake(std::string_view what, Id<TakeTag> take, const Capture& capture);
     // Writes the channel's microphone and placement; an unset slot keeps the slot.
     Result<Done> updateChannel(std::string_view what, Id<ChannelTag> channel, const std::optional<std::string>& slot,

@@ -157,6 +157,7 @@ Result<NewTake> Library::replaceTake(std::string_view what, Id<TakeTag> take, co
     return store->onOwnerThread(what, [&] {
         capture.check();
         const korvex::sql::Db& db = store->state.connection;
+        const detail::BusyWaitAtMost shortWait(db, storeBusyWaitMs);
         detail::WriteTransaction transaction(db);
 
         const TakeHeader header = detail::readTakeHeader(*store, take);

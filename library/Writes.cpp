@@ -1,9 +1,12 @@
 #include "library/Writes.h"
 
+#include "kit/sql/SqliteApi.h"
 #include "kit/sql/Statement.h"
+#include "kit/sql/Store.h"
 #include "library/Refusal.h"
 #include "library/Rows.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tarn::library::detail {
@@ -29,5 +32,14 @@ WriteTransaction::WriteTransaction(const korvex::sql::Db& db)
     : guard(begun(db))
 {
 }
+
+BusyWaitAtMost::BusyWaitAtMost(const korvex::sql::Db& db, int ms)
+    : db(db)
+    , before(static_cast<int>(korvex::sql::pragmaInteger(db, "busy_timeout", "timeout")))
+{
+    sqlite3_busy_timeout(db.handle(), std::min(before, ms));
+}
+
+BusyWaitAtMost::~BusyWaitAtMost() { sqlite3_busy_timeout(db.handle(), before); }
 
 } // namespace tarn::library::detail

@@ -30,4 +30,19 @@ private:
     korvex::sql::RollbackGuard guard;
 };
 
+// While it lives, the connection waits at most `ms` for another connection's
+// lock (never longer than it waited before); then it waits as before again.
+class BusyWaitAtMost
+{
+public:
+    BusyWaitAtMost(const korvex::sql::Db& db, int ms);
+    ~BusyWaitAtMost();
+    BusyWaitAtMost(const BusyWaitAtMost&) = delete;
+    BusyWaitAtMost& operator=(const BusyWaitAtMost&) = delete;
+
+private:
+    const korvex::sql::Db& db;
+    int before;
+};
+
 } // namespace tarn::library::detail

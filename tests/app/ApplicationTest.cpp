@@ -200,7 +200,11 @@ TEST_F(Application, AFirstStartHoldsTheInstanceAndOpensAHandedOffPackInItsWindow
 
     auto* hub = window->hub();
     ASSERT_NE(hub, nullptr);
-    EXPECT_NE(hub->library(), nullptr) << "the main component holds the data folder's library";
+    // The window shows first; the library is made once it has painted.
+    EXPECT_EQ(hub->library(), nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(pumpUntil([&] { return hub->library() != nullptr; }))
+        << "the main component holds the data folder's library";
     EXPECT_TRUE(fs::is_regular_file(dir_ / "share" / "Ferrow" / "library.db"));
 
     {

@@ -289,15 +289,22 @@ protected:
         watchdog->takeLongest(); // the pictures are the tour's, not the step's
     }
 
-    // The hub on an empty data folder, on screen at the window's first size,
-    // with JUCE's JACK type among its devices.
+    // The hub started as the program's window starts it (on screen at the
+    // window's first size, the library opened after its first frame, then
+    // the device), with JUCE's JACK type among its devices and JACK chosen.
     CaptureComponent& startHub()
     {
-        auto& hub = makeRoadHub();
+        auto& hub = makeRoadHub(CaptureComponent::LibraryStart::afterFirstPaint);
+        hub.deviceManager.addAudioDeviceType(
+            std::unique_ptr<juce::AudioIODeviceType>(juce::AudioIODeviceType::createAudioIODeviceType_JACK()));
         hub.setSize(1280, 880);
         hub.addToDesktop(0);
         hub.setVisible(true);
-        test::hub::openJack(hub);
+        hub.openAudioDevice();
+        EXPECT_TRUE(pumpUntil([&] { return !hub.startWaits && hub.openDevice() != nullptr; }, 10000))
+            << "the start did not open the library and the device";
+        hub.setupPanel.onPick("JACK", "system", "system", { 0, 1 });
+        EXPECT_TRUE(pumpUntil([&] { return hub.deviceRule.chosenIsOpen(); }, 10000));
         return hub;
     }
 
@@ -770,6 +777,7 @@ TEST_F(FirstDay, FromAnEmptyDataFolderToTheTakes)
         return;
     ASSERT_TRUE(back.session.has_value());
     EXPECT_EQ(back.session->name, "Cab day");
+    stepDone("6-start-again");
 
     // 6. Another capture while another process holds the library busy: it
     // stays pending; once the library is free, closing the window with
@@ -784,7 +792,7 @@ TEST_F(FirstDay, FromAnEmptyDataFolderToTheTakes)
         return;
     back.captureTab.sweepBox.setSelectedId(0, juce::dontSendNotification);
     back.engine.sweepLength = 1.0;
-    sqlite3_busy_timeout(back.holder.store->state.connection.handle(), 50); // the program waits 5 s
+    // At the profile's own busy time-out: the watchdog sees what the store waits.
     ASSERT_TRUE(levelsSet(back));
     writer->signal();
     char holding = 0;
@@ -792,6 +800,7 @@ TEST_F(FirstDay, FromAnEmptyDataFolderToTheTakes)
     captureClicked(back);
     EXPECT_NE(back.keptCapture, nullptr);
     EXPECT_TRUE(back.statusText.startsWith("The take was not saved: ")) << back.statusText;
+    stepDone("6-busy-library");
     writer->signal();
     writerDone = true;
     EXPECT_EQ(writer->finish(), 0);

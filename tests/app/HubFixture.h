@@ -95,7 +95,8 @@ protected:
     // test ends or destroyHub(). Boxes reach `boxes` unless the seams observe
     // them themselves; a chooser or an update request that the seams do not
     // answer fails the test (nothing reaches the desktop or the network).
-    CaptureComponent& makeHub(CaptureComponent::Seams seams = {})
+    CaptureComponent& makeHub(CaptureComponent::Seams seams = {},
+                              CaptureComponent::LibraryStart start = CaptureComponent::LibraryStart::inConstructor)
     {
         if (!seams.boxShown)
             seams.boxShown = [this](juce::AlertWindow& box) { boxes.emplace_back(&box); };
@@ -109,7 +110,7 @@ protected:
                 ADD_FAILURE() << "an update request to " << url.toString(true) << " was made";
                 return std::unique_ptr<korvex::appkit::UpdateChecker::Request>();
             };
-        owned = std::make_unique<CaptureComponent>(data / "library.db", std::move(seams));
+        owned = std::make_unique<CaptureComponent>(data / "library.db", std::move(seams), start);
         owned->setSize(1280, 880);
         return *owned;
     }

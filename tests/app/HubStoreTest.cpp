@@ -9,12 +9,14 @@
 
 #include "app/CaptureStore.h"
 #include "kit/sql/SqliteApi.h"
+#include "kit/sql/Store.h"
 #include "platform/Thread.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <csignal>
 #include <cmath>
 #include <functional>
@@ -53,6 +55,16 @@ protected:
     void sweepEnds(CaptureComponent& hub, std::vector<float> gains = { 0.5f, 0.25f },
                    std::vector<int> delays = { 100, 130 }, const std::function<void()>& touch = {})
     {
+        sweepRecorded(hub, gains, delays);
+        if (touch)
+            touch();
+        hub.handleAsyncUpdate();
+    }
+
+    // The recordings of sweepEnds, without the end's handling.
+    void sweepRecorded(CaptureComponent& hub, const std::vector<float>& gains = { 0.5f, 0.25f },
+                       const std::vector<int>& delays = { 100, 130 })
+    {
         hub.prepareCapture(false);
         hub.capturing = true;
         std::uint32_t noise = 12345;
@@ -67,9 +79,6 @@ protected:
                 recording[n] = static_cast<float>(std::clamp(gains[k] * played + faint, -1.0, 1.0));
             }
         }
-        if (touch)
-            touch();
-        hub.handleAsyncUpdate();
     }
 
     // A capture of Mic A (input 1, 20 mm) and the room mic (input 3) with
@@ -369,6 +378,63 @@ TEST_F(HubStore, ABusyLibraryKeepsTheCaptureUntilRetrySavingStoresTheSameAudio)
     ASSERT_EQ(takes.size(), 1u);
     EXPECT_EQ(storedIrs(takes[0].id), kept) << "bit for bit what was kept";
     EXPECT_TRUE(hub.statusText.startsWith("Take 1 saved to S")) << hub.statusText;
+}
+
+// The longest time between two ticks of a timer on the message thread, as
+// the window's own 20 Hz timer would see it.
+class TickGaps : private juce::Timer {
+public:
+    TickGaps() { startTimer(10); }
+    ~TickGaps() override { stopTimer(); }
+    std::chrono::milliseconds longest() const { return std::chrono::duration_cast<std::chrono::milliseconds>(longest_); }
+
+private:
+    void timerCallback() override
+    {
+        const auto now = std::chrono::steady_clock::now();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+    }
+
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration longest_ {};
+};
+
+TEST_F(HubStore, AtTheProfilesWaitABusyLibraryKeepsTheCaptureAndTheTimerTicksOn)
+{
+    librarytest::Child writer(librarytest::holdWriteLock(data / "library.db", true));
+    auto& hub = openSession();
+    ASSERT_EQ(korvex::sql::pragmaInteger(hub.holder.store->state.connection, "busy_timeout", "timeout"), 5000);
+    pumpUntil(nullptr, 50); // the rig form's own changes are stored first
+    writer.signal();
+    char holding = 0;
+    ASSERT_TRUE(writer.wait(&holding));
+    ASSERT_EQ(holding, 'y');
+
+    // The sweep's end reaches the store through the hub's own timer.
+    const TickGaps ticks;
+    sweepRecorded(hub);
+    hub.captureFinished.store(true);
+    pumpUntil([&] { return hub.keptCapture != nullptr; }, 10000);
+    ASSERT_NE(hub.keptCapture, nullptr);
+    EXPECT_TRUE(hub.statusText.endsWith("\nThe capture is kept: Retry saving, or Discard it.")) << hub.statusText;
+    hub.captureTab.retryButton.triggerClick();
+    pumpUntil(nullptr, 300);
+    EXPECT_TRUE(keptButtonsShow(hub)) << "still busy: still kept";
+    int quits = 0;
+    hub.askBeforeQuit([&] { ++quits; });
+    ASSERT_FALSE(boxes.empty());
+    test::hub::answer(*boxes.back(), "Save and quit");
+    pumpUntil(nullptr, 300);
+    EXPECT_EQ(quits, 0) << "the window stays with the capture kept";
+    EXPECT_NE(hub.keptCapture, nullptr);
+    EXPECT_LT(ticks.longest(), std::chrono::milliseconds(2500)) << "no store waited the profile's 5 s";
+
+    writer.signal();
+    EXPECT_EQ(writer.finish(), 0);
+    hub.captureTab.retryButton.triggerClick();
+    pumpUntil([&] { return hub.keptCapture == nullptr; }, 2000);
+    EXPECT_EQ(storedTakes().size(), 1u);
 }
 
 // A store the system refuses, run in a child so that the limit or the user

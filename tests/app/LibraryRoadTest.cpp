@@ -315,12 +315,23 @@ namespace {
 
 class FaultDialog : public RoadTest {
 protected:
-    CaptureComponent& makeFaultHub()
+    CaptureComponent& makeFaultHub(CaptureComponent::LibraryStart start = CaptureComponent::LibraryStart::inConstructor)
     {
-        auto& hub = makeRoadHub();
+        auto& hub = makeRoadHub(start);
         hub.deviceManager.addAudioDeviceType(
             std::make_unique<test::ScriptedType>("Fake", std::vector<std::string> { "Interface A" }));
         return hub;
+    }
+
+    // A hub on a data folder made again and arranged, with no box shown yet.
+    CaptureComponent& makeFaultHubOn(const std::function<void()>& arrange,
+                                     CaptureComponent::LibraryStart start = CaptureComponent::LibraryStart::inConstructor)
+    {
+        fs::remove_all(data);
+        test::writeQuietSettings(data);
+        arrange();
+        shown.clear();
+        return makeFaultHub(start);
     }
 
     void remember(const fs::path& path)
@@ -360,11 +371,7 @@ TEST_F(FaultDialog, OffersTheDefaultLibraryOnlyWhereItCanHelp)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        fs::remove_all(data);
-        test::writeQuietSettings(data);
-        row.arrange();
-        shown.clear();
-        auto& hub = makeFaultHub();
+        auto& hub = makeFaultHubOn(row.arrange);
         ASSERT_EQ(hub.library(), nullptr);
         hub.openAudioDevice();
         ASSERT_EQ(shown.size(), 1u);
@@ -423,6 +430,60 @@ TEST_F(FaultDialog, ComesBackUntilALibraryOpensOrTheUserQuits)
     EXPECT_EQ(hub.captureTab.toolbarHolder.isVisible(), hub.pageInView() == CaptureComponent::capturePage);
     EXPECT_TRUE(hub.session.has_value());
     EXPECT_NE(hub.deviceManager.getCurrentAudioDevice(), nullptr) << "the device opens once a library is open";
+}
+
+TEST_F(FaultDialog, TheWindowsStartPaintsFirstThenOpensItsLibraryOrShowsTheDialog)
+{
+    struct Row {
+        const char* name;
+        std::function<void()> arrange;
+        bool opens;
+    };
+    const Row rows[] = {
+        { "a new default library", [] {}, true },
+        { "a remembered library that was moved away", [&] { remember(dir / "moved.ferrowlibrary"); }, false },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto& hub = makeFaultHubOn(row.arrange, CaptureComponent::LibraryStart::afterFirstPaint);
+        // Before the first frame nothing reaches the library: none is made,
+        // the pages wait hidden, the device and a pack wait for the start.
+        EXPECT_EQ(hub.library(), nullptr);
+        EXPECT_FALSE(fs::exists(data / "library.db"));
+        EXPECT_FALSE(hub.header.isVisible() || hub.pages.isVisible() || hub.nav.isVisible()
+                     || hub.captureTab.toolbarHolder.isVisible());
+        hub.openAudioDevice();
+        hub.openPackFile(juce::File((dir / "asked.ferrowpack").string()));
+        EXPECT_FALSE(hub.job.running());
+        EXPECT_EQ(hub.deviceManager.getCurrentAudioDevice(), nullptr);
+        EXPECT_TRUE(shown.empty());
+
+        hub.addToDesktop(0);
+        hub.setVisible(true);
+        ASSERT_TRUE(test::pumpUntil([&] { return !hub.startWaits; }, 10000)) << "the first frame came";
+        EXPECT_FALSE(hub.factoryClips.empty()) << "the DI clips come with the library";
+        EXPECT_EQ(hub.engine.source.samples.size(), static_cast<std::size_t>(CaptureComponent::sourceCapacity));
+        if (row.opens) {
+            ASSERT_NE(hub.library(), nullptr);
+            EXPECT_TRUE(fs::is_regular_file(data / "library.db"));
+            EXPECT_TRUE(hub.header.isVisible() && hub.pages.isVisible() && hub.nav.isVisible());
+            EXPECT_TRUE(hub.captureTab.toolbarHolder.isVisible() == (hub.pages.index == CaptureComponent::capturePage));
+            ASSERT_TRUE(hub.session.has_value());
+            EXPECT_EQ(hub.session->name, "Untitled session");
+            EXPECT_NE(hub.deviceManager.getCurrentAudioDevice(), nullptr);
+            // The pack asked for meanwhile is opened now (it is not there).
+            ASSERT_TRUE(test::pumpUntil([&] { return !shown.empty(); }, 10000));
+            EXPECT_EQ(shown.back().title, "The pack was not opened");
+        } else {
+            EXPECT_EQ(hub.library(), nullptr);
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_TRUE(shown[0].message.startsWith("The library could not be opened: ")) << shown[0].message;
+            EXPECT_EQ(hub.deviceManager.getCurrentAudioDevice(), nullptr) << "no device without a library";
+            test::pumpUntil(nullptr, 100);
+            EXPECT_EQ(shown.size(), 1u) << "the pack is not opened without a library";
+        }
+        destroyHub();
+    }
 }
 
 TEST_F(RoadTest, ARecentFileThatWentIsOfferedUntilTheNextCheck)

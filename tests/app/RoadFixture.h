@@ -22,7 +22,7 @@ struct Shown {
 
 class RoadTest : public HubTest {
 protected:
-    CaptureComponent& makeRoadHub()
+    CaptureComponent& makeRoadHub(CaptureComponent::LibraryStart start = CaptureComponent::LibraryStart::inConstructor)
     {
         CaptureComponent::Seams seams;
         seams.boxShown = [this](juce::AlertWindow& box) {
@@ -40,7 +40,7 @@ protected:
             return files;
         };
         seams.quit = [this] { ++quits; };
-        return makeHub(std::move(seams));
+        return makeHub(std::move(seams), start);
     }
 
     // A library file of this program holding the rows that the SQL inserts.

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -329,6 +330,36 @@ TEST_F(Captures, ABusyLibraryRefusesWithCodeZeroAndTheRetryGetsTheSameNumber)
     auto retried = lib().commitCapture(kSave, session, d.capture);
     ASSERT_TRUE(retried.ok()) << retried.refusal().message;
     EXPECT_EQ(retried.value().number, 1);
+}
+
+TEST_F(Captures, AStoreWaitsAtMostAQuarterSecondForABusyLibraryAndLeavesTheConnectionsWaitAsItWas)
+{
+    CaptureData d = makeCapture(2, 48000);
+    auto first = lib().commitCapture(kSave, session, d.capture);
+    ASSERT_TRUE(first.ok());
+    const auto timeout = [&] { return integer("SELECT timeout AS n FROM pragma_busy_timeout"); };
+    ASSERT_EQ(timeout(), 5000) << "the profile's wait";
+
+    auto other = korvex::sql::openConnection(path, korvex::sql::OpenMode::Existing);
+    other.exec("BEGIN IMMEDIATE");
+    const std::function<Result<NewTake>()> stores[] = {
+        [&] { return lib().commitCapture(kSave, session, d.capture); },
+        [&] { return lib().replaceTake("The take was not replaced", first.value().id, d.capture); },
+    };
+    for (const auto& store : stores) {
+        const auto started = std::chrono::steady_clock::now();
+        auto busy = store();
+        const auto waited = std::chrono::steady_clock::now() - started;
+        ASSERT_FALSE(busy.ok());
+        EXPECT_EQ(busy.refusal().code, Refusal::busy);
+        EXPECT_LT(waited, std::chrono::milliseconds(2500)) << "not the profile's five seconds";
+        EXPECT_EQ(timeout(), 5000) << "every other operation waits the profile's time";
+    }
+    // A connection told to wait less keeps its own wait.
+    sqlite3_busy_timeout(db().handle(), 20);
+    EXPECT_FALSE(lib().commitCapture(kSave, session, d.capture).ok());
+    EXPECT_EQ(timeout(), 20);
+    other.exec("ROLLBACK");
 }
 
 namespace {
