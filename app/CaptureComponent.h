@@ -238,6 +238,9 @@ public:
     // The Capture page's status line: the text and its level (0 plain, 1
     // warning); the clip warning waiting moves to the shown one.
     void showResult(const juce::String& text, int level);
+    // The same, held: the line reads it before the device's and the rig's
+    // hints until the next result replaces it or the user clears it.
+    void showHeldResult(const juce::String& text, int level);
     // A warning box titled with the product's name and one "OK", in the
     // dialog slot.
     void showNotice(const juce::String& text);
@@ -1064,6 +1067,7 @@ public:
     // warning), the clip warning waiting for the next line and the one shown.
     juce::String statusText;
     int statusLevel = 0;
+    bool statusHeld = false;
     juce::String clipWarning;
     juce::String clipWarningShown;
 

@@ -166,7 +166,7 @@ void CaptureComponent::newIrMix()
         return;
     // The kit's prompt, answered also for an empty name: that makes an
     // unnamed IR mix.
-    auto box = korvex::appkit::detail::promptBox(tarn::tr("New IR mix name"), {});
+    auto box = korvex::appkit::detail::promptBox(tarn::tr("New IR mix name"), {}, true);
     juce::Component::SafePointer<juce::AlertWindow> shown(box.get());
     showBox(dialogSlot, std::move(box), [this, shown](int result) {
         if (result != 1 || shown == nullptr)

@@ -64,7 +64,15 @@ void CaptureComponent::showResult(const juce::String& text, int level)
 {
     statusText = text;
     statusLevel = level;
+    statusHeld = false;
     clipWarningShown = std::exchange(clipWarning, {});
+    refreshReadiness();
+}
+
+void CaptureComponent::showHeldResult(const juce::String& text, int level)
+{
+    showResult(text, level);
+    statusHeld = true;
     refreshReadiness();
 }
 
