@@ -98,7 +98,13 @@ void CaptureComponent::wireHeader()
     header.onDeleteSession = [this] { deleteSession(); };
     header.onOpenPack = [this] { openPackChooser(); };
     header.onOpenPackReport = [this] {
-        if (const auto failure = openPackReport(); failure.isNotEmpty())
+        // Held on the Capture page, where the device's and the rig's hints
+        // would hide it at once.
+        if (const auto failure = openPackReport(); failure.isEmpty())
+            return;
+        else if (pages.index == capturePage)
+            showHeldResult(failure, 1);
+        else
             showStatus(failure);
     };
     header.onSetup = [this] { showSetup(); };

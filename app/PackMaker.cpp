@@ -735,8 +735,14 @@ juce::String PackMaker::openReport()
         return tarn::tr("The pack's report could not be opened in the browser.");
     const auto opened = seams_.openInDesktop ? seams_.openInDesktop(file.string())
                                              : korvex::platform::openInDesktop(file.string());
-    if (opened)
-        return tarn::tr("The pack's report could not be opened in the browser.");
+    if (opened) {
+        // The page is written: the user can still open it by hand.
+        const auto why = korvex::platform::noDesktopOpener(opened)
+                             ? tarn::tr("no program to open it was found (xdg-open)")
+                             : juce::String(opened.message());
+        return fill(tarn::tr("The pack's report could not be opened in the browser: {why}. It is at {path}."),
+                    { { "why", why }, { "path", juce::String::fromUTF8(file.string().c_str()) } });
+    }
     return {};
 }
 

@@ -466,8 +466,14 @@ TEST_F(PackTest, TheReportOfAPackSessionOpensFromTheTempFolder)
     EXPECT_EQ(m.openReport(), "");
     EXPECT_EQ(opened.size(), 2u);
 
+    // The page is written whatever the opener says: the line tells where.
+    const auto written = juce::String((reports / "pack report.html").string());
     openFails = std::make_error_code(std::errc::no_such_file_or_directory);
-    EXPECT_EQ(m.openReport(), "The pack's report could not be opened in the browser.");
+    EXPECT_EQ(m.openReport(), "The pack's report could not be opened in the browser: no program to open it was found "
+                              "(xdg-open). It is at " + written + ".");
+    openFails = std::make_error_code(std::errc::permission_denied);
+    EXPECT_EQ(m.openReport(), "The pack's report could not be opened in the browser: "
+                                  + juce::String(openFails.message()) + ". It is at " + written + ".");
     fs::remove_all(reports);
     writeText(reports, "a file where the folder goes");
     EXPECT_EQ(m.openReport(), "The pack's report could not be written to the temp folder.");
