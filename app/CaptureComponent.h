@@ -187,6 +187,12 @@ public:
     void openAudioDevice();
     // Opens the file as a pack.
     void openPackFile(const juce::File& file);
+    // The start's arguments that were not opened as a pack, each named on the
+    // status line with what it holds.
+    void startArgumentsLeft(const std::vector<juce::File>& files);
+    // "{file} is a Ferrow pack: open it with Open pack..." for a file that
+    // holds a pack by its first bytes, whatever its name; else empty.
+    static juce::String packUnderOtherName(const juce::File& file);
     // The chooser "Open a pack"; a chosen file is opened as a pack.
     void openPackChooser();
     // Writes and opens the open session's pack report; a failure text, empty
@@ -238,6 +244,8 @@ public:
     // The Capture page's status line: the text and its level (0 plain, 1
     // warning); the clip warning waiting moves to the shown one.
     void showResult(const juce::String& text, int level);
+    // A warning for the page in view; held on the Capture page (see below).
+    void showLastingStatus(const juce::String& text);
     // The same, held: the line reads it before the device's and the rig's
     // hints until the next result replaces it or the user clears it.
     void showHeldResult(const juce::String& text, int level);

@@ -69,6 +69,16 @@ void CaptureComponent::showResult(const juce::String& text, int level)
     refreshReadiness();
 }
 
+void CaptureComponent::showLastingStatus(const juce::String& text)
+{
+    // Held on the Capture page, where the device's and the rig's hints would
+    // hide it at once.
+    if (pages.index == capturePage)
+        showHeldResult(text, 1);
+    else
+        showStatus(text);
+}
+
 void CaptureComponent::showHeldResult(const juce::String& text, int level)
 {
     showResult(text, level);

@@ -98,14 +98,8 @@ void CaptureComponent::wireHeader()
     header.onDeleteSession = [this] { deleteSession(); };
     header.onOpenPack = [this] { openPackChooser(); };
     header.onOpenPackReport = [this] {
-        // Held on the Capture page, where the device's and the rig's hints
-        // would hide it at once.
-        if (const auto failure = openPackReport(); failure.isEmpty())
-            return;
-        else if (pages.index == capturePage)
-            showHeldResult(failure, 1);
-        else
-            showStatus(failure);
+        if (const auto failure = openPackReport(); failure.isNotEmpty())
+            showLastingStatus(failure);
     };
     header.onSetup = [this] { showSetup(); };
     header.onDeviceClicked = [this] { showSetup(); };
