@@ -89,6 +89,7 @@ void CaptureComponent::showChannelEditor(int channel)
     if (window != nullptr) {
         window->setTitleBarHeight(30);
         window->centreAroundComponent(this, 340, 240);
+        window->toFront(true); // above the main window
     }
     channelEditor.hold(window);
 }

@@ -127,7 +127,9 @@ void CaptureComponent::chooseFiles(std::unique_ptr<juce::FileChooser>& slot, con
         later([done = std::move(done), files = seams.chooseFiles(request)] { done(files); });
         return;
     }
-    slot = std::make_unique<juce::FileChooser>(request.title, request.start, request.patterns, true);
+    // JUCE's own chooser, where no desktop chooser is installed, opens inside
+    // this window rather than as a window of its own that may open behind.
+    slot = std::make_unique<juce::FileChooser>(request.title, request.start, request.patterns, true, false, this);
     juce::Component::SafePointer<CaptureComponent> hub(this);
     slot->launchAsync(request.flags, [hub, done = std::move(done)](const juce::FileChooser& chooser) {
         if (hub != nullptr)

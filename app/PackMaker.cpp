@@ -151,7 +151,8 @@ void PackMaker::open(juce::Component* parent)
     options.useNativeTitleBar = false;
     options.resizable = false;
     options.componentToCentreAround = parent;
-    options.launchAsync();
+    if (auto* window = options.launchAsync())
+        window->toFront(true); // above the main window
 }
 
 void PackMaker::load()
@@ -496,7 +497,9 @@ void PackMaker::askWhere()
     }
     // The replace question is always ours (see picked), so the chooser is
     // not asked for its own.
-    chooser_ = std::make_unique<juce::FileChooser>(title, initial, patterns, true);
+    // JUCE's own chooser, where no desktop chooser is installed, opens inside
+    // the maker's dialog, which is large enough for it, never behind it.
+    chooser_ = std::make_unique<juce::FileChooser>(title, initial, patterns, true, false, &dialog_);
     chooser_->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
                           [this, alive](const juce::FileChooser& chooser) {
                               if (const auto held = alive.lock(); held && *held && windowOpen())

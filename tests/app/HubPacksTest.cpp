@@ -307,6 +307,33 @@ TEST_F(HubPacks, APackUnderAnotherNameIsKnownWhereverItComesIn)
     EXPECT_TRUE(boxes.empty());
 }
 
+// With no desktop chooser installed, JUCE's own chooser opens inside the
+// main window, so it can never open behind it.
+TEST_F(HubPacks, JucesOwnChooserOpensInsideTheMainWindow)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "a desktop chooser is installed here";
+    auto& hub = makeHub();
+    hub.seams.chooseFiles = nullptr;
+    hub.openPackChooser();
+    juce::Component::SafePointer<juce::FileChooserDialogBox> box;
+    test::pumpUntil(
+        [&] {
+            for (auto* child : hub.getChildren())
+                if (auto* found = dynamic_cast<juce::FileChooserDialogBox*>(child))
+                    box = found;
+            return box != nullptr;
+        },
+        5000);
+    ASSERT_NE(box, nullptr) << "the chooser is a part of the main window";
+    EXPECT_EQ(box->getName(), "Open a pack");
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(hub.getLocalBounds().contains(box->getBounds()));
+    box->exitModalState(0);
+    test::pumpUntil([&] { return box == nullptr; }, 5000);
+    EXPECT_FALSE(hub.job.running()) << "nothing chosen, nothing opened";
+}
+
 TEST_F(HubPacks, TheChooserAsksForAPackOrAZipAndOpensTheOneChosen)
 {
     std::vector<CaptureComponent::ChooserRequest> asked;

@@ -88,6 +88,40 @@ TEST_F(PackTest, NoChooserOpensWhileAProblemIsListed)
     EXPECT_TRUE(boxes.empty());
 }
 
+// With no desktop chooser installed, JUCE's own "Save the pack" opens inside
+// the maker's dialog, so it can never open behind it.
+TEST_F(PackTest, JucesOwnSaveChooserOpensInsideTheDialog)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "a desktop chooser is installed here";
+    auto s = seams();
+    s.chooseSave = nullptr;
+    auto& m = loadedMaker(std::move(s));
+    m.open(nullptr);
+    ASSERT_TRUE(test::pumpUntil([&] { return m.dialog().isShowing(); }, 5000));
+    m.askWhere();
+    juce::Component::SafePointer<juce::FileChooserDialogBox> box;
+    test::pumpUntil(
+        [&] {
+            for (auto* child : m.dialog().getChildren())
+                if (auto* found = dynamic_cast<juce::FileChooserDialogBox*>(child))
+                    box = found;
+            return box != nullptr;
+        },
+        5000);
+    ASSERT_NE(box, nullptr) << "the chooser is a part of the dialog";
+    EXPECT_EQ(box->getName(), "Save the pack");
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(m.dialog().getLocalBounds().contains(box->getBounds()));
+    EXPECT_TRUE(box->isCurrentlyModal());
+    box->exitModalState(0);
+    test::pumpUntil([&] { return box == nullptr; }, 5000);
+    EXPECT_FALSE(m.building()) << "a cancelled chooser ends there";
+    if (auto* window = m.dialog().findParentComponentOfClass<juce::DialogWindow>())
+        window->exitModalState(0);
+    test::pumpUntil([&] { return !m.dialog().isShowing(); }, 5000);
+}
+
 TEST_F(PackTest, TheTargetEndsInZipAndWhateverStandsThereIsReplacedOnlyAfterAsking)
 {
     auto& m = loadedMaker();
