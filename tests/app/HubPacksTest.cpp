@@ -3,14 +3,15 @@
 // failure box, one opening at a time and a hub destroyed mid-opening.
 
 #include "tests/app/HubFixture.h"
+#include "tests/ui/Window.h"
 
 #include "kit/zip/ZipWriter.h"
 #include "persist/PackFile.h"
 #include "tests/model/PackFixture.h"
 
 #include <atomic>
-#include <fstream>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -317,14 +318,7 @@ TEST_F(HubPacks, JucesOwnChooserOpensInsideTheMainWindow)
     hub.seams.chooseFiles = nullptr;
     hub.openPackChooser();
     juce::Component::SafePointer<juce::FileChooserDialogBox> box;
-    test::pumpUntil(
-        [&] {
-            for (auto* child : hub.getChildren())
-                if (auto* found = dynamic_cast<juce::FileChooserDialogBox*>(child))
-                    box = found;
-            return box != nullptr;
-        },
-        5000);
+    test::pumpUntil([&] { return (box = test::ui::childOfType<juce::FileChooserDialogBox>(hub)) != nullptr; }, 5000);
     ASSERT_NE(box, nullptr) << "the chooser is a part of the main window";
     EXPECT_EQ(box->getName(), "Open a pack");
     EXPECT_TRUE(box->isVisible());

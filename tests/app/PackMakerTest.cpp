@@ -101,14 +101,7 @@ TEST_F(PackTest, JucesOwnSaveChooserOpensInsideTheDialog)
     ASSERT_TRUE(test::pumpUntil([&] { return m.dialog().isShowing(); }, 5000));
     m.askWhere();
     juce::Component::SafePointer<juce::FileChooserDialogBox> box;
-    test::pumpUntil(
-        [&] {
-            for (auto* child : m.dialog().getChildren())
-                if (auto* found = dynamic_cast<juce::FileChooserDialogBox*>(child))
-                    box = found;
-            return box != nullptr;
-        },
-        5000);
+    test::pumpUntil([&] { return (box = test::ui::childOfType<juce::FileChooserDialogBox>(m.dialog())) != nullptr; }, 5000);
     ASSERT_NE(box, nullptr) << "the chooser is a part of the dialog";
     EXPECT_EQ(box->getName(), "Save the pack");
     EXPECT_TRUE(box->isVisible());

@@ -171,26 +171,13 @@ int main(int argc, char** argv)
             std::printf("%s\n", fileNameOf(s).c_str());
         return 0;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--check-text") == 0) {
-        test::ui::VirtualDisplay display;
-        if (!display.running()) {
-            std::fprintf(stderr, "ui_snapshots: %s\n", display.error().c_str());
-            return 1;
-        }
-        int failing = 0;
-        {
-            juce::ScopedJuceInitialiser_GUI gui;
-            failing = checkText();
-        }
-        std::printf("ui_snapshots: %d snapshot(s) with text that does not fit\n", failing);
-        return failing == 0 ? 0 : 1;
-    }
-    if (argc != 2 || argv[1][0] == '\0' || argv[1][0] == '-') {
+    const bool checking = argc == 2 && std::strcmp(argv[1], "--check-text") == 0;
+    if (!checking && (argc != 2 || argv[1][0] == '\0' || argv[1][0] == '-')) {
         std::fprintf(stderr, "usage: ui_snapshots <folder> | --list | --check-text\n");
         return 2;
     }
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(argv[1]));
-    if (!folder.createDirectory()) {
+    if (!checking && !folder.createDirectory()) {
         std::fprintf(stderr, "ui_snapshots: cannot make the folder %s\n", argv[1]);
         return 1;
     }
@@ -202,12 +189,19 @@ int main(int argc, char** argv)
     int failed = 0;
     {
         juce::ScopedJuceInitialiser_GUI gui;
-        for (const auto& s : registry) {
-            if (!write(s, folder)) {
-                std::fprintf(stderr, "ui_snapshots: %s was not written\n", fileNameOf(s).c_str());
-                ++failed;
+        if (checking)
+            failed = checkText();
+        else
+            for (const auto& s : registry) {
+                if (!write(s, folder)) {
+                    std::fprintf(stderr, "ui_snapshots: %s was not written\n", fileNameOf(s).c_str());
+                    ++failed;
+                }
             }
-        }
+    }
+    if (checking) {
+        std::printf("ui_snapshots: %d snapshot(s) with text that does not fit\n", failed);
+        return failed == 0 ? 0 : 1;
     }
     std::printf("ui_snapshots: %zu pictures in %s\n", registry.size() - static_cast<std::size_t>(failed),
                 folder.getFullPathName().toRawUTF8());
