@@ -112,15 +112,19 @@ void HalyardCaptureApplication::openPackIn(const std::vector<std::string>& argum
                                            const std::string& workingDirectory)
 {
     auto* content = window_ != nullptr ? window_->hub() : nullptr;
-    const auto pack = tarn::packArgument(arguments);
-    if (content == nullptr || !pack)
+    if (content == nullptr)
         return;
-    const auto file = tarn::resolveArgument(*pack, workingDirectory);
-    if (!file)
-        return;
+    // Every argument but the pack is named on the status line with what it
+    // holds.
+    auto files = tarn::startFiles(arguments, workingDirectory);
     juce::Component::SafePointer<CaptureComponent> target(content);
-    juce::MessageManager::callAsync([target, pack = *file] {
-        if (auto* component = target.getComponent())
-            component->openPackFile(pack);
+    juce::MessageManager::callAsync([target, files = std::move(files)] {
+        auto* component = target.getComponent();
+        if (component == nullptr)
+            return;
+        if (files.pack)
+            component->openPackFile(*files.pack);
+        if (!files.others.empty())
+            component->startArgumentsLeft(files.others);
     });
 }

@@ -55,6 +55,24 @@ std::optional<juce::File> resolveArgument(const std::string& argument, const std
     return juce::File(juce::String::fromUTF8(path.c_str()));
 }
 
+StartFiles startFiles(const std::vector<std::string>& arguments, const std::string& workingDirectory)
+{
+    StartFiles files;
+    const auto pack = packArgument(arguments);
+    if (pack)
+        files.pack = resolveArgument(*pack, workingDirectory);
+    bool packSeen = false;
+    for (const auto& argument : arguments) {
+        if (pack && !packSeen && argument == *pack) {
+            packSeen = true;
+            continue;
+        }
+        if (auto file = resolveArgument(argument, workingDirectory))
+            files.others.push_back(std::move(*file));
+    }
+    return files;
+}
+
 std::string workingDirectory()
 {
     char* here = ::getcwd(nullptr, 0);

@@ -21,6 +21,14 @@ std::optional<std::string> packArgument(const std::vector<std::string>& argument
 // when a relative argument meets an unknown (empty) working directory.
 std::optional<juce::File> resolveArgument(const std::string& argument, const std::string& workingDirectory);
 
+// A start's files: the pack argument resolved, and every other argument
+// that resolves, in their order (for the status line to name).
+struct StartFiles {
+    std::optional<juce::File> pack;
+    std::vector<juce::File> others;
+};
+StartFiles startFiles(const std::vector<std::string>& arguments, const std::string& workingDirectory);
+
 // This process's working directory, or empty when it cannot be read or is
 // not UTF-8.
 std::string workingDirectory();

@@ -520,12 +520,15 @@ CabForm::ListMenu CabForm::listMenuFor(Gear gear) const
 
 juce::PopupMenu CabForm::menuOf(const ListMenu& menu)
 {
-    const bool hasRow = menu.id.has_value();
     juce::PopupMenu popup;
     popup.addItem(addItem, tarn::tr("Add..."));
-    popup.addItem(editItem, korvex::core::fill(tarn::tr("Edit \"{name}\"..."), { { "name", menu.name } }), hasRow);
+    // With no entry chosen there is nothing to edit or delete: the items are
+    // left out rather than offered for an empty name.
+    if (!menu.id)
+        return popup;
+    popup.addItem(editItem, korvex::core::fill(tarn::tr("Edit \"{name}\"..."), { { "name", menu.name } }));
     popup.addSeparator();
-    popup.addItem(deleteItem, korvex::core::fill(tarn::tr("Delete \"{name}\""), { { "name", menu.name } }), hasRow);
+    popup.addItem(deleteItem, korvex::core::fill(tarn::tr("Delete \"{name}\""), { { "name", menu.name } }));
     return popup;
 }
 

@@ -194,6 +194,12 @@ public:
     void openAudioDevice();
     // Opens the file as a pack.
     void openPackFile(const juce::File& file);
+    // The start's arguments that were not opened as a pack, each named on the
+    // status line with what it holds.
+    void startArgumentsLeft(const std::vector<juce::File>& files);
+    // "{file} is a Ferrow pack: open it with Open pack..." for a file that
+    // holds a pack by its first bytes, whatever its name; else empty.
+    static juce::String packUnderOtherName(const juce::File& file);
     // The chooser "Open a pack"; a chosen file is opened as a pack.
     void openPackChooser();
     // Writes and opens the open session's pack report; a failure text, empty
@@ -251,6 +257,11 @@ public:
     // The Capture page's status line: the text and its level (0 plain, 1
     // warning); the clip warning waiting moves to the shown one.
     void showResult(const juce::String& text, int level);
+    // A warning for the page in view; held on the Capture page (see below).
+    void showLastingStatus(const juce::String& text);
+    // The same, held: the line reads it before the device's and the rig's
+    // hints until the next result replaces it or the user clears it.
+    void showHeldResult(const juce::String& text, int level);
     // A warning box titled with the product's name and one "OK", in the
     // dialog slot.
     void showNotice(const juce::String& text);
@@ -1088,6 +1099,7 @@ public:
     // warning), the clip warning waiting for the next line and the one shown.
     juce::String statusText;
     int statusLevel = 0;
+    bool statusHeld = false;
     juce::String clipWarning;
     juce::String clipWarningShown;
 

@@ -52,6 +52,8 @@ void CaptureComponent::showChannelEditor(int channel)
         editor.setText(juce::String::fromUTF8(shown[static_cast<std::size_t>(field)].c_str()), false);
         editor.setEnabled(field == 2 || grille);
     }
+    // The keyboard goes to the first field this channel lets the user change.
+    panel->editor(grille ? 0 : 2).setExplicitFocusOrder(1);
     // What Save needs of the moment the dialog opened.
     const auto kept = textsOf(*panel);
     const auto id = copy.id;
@@ -89,6 +91,12 @@ void CaptureComponent::showChannelEditor(int channel)
     if (window != nullptr) {
         window->setTitleBarHeight(30);
         window->centreAroundComponent(this, 340, 240);
+        window->toFront(true); // above the main window
+        // The window would keep the keyboard itself: it goes to its content,
+        // whose first control in focus order takes it, now and whenever the
+        // window is in front again.
+        window->setWantsKeyboardFocus(false);
+        window->grabKeyboardFocus();
     }
     channelEditor.hold(window);
 }

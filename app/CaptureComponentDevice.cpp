@@ -6,6 +6,8 @@
 #include "kit/core/Template.h"
 #include "scene/UnitText.h"
 
+#include <cmath>
+
 namespace {
 
 juce::String kHz(double rate)
@@ -97,9 +99,16 @@ void CaptureComponent::refreshNotes()
     if (rate <= 0.0) {
         text = tarn::tr("No audio device is open: choose one above.");
     } else if (deviceRule.rateState() == 1) {
-        text = korvex::core::fill(tarn::tr("The system's default device, at its own {rate} kHz: pick your interface "
-                                           "above, or use this one, to capture at 96 kHz."),
-                                  { { "rate", kHz(rate) } });
+        // The device that is open, at the rate it runs; a better rate only
+        // when this device offers one.
+        const double best = tarn::DeviceRule::chooseBestRate(deviceRule.offeredRates());
+        const char* pickText = best > 0.0 && std::abs(best - rate) >= 0.5
+            ? "The system's default device, \"{device}\", is open at {rate} kHz: pick your interface above, or use "
+              "this one, to capture at {best} kHz."
+            : "The system's default device, \"{device}\", is open at {rate} kHz: pick your interface above, or use "
+              "this one to capture.";
+        text = korvex::core::fill(tarn::tr(pickText),
+                                  { { "device", device->getName() }, { "rate", kHz(rate) }, { "best", kHz(best) } });
     } else if (note.isNotEmpty()) {
         text = note;
     } else {

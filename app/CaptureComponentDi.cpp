@@ -153,7 +153,9 @@ void CaptureComponent::loadDiFile(const juce::File& file)
     const juce::String fileName = file.getFileName();
     const DiFile read = readDiFile(formats, file, limitSeconds, 2);
     if (read.problem != DiFile::Problem::none) {
-        reviewTab.statusLabel.setText(diFileProblemText(fileName, read.problem), juce::dontSendNotification);
+        const auto pack = packUnderOtherName(file);
+        reviewTab.statusLabel.setText(pack.isNotEmpty() ? pack : diFileProblemText(fileName, read.problem),
+                                      juce::dontSendNotification);
         return;
     }
     if (!addUserSample(file.getFileNameWithoutExtension(), fileName, read.channels, juce::roundToInt(read.sampleRate),

@@ -197,14 +197,23 @@ void CaptureComponent::exportBundle()
                                         tarn::report::reportHtml(name, meta, interface, rows),
                                         std::nullopt, {} };
 
-    // The desktop is where the user looks for it; a missing one is not made.
+    // The desktop is where the user looks for it, else the home folder; a
+    // missing one is not made.
     const auto desktop = juce::File::getSpecialLocation(juce::File::userDesktopDirectory);
-    bundle.target = tarn::exportjob::bundleTarget(desktop, name);
-    if (!desktop.isDirectory()) {
-        status(korvex::core::fill(tarn::tr("The bundle was not made: {file} could not be written."),
-                                  { { "file", bundle.target.getFullPathName() } }));
+    const auto folder = tarn::exportjob::bundleFolder();
+    if (!folder) {
+        status(korvex::core::fill(tarn::tr("The bundle was not made: there is no desktop folder ({desktop}) and no "
+                                           "home folder ({home})."),
+                                  { { "desktop", desktop.getFullPathName() },
+                                    { "home", juce::File::getSpecialLocation(juce::File::userHomeDirectory)
+                                                  .getFullPathName() } }));
         return;
     }
+    bundle.target = tarn::exportjob::bundleTarget(*folder, name);
+    const auto whereNote = *folder == desktop
+        ? juce::String()
+        : korvex::core::fill(tarn::tr("There is no desktop folder ({desktop}): the bundle went to {folder}."),
+                             { { "desktop", desktop.getFullPathName() }, { "folder", folder->getFullPathName() } });
     // A refusal was shown as it came, and nothing is made.
     auto prepared = prepareTakeInView();
     if (!prepared)
@@ -220,7 +229,7 @@ void CaptureComponent::exportBundle()
             [shared, phase = seams.jobPhase](tarn::ui::JobRun& run) {
                 return tarn::exportjob::makeBundle(std::move(*shared), run, phase);
             },
-            [this, target = shared->target, leftOut, unread](tarn::exportjob::BundleMade made) {
+            [this, target = shared->target, leftOut, unread, whereNote](tarn::exportjob::BundleMade made) {
                 endExportJob();
                 const auto& zip = made.zip;
                 juce::String text;
@@ -237,6 +246,8 @@ void CaptureComponent::exportBundle()
                     text = korvex::core::fill(tarn::tr("Session bundle saved ({n} deliverables + the report): {file}"),
                                               { { "n", juce::String(zip.deliverables) },
                                                 { "file", zip.file.getFullPathName() } });
+                    if (whereNote.isNotEmpty())
+                        text << "\n" << whereNote;
                     if (!unread.isEmpty())
                         text << "\n"
                              << korvex::core::fill(tarn::tr("Not read in full for the report ({n}): {takes}"),

@@ -106,7 +106,11 @@ void CaptureComponent::noteInterruptedCapture()
     if (!engine.interrupted.exchange(false, std::memory_order_acq_rel))
         return;
     capturing = false;
-    showResult(tarn::tr("Capture interrupted: the audio device stopped or restarted during the sweep. Nothing was "
-                        "saved - capture again."),
-               1);
+    // The cards' lines are the last take's: this sweep gave none. The notice
+    // is held, so that the device's own hint (gone, reopened) does not hide
+    // it before the user has read it.
+    clearPlaceResults();
+    showHeldResult(tarn::tr("Capture interrupted: the audio device stopped or restarted during the sweep. Nothing "
+                            "was saved - capture again."),
+                   1);
 }

@@ -62,8 +62,10 @@ void CaptureComponent::showSideWindow(const juce::String& title, juce::Component
     options.escapeKeyTriggersCloseButton = true;
     options.resizable = false;
     // The window fits its content, which it follows when that changes size;
-    // the desktop's frame lies outside it.
-    options.launchAsync();
+    // the desktop's frame lies outside it. It comes to the front, above the
+    // main window, wherever the window manager put it.
+    if (auto* window = options.launchAsync())
+        window->toFront(true);
 }
 
 void CaptureComponent::setPacksEnabled(bool on)

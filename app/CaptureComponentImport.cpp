@@ -79,6 +79,7 @@ void CaptureComponent::importIrFiles(const juce::Array<juce::File>& files)
     std::vector<std::vector<float>> kept;
     std::vector<tarn::library::IrFile> accepted;
     juce::StringArray skipped;
+    juce::StringArray packs; // the lines for packs under other names
     for (const auto& file : files) {
         const auto name = file.getFileName();
         if (static_cast<int>(accepted.size()) >= room) {
@@ -91,6 +92,10 @@ void CaptureComponent::importIrFiles(const juce::Array<juce::File>& files)
         if (read.problem == DiFile::Problem::none && read.cutShort)
             read.problem = DiFile::Problem::damaged;
         if (read.problem != DiFile::Problem::none) {
+            if (const auto pack = packUnderOtherName(file); pack.isNotEmpty()) {
+                packs.add(pack);
+                continue;
+            }
             const auto reason = diFileProblemReason(read.problem);
             skipped.add(reason.isEmpty() ? name : name + " " + reason);
             continue;
@@ -143,6 +148,8 @@ void CaptureComponent::importIrFiles(const juce::Array<juce::File>& files)
     refreshExportGate();
     if (!skipped.isEmpty())
         text << "  " << tarn::tr("Skipped:") << " " << skipped.joinIntoString(", ") << ".";
+    for (const auto& pack : packs)
+        text << "  " << pack;
     reviewTab.statusLabel.setText(text, juce::dontSendNotification);
 }
 
@@ -166,7 +173,7 @@ void CaptureComponent::newIrMix()
         return;
     // The kit's prompt, answered also for an empty name: that makes an
     // unnamed IR mix.
-    auto box = korvex::appkit::detail::promptBox(tarn::tr("New IR mix name"), {});
+    auto box = korvex::appkit::detail::promptBox(tarn::tr("New IR mix name"), {}, true);
     juce::Component::SafePointer<juce::AlertWindow> shown(box.get());
     showBox(dialogSlot, std::move(box), [this, shown](int result) {
         if (result != 1 || shown == nullptr)

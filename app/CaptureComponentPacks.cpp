@@ -39,13 +39,49 @@ void CaptureComponent::openPackChooser()
 
 bool CaptureComponent::isInterestedInFileDrag(const juce::StringArray& files)
 {
-    return library() != nullptr && !job.running() && files.size() == 1 && packOrZip(files[0]);
+    return library() != nullptr && !job.running() && files.size() == 1
+           && (packOrZip(files[0]) || packUnderOtherName(juce::File(files[0])).isNotEmpty());
 }
 
 void CaptureComponent::filesDropped(const juce::StringArray& files, int, int)
 {
-    if (files.size() == 1 && packOrZip(files[0]))
+    if (files.size() != 1)
+        return;
+    if (packOrZip(files[0]))
         later([this, file = juce::File(files[0])] { openPackFile(file); });
+    else if (const auto text = packUnderOtherName(juce::File(files[0])); text.isNotEmpty())
+        showLastingStatus(text);
+}
+
+juce::String CaptureComponent::packUnderOtherName(const juce::File& file)
+{
+    if (tarn::packopen::kindOfContent(file.getFullPathName().toStdString()) != tarn::packopen::kPackContent)
+        return {};
+    return korvex::core::fill(tarn::tr("{file} is a Ferrow pack: open it with Open pack..."),
+                              { { "file", file.getFileName() } });
+}
+
+void CaptureComponent::startArgumentsLeft(const std::vector<juce::File>& files)
+{
+    juce::StringArray lines;
+    for (const auto& file : files) {
+        const auto name = file.getFileName();
+        switch (tarn::packopen::kindOfContent(file.getFullPathName().toStdString())) {
+        case tarn::packopen::kPackContent:
+            lines.add(packUnderOtherName(file));
+            break;
+        case tarn::packopen::kLibraryContent:
+            lines.add(korvex::core::fill(tarn::tr("{file} is a Ferrow library: open it with Open another library..."),
+                                         { { "file", name } }));
+            break;
+        default:
+            lines.add(korvex::core::fill(tarn::tr("{file} was not opened: it is no Ferrow pack."),
+                                         { { "file", file.getFullPathName() } }));
+            break;
+        }
+    }
+    if (!lines.isEmpty())
+        showLastingStatus(lines.joinIntoString("\n"));
 }
 
 void CaptureComponent::showJobPanel(const juce::String& title, const juce::String& file, bool measured)

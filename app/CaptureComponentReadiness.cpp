@@ -90,6 +90,8 @@ void CaptureComponent::refreshReadiness()
     namespace palette = tarn::ui::palette;
     if (fromPack) {
         captureTab.setStatus(tarn::tr(tarn::capture::packSessionText), palette::greyText);
+    } else if (statusHeld && statusText.isNotEmpty()) {
+        captureTab.setStatus(statusText, statusLevel != 0 ? palette::lightOrange : palette::greyText);
     } else if (inputCount == 0) {
         captureTab.setStatus(tarn::tr("No audio input: choose a device in Setup (the gear)."), palette::lightOrange);
     } else if (statusText.isNotEmpty() && clipWarningShown.isNotEmpty()) {

@@ -67,6 +67,8 @@ void CaptureComponent::showProblemsDialog(const juce::StringArray& problems)
     options.useNativeTitleBar = false;
     options.resizable = false;
     problemsDialog = options.launchAsync();
+    if (problemsDialog != nullptr)
+        problemsDialog->toFront(true); // above the main window
 }
 
 void CaptureComponent::stopNoise()

@@ -64,7 +64,25 @@ void CaptureComponent::showResult(const juce::String& text, int level)
 {
     statusText = text;
     statusLevel = level;
+    statusHeld = false;
     clipWarningShown = std::exchange(clipWarning, {});
+    refreshReadiness();
+}
+
+void CaptureComponent::showLastingStatus(const juce::String& text)
+{
+    // Held on the Capture page, where the device's and the rig's hints would
+    // hide it at once.
+    if (pages.index == capturePage)
+        showHeldResult(text, 1);
+    else
+        showStatus(text);
+}
+
+void CaptureComponent::showHeldResult(const juce::String& text, int level)
+{
+    showResult(text, level);
+    statusHeld = true;
     refreshReadiness();
 }
 
@@ -109,7 +127,9 @@ void CaptureComponent::chooseFiles(std::unique_ptr<juce::FileChooser>& slot, con
         later([done = std::move(done), files = seams.chooseFiles(request)] { done(files); });
         return;
     }
-    slot = std::make_unique<juce::FileChooser>(request.title, request.start, request.patterns, true);
+    // JUCE's own chooser, where no desktop chooser is installed, opens inside
+    // this window rather than as a window of its own that may open behind.
+    slot = std::make_unique<juce::FileChooser>(request.title, request.start, request.patterns, true, false, this);
     juce::Component::SafePointer<CaptureComponent> hub(this);
     slot->launchAsync(request.flags, [hub, done = std::move(done)](const juce::FileChooser& chooser) {
         if (hub != nullptr)

@@ -69,6 +69,11 @@ void CaptureComponent::saveTakeToSession(const std::vector<std::vector<double>>&
             box->addButton(text, button.result, letter);
     }
     box->setEscapeKeyCancels(true); // Escape answers 0, "Keep both"
+    // The capture line would still read as running under the question.
+    showHeldResult(korvex::core::fill(tarn::tr("The capture waits for your answer: replace {take}, discard the new "
+                                               "capture, or keep both takes."),
+                                      { { "take", title } }),
+                   0);
     showBox(replaceQuestion, std::move(box), [this, pending, id = last.id, title](int answer) {
         replaceAnswered(pending, id, title, answer);
     });

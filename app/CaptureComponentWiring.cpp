@@ -100,7 +100,7 @@ void CaptureComponent::wireHeader()
     header.onOpenPack = [this] { openPackChooser(); };
     header.onOpenPackReport = [this] {
         if (const auto failure = openPackReport(); failure.isNotEmpty())
-            showStatus(failure);
+            showLastingStatus(failure);
     };
     header.onSetup = [this] { showSetup(); };
     header.onDeviceClicked = [this] { showSetup(); };

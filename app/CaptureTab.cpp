@@ -59,11 +59,12 @@ juce::String CaptureTab::helpText(bool fromPack)
 
 CaptureTab::CaptureTab()
 {
+    // Where the two headings are too long for the figure's halves, their
+    // font gets smaller; the side one keeps a gap after the front one.
     styleLabel(frontTitle, 13.0f, palette::greyText);
-    frontTitle.setMinimumHorizontalScale(0.7f);
     frontTitle.setText(tarn::tr("Front of the speaker").toUpperCase(), juce::dontSendNotification);
     styleLabel(sideTitle, 13.0f, palette::greyText);
-    sideTitle.setMinimumHorizontalScale(0.7f);
+    sideTitle.setBorderSize(juce::BorderSize<int>(0, 12, 0, 0));
     sideTitle.setText(tarn::tr("Side view: distances").toUpperCase(), juce::dontSendNotification);
     styleLabel(help, 14.0f, palette::greyText);
     help.setJustificationType(juce::Justification::topLeft);

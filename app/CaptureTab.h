@@ -5,6 +5,8 @@
 #include "app/PrevNext.h"
 #include "scene/Scene.h"
 
+#include "app/Widgets.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -61,8 +63,8 @@ public:
     bool keyPressed(const juce::KeyPress& key) override;
 
     SvgView figure;
-    juce::Label frontTitle;
-    juce::Label sideTitle;
+    FittedLabel frontTitle;
+    FittedLabel sideTitle;
     juce::Label help;
     // The help text under the figure, for a session of one's own or one
     // opened from a pack.

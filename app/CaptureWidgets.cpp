@@ -132,7 +132,8 @@ LegendRow::LegendRow()
     addAndMakeVisible(scan);
     firstUnit.setText("mm", juce::dontSendNotification);
     secondUnit.setText("mm", juce::dontSendNotification);
-    for (auto* label : { &stepLabel, &firstUnit, &toLabel, &secondUnit, &position }) {
+    for (juce::Label* label : { &stepLabel, static_cast<juce::Label*>(&firstUnit), &toLabel,
+                                static_cast<juce::Label*>(&secondUnit), &position }) {
         styleLabel(*label, 13.0f, palette::greyText);
         addChildComponent(*label);
     }

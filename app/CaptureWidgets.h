@@ -6,6 +6,8 @@
 
 #include "app/SvgImage.h"
 
+#include "app/Widgets.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -55,9 +57,9 @@ public:
     juce::String detail;
     juce::ToggleButton scan;
     juce::Label stepLabel;
-    juce::Label firstUnit;
+    FittedLabel firstUnit;
     juce::Label toLabel;
-    juce::Label secondUnit;
+    FittedLabel secondUnit;
     juce::Label position;
     juce::TextEditor stepEditor;
     juce::TextEditor edgeEditor;

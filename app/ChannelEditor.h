@@ -8,6 +8,8 @@
 
 #include "library/Takes.h"
 
+#include "app/Widgets.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -46,10 +48,10 @@ class ChannelEditorPanel : public juce::Component {
 public:
     ChannelEditorPanel();
 
-    juce::Label modelLabel;
-    juce::Label fromCentreLabel;
-    juce::Label aimLabel;
-    juce::Label distanceLabel;
+    FittedLabel modelLabel;
+    FittedLabel fromCentreLabel;
+    FittedLabel aimLabel;
+    FittedLabel distanceLabel;
     juce::ComboBox modelBox;
     juce::TextEditor fromCentreEditor;
     juce::TextEditor aimEditor;

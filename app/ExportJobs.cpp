@@ -117,6 +117,14 @@ BundleMade makeBundle(BundleJob job, tarn::ui::JobRun& run, const Phase& phase)
     return made;
 }
 
+std::optional<juce::File> bundleFolder()
+{
+    for (const auto where : { juce::File::userDesktopDirectory, juce::File::userHomeDirectory })
+        if (const auto folder = juce::File::getSpecialLocation(where); folder.isDirectory())
+            return folder;
+    return std::nullopt;
+}
+
 juce::File bundleTarget(const juce::File& desktop, const juce::String& sessionName)
 {
     static constexpr std::size_t kMaxNameBytes = 255;

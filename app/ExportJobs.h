@@ -53,4 +53,9 @@ BundleMade makeBundle(BundleJob job, tarn::ui::JobRun& run, const Phase& phase =
 // name with "_bundle (9999).zip" still fits 255 bytes, then "_bundle.zip".
 juce::File bundleTarget(const juce::File& desktop, const juce::String& sessionName);
 
+// The folder the bundle goes to: the desktop folder (XDG_DESKTOP_DIR from
+// user-dirs.dirs, as JUCE resolves it) where it exists, else the home folder;
+// none when neither exists.
+std::optional<juce::File> bundleFolder();
+
 } // namespace tarn::exportjob

@@ -145,7 +145,7 @@ tarn::exportplan::Selection ExportTab::selection() const
 void ExportTab::showInExplorer(const juce::File& target)
 {
     lastTarget = target;
-    revealButton.setButtonText(tarn::tr("Show in Explorer"));
+    revealButton.setButtonText(tarn::tr("Show in folder"));
     revealButton.setVisible(true);
     resized();
 }
@@ -155,10 +155,13 @@ void ExportTab::reveal()
     if (lastTarget == juce::File())
         return;
     const auto folder = lastTarget.isDirectory() ? lastTarget : lastTarget.getParentDirectory();
-    if (const auto error = openFolder(folder.getFullPathName().toStdString()))
-        statusLabel.setText(korvex::core::fill(tarn::tr("The folder could not be shown: {why}."),
-                                               { { "why", juce::String(error.message()) } }),
+    if (const auto error = openFolder(folder.getFullPathName().toStdString())) {
+        const auto why = korvex::platform::noDesktopOpener(error)
+                             ? tarn::tr("no program to show folders was found (xdg-open)")
+                             : juce::String(error.message());
+        statusLabel.setText(korvex::core::fill(tarn::tr("The folder could not be shown: {why}."), { { "why", why } }),
                             juce::dontSendNotification);
+    }
 }
 
 int ExportTab::statusHeight(int labelWidth) const

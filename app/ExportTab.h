@@ -36,7 +36,7 @@ public:
     tarn::exportplan::Selection selection() const;
 
     // Keeps the folder or file for the reveal button, labels it "Show in
-    // Explorer", shows it and lays the page out again.
+    // folder", shows it and lays the page out again.
     void showInExplorer(const juce::File& target);
 
     // The height the status line needs for its text at that width.

@@ -1,5 +1,7 @@
 #include "app/KnobLNF.h"
 
+#include "app/Widgets.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -39,6 +41,15 @@ void KnobLNF::drawRotarySlider(juce::Graphics& g, int x, int y, int width, int h
     g.drawLine(juce::Line<float>(along(0.35f * r), along(r - 4.0f)), 2.2f);
 
     g.setColour(juce::Colours::white.withAlpha(0.92f));
-    g.setFont(juce::Font(11.0f, juce::Font::bold));
-    g.drawText(slider.getTextFromValue(slider.getValue()), area, juce::Justification::centred, false);
+    const auto text = slider.getTextFromValue(slider.getValue());
+    g.setFont(valueFont(text, area.getWidth()));
+    g.drawText(text, area, juce::Justification::centred, false);
+}
+
+juce::Font KnobLNF::valueFont(const juce::String& text, float width)
+{
+    juce::Font font(11.0f, juce::Font::bold);
+    while (font.getHeight() > 7.0f && getTextWidth(font, text) > width)
+        font = font.withHeight(font.getHeight() - 0.5f);
+    return font;
 }

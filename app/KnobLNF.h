@@ -8,4 +8,8 @@ class KnobLNF : public juce::LookAndFeel_V4 {
 public:
     void drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height, float position, float startAngle,
                           float endAngle, juce::Slider& slider) override;
+
+    // The value's font: 11 px bold, smaller (down to 7 px) where the text
+    // would not fit that width.
+    static juce::Font valueFont(const juce::String& text, float width);
 };

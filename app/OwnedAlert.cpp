@@ -18,6 +18,8 @@ void OwnedAlert::show(std::unique_ptr<juce::AlertWindow> window, Answer answer)
                                  answer(result);
                          }),
                          true);
+    // Above the window it belongs to, wherever the window manager put it.
+    box->toFront(true);
 }
 
 void OwnedAlert::release()

@@ -151,7 +151,8 @@ void PackMaker::open(juce::Component* parent)
     options.useNativeTitleBar = false;
     options.resizable = false;
     options.componentToCentreAround = parent;
-    options.launchAsync();
+    if (auto* window = options.launchAsync())
+        window->toFront(true); // above the main window
 }
 
 void PackMaker::load()
@@ -496,7 +497,9 @@ void PackMaker::askWhere()
     }
     // The replace question is always ours (see picked), so the chooser is
     // not asked for its own.
-    chooser_ = std::make_unique<juce::FileChooser>(title, initial, patterns, true);
+    // JUCE's own chooser, where no desktop chooser is installed, opens inside
+    // the maker's dialog, which is large enough for it, never behind it.
+    chooser_ = std::make_unique<juce::FileChooser>(title, initial, patterns, true, false, &dialog_);
     chooser_->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
                           [this, alive](const juce::FileChooser& chooser) {
                               if (const auto held = alive.lock(); held && *held && windowOpen())
@@ -738,8 +741,14 @@ juce::String PackMaker::openReport()
         return tarn::tr("The pack's report could not be opened in the browser.");
     const auto opened = seams_.openInDesktop ? seams_.openInDesktop(file.string())
                                              : korvex::platform::openInDesktop(file.string());
-    if (opened)
-        return tarn::tr("The pack's report could not be opened in the browser.");
+    if (opened) {
+        // The page is written: the user can still open it by hand.
+        const auto why = korvex::platform::noDesktopOpener(opened)
+                             ? tarn::tr("no program to open it was found (xdg-open)")
+                             : juce::String(opened.message());
+        return fill(tarn::tr("The pack's report could not be opened in the browser: {why}. It is at {path}."),
+                    { { "why", why }, { "path", juce::String::fromUTF8(file.string().c_str()) } });
+    }
     return {};
 }
 

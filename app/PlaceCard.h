@@ -4,6 +4,8 @@
 
 #include "app/SvgImage.h"
 
+#include "app/Widgets.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -38,7 +40,7 @@ public:
     ValueRow();
 
     juce::Label title;
-    juce::Label unit;
+    FittedLabel unit;
     juce::Slider slider;
     juce::TextEditor editor;
     juce::String shownText;
@@ -58,7 +60,7 @@ public:
     PlaceCard();
 
     juce::Colour colour { 0xffff8a3d };
-    juce::Label title;
+    FittedLabel title;
     juce::Label levelLabel;
     juce::Label snrLabel;
     juce::Label resultLine;

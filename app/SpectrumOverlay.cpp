@@ -259,14 +259,21 @@ void SpectrumView::FilterOverlay::paint(juce::Graphics& g)
         const float x = preferred < lo || preferred > hi ? fallback : preferred;
         return juce::Rectangle<float>(std::clamp(x, lo, hi), b.getBottom() - 30.0f, width, 12.0f);
     };
+    // Each on a backing of the view's ground, so that no curve runs through
+    // its text.
+    const auto drawLabel = [&](const juce::String& label, juce::Rectangle<float> area) {
+        g.setColour(juce::Colour(0xff16181d).withAlpha(0.85f));
+        g.fillRoundedRectangle(area.expanded(2.0f, 1.0f), 3.0f);
+        g.setColour(colour);
+        g.drawText(label, area, juce::Justification::centredLeft, false);
+    };
     g.setFont(font);
-    g.setColour(colour);
     juce::Rectangle<float> highArea;
     if (hpfOn) {
         const auto label = text("HPF", hpfHz, hpfSlope);
         const float width = widthOf(label);
         highArea = place(width, xH + 6.0f, xH - 6.0f - width);
-        g.drawText(label, highArea, juce::Justification::centredLeft, false);
+        drawLabel(label, highArea);
     }
     if (lpfOn) {
         const auto label = text("LPF", lpfHz, lpfSlope);
@@ -274,6 +281,6 @@ void SpectrumView::FilterOverlay::paint(juce::Graphics& g)
         auto area = place(width, xL - 6.0f - width, xL + 6.0f);
         if (hpfOn && area.intersects(highArea))
             area.translate(0.0f, -14.0f);
-        g.drawText(label, area, juce::Justification::centredLeft, false);
+        drawLabel(label, area);
     }
 }

@@ -1,5 +1,7 @@
 #include "app/Widgets.h"
 
+#include <cmath>
+
 void enableWithReason(juce::Component& component, bool enabled, const juce::String& reason)
 {
     component.setEnabled(enabled);
@@ -44,4 +46,31 @@ void closeEnclosingDialog(juce::Component& component, int result)
 {
     if (auto* dialog = component.findParentComponentOfClass<juce::DialogWindow>())
         dialog->exitModalState(result);
+}
+
+void FittedLabel::resized()
+{
+    juce::Label::resized();
+    fit();
+}
+
+void FittedLabel::textWasChanged()
+{
+    juce::Label::textWasChanged();
+    fit();
+}
+
+void FittedLabel::fit()
+{
+    if (getWidth() <= 0)
+        return;
+    auto font = getFont();
+    if (givenHeight_ <= 0.0f)
+        givenHeight_ = font.getHeight();
+    const auto width = static_cast<float>(getBorderSize().subtractedFrom(getLocalBounds()).getWidth());
+    float height = givenHeight_;
+    while (height > givenHeight_ * 0.7f && getTextWidth(font.withHeight(height), getText().trim()) > width)
+        height -= 0.25f;
+    if (std::abs(font.getHeight() - height) > 0.01f)
+        setFont(font.withHeight(height));
 }

@@ -27,3 +27,19 @@ float getTextWidth(const juce::Font& font, const juce::String& text);
 // Ends the modal state of the first dialog window around the component with
 // the result; nothing when there is none.
 void closeEnclosingDialog(juce::Component& component, int result = 0);
+
+// A label of the program's own text that keeps it whole: when the text is
+// wider than the label in its font, the font is made smaller (down to 0.7 of
+// the height it was given) rather than the text squeezed into its neighbours
+// or cut short. The height it was given is the font's at its first layout.
+class FittedLabel : public juce::Label {
+public:
+    void resized() override;
+
+protected:
+    void textWasChanged() override;
+
+private:
+    void fit();
+    float givenHeight_ = 0.0f;
+};

@@ -3,12 +3,16 @@
 #include "kit/core/Paths.h"
 #include "library/LibraryFile.h"
 #include "persist/PackErrors.h"
+#include "library/Migrations.h"
+#include "persist/PackFormat.h"
 #include "persist/PackReader.h"
 #include "persist/PrivateFolder.h"
 #include "platform/Files.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <sys/stat.h>
 #include <system_error>
@@ -251,6 +255,40 @@ std::optional<Refused> extractEntry(juce::ZipFile& zip, int index, const std::fi
     if (static_cast<std::uint32_t>(sum) != crc)
         return own(pack::detail::kDamaged, "the zip's entry does not match its CRC-32");
     return std::nullopt;
+}
+
+int kindOfContent(const std::filesystem::path& path) noexcept
+{
+    try {
+        int fd;
+        do {
+            fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0)
+            return kOtherContent;
+        const korvex::platform::Descriptor file(fd);
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+            return kOtherContent;
+        const auto size = static_cast<std::uint64_t>(st.st_size);
+        unsigned char head[72] {};
+        if (size >= sizeof head && readAt(fd, 0, head, sizeof head) && std::memcmp(head, "SQLite format 3", 16) == 0) {
+            const std::uint32_t id = (std::uint32_t{head[68]} << 24) | (std::uint32_t{head[69]} << 16)
+                                     | (std::uint32_t{head[70]} << 8) | std::uint32_t{head[71]};
+            if (id == static_cast<std::uint32_t>(pack::packProfile().applicationId))
+                return kPackContent;
+            return id == static_cast<std::uint32_t>(library::libraryProfile().applicationId) ? kLibraryContent
+                                                                                             : kOtherContent;
+        }
+        if (size < 4 || !readAt(fd, 0, head, 4) || little32(head) != 0x04034b50)
+            return kOtherContent;
+        const detail::CheckedZip zip(fd, size);
+        return pickPackEntry(zip.entries(), std::numeric_limits<std::uint64_t>::max()).found == PackEntry::one
+                   ? kPackContent
+                   : kOtherContent;
+    } catch (...) {
+        return kOtherContent;
+    }
 }
 
 Outcome open(const std::filesystem::path& path, const std::filesystem::path& temporaryFolder,

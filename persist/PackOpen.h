@@ -71,6 +71,19 @@ std::optional<pack::detail::Refused> extractEntry(juce::ZipFile& zip, int index,
                                                   const std::filesystem::path& target, std::uint64_t maxBytes,
                                                   const std::atomic<bool>* cancel, std::uint32_t crc);
 
+enum ContentKind : int {
+    kPackContent = 0,
+    kLibraryContent = 1,
+    kOtherContent = 2,
+};
+
+// What the file holds, whatever its name says: a pack is an SQLite file with
+// the pack's application id in its first bytes, or a zip (its end record
+// checked as the opener checks it) with one pack entry; a library an SQLite
+// file with the library's application id. Other for anything else, for what
+// is no regular file and for what cannot be read.
+int kindOfContent(const std::filesystem::path& path) noexcept;
+
 // Opens a pack file, or a zip that holds one, with the reader's limits and
 // private folders under `temporaryFolder`. Never throws.
 Outcome open(const std::filesystem::path& path, const std::filesystem::path& temporaryFolder,

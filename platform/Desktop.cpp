@@ -27,4 +27,9 @@ std::error_code openInDesktop(const std::string& target)
     return {};
 }
 
+bool noDesktopOpener(std::error_code error) noexcept
+{
+    return error == std::errc::no_such_file_or_directory;
+}
+
 } // namespace korvex::platform

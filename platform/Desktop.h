@@ -12,4 +12,7 @@ namespace korvex::platform {
 // xdg-open cannot be started (ENOENT when it is not installed).
 std::error_code openInDesktop(const std::string& target);
 
+// Whether openInDesktop failed for want of xdg-open itself, not of the target.
+bool noDesktopOpener(std::error_code error) noexcept;
+
 } // namespace korvex::platform

@@ -42,6 +42,28 @@ TEST(PackArgument, ARelativeNameIsTakenFromTheFolderOfTheStartThatNamedIt)
     }
 }
 
+TEST(StartFiles, ThePackOpensAndEveryOtherArgumentIsKeptToBeNamed)
+{
+    const auto paths = [](const std::vector<juce::File>& files) {
+        std::vector<std::string> out;
+        for (const auto& file : files)
+            out.push_back(file.getFullPathName().toStdString());
+        return out;
+    };
+    const auto renamed = startFiles({ "cab.wav" }, "/w");
+    EXPECT_FALSE(renamed.pack) << "a pack under another name is known only by its bytes, later";
+    EXPECT_EQ(paths(renamed.others), (std::vector<std::string> { "/w/cab.wav" }));
+
+    const auto mixed = startFiles({ "notes.txt", "p.ferrowpack", "q.ferrowpack", "p.ferrowpack" }, "/w");
+    ASSERT_TRUE(mixed.pack);
+    EXPECT_EQ(mixed.pack->getFullPathName(), "/w/p.ferrowpack");
+    EXPECT_EQ(paths(mixed.others), (std::vector<std::string> { "/w/notes.txt", "/w/q.ferrowpack", "/w/p.ferrowpack" }));
+
+    const auto unresolved = startFiles({ "p.ferrowpack", "x.txt", "/abs/y.txt" }, "");
+    EXPECT_FALSE(unresolved.pack);
+    EXPECT_EQ(paths(unresolved.others), (std::vector<std::string> { "/abs/y.txt" }));
+}
+
 TEST(StartArguments, LeaveOutTheProgramAndWhatIsNotUtf8)
 {
     const char* argv[] = { "ferrow", "a.ferrowpack", "\xC0\xAF.ferrowpack", "b" };

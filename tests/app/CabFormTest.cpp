@@ -402,10 +402,11 @@ TEST(CabForm, TheCatalogMenuAsksAndPassesTheAnswersOn)
         return items.joinIntoString("|");
     };
 
-    EXPECT_EQ(enabledItems(form.listMenuFor(CabForm::speaker)), "Add...|Edit \"\"... (off)|Delete \"\" (off)")
-        << "the placeholder";
+    EXPECT_EQ(enabledItems(form.listMenuFor(CabForm::speaker)), "Add...")
+        << "the placeholder: nothing to edit or delete";
     form.speakerBox.setSelectedId(CabForm::notStatedId, juce::dontSendNotification);
     EXPECT_FALSE(form.listMenuFor(CabForm::speaker).id.has_value()) << "\"- not stated -\" is no entry";
+    EXPECT_EQ(enabledItems(form.listMenuFor(CabForm::speaker)), "Add...");
     form.ampBox.setSelectedId(2, juce::dontSendNotification);
     const auto menu = form.listMenuFor(CabForm::amp);
     EXPECT_EQ(enabledItems(menu), "Add...|Edit \"Dark Terror\"...|Delete \"Dark Terror\"");

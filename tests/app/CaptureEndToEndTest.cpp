@@ -294,19 +294,33 @@ TEST_F(CaptureEndToEnd, AClippingInputRejectsTheWholeSet)
     });
 }
 
-TEST_F(CaptureEndToEnd, AServerStoppedMidSweepSavesNothing)
+TEST_F(CaptureEndToEnd, AServerStoppedMidSweepSavesNothingAndSaysSoUntilTheUserActs)
 {
     auto& hub = openPage();
     startCabinet(kMics);
     levelsSet(hub);
+    // A first sweep leaves its result on the cards, stored or not.
+    captureClicked(hub);
+    ASSERT_TRUE(hub.captureTab.cards[0].resultLine.isVisible());
+    const auto stored = takes().size();
+
+    // Two seconds into a longer sweep the server goes.
+    hub.engine.sweepLength = 4.0;
     hub.captureTab.captureButton.triggerClick();
     ASSERT_TRUE(pumpUntil([&] { return hub.capturing; }, 5000));
-    pumpUntil(nullptr, 500);
+    pumpUntil(nullptr, 2000);
     server.stop();
     EXPECT_TRUE(pumpUntil([&] { return !hub.capturing; }, 15000));
-    EXPECT_EQ(hub.statusText, "Capture interrupted: the audio device stopped or restarted during the sweep. Nothing "
-                              "was saved - capture again.");
-    EXPECT_TRUE(takes().empty());
+    const juce::String told = "Capture interrupted: the audio device stopped or restarted during the sweep. Nothing "
+                              "was saved - capture again.";
+    EXPECT_EQ(hub.statusText, told);
+    // A second later the line still says it, over the missing device's hint,
+    // and no card shows the first sweep's result as this one's.
+    pumpUntil(nullptr, 1000);
+    EXPECT_EQ(hub.captureTab.statusLabel.getText(), told);
+    for (const auto& card : hub.captureTab.cards)
+        EXPECT_FALSE(card.resultLine.isVisible()) << card.resultLine.getText();
+    EXPECT_EQ(takes().size(), stored);
 }
 
 } // namespace

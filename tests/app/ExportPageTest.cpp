@@ -231,7 +231,10 @@ TEST(ExportPage, TheRevealButtonShowsWhatTheLastExportWroteInItsFolder)
         { "a file: its folder", file, {}, { dir.getFullPathName().toStdString() }, "" },
         { "no opener", dir, std::make_error_code(std::errc::no_such_file_or_directory),
           { dir.getFullPathName().toStdString() },
-          "The folder could not be shown: " + juce::String(std::strerror(ENOENT)) + "." },
+          "The folder could not be shown: no program to show folders was found (xdg-open)." },
+        { "the opener refused", dir, std::make_error_code(std::errc::permission_denied),
+          { dir.getFullPathName().toStdString() },
+          "The folder could not be shown: " + juce::String(std::strerror(EACCES)) + "." },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

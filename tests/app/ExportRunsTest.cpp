@@ -180,8 +180,18 @@ TEST_F(ExportRuns, IrFilesFollowThePlanIntoAnEmptyFolderAndAFullOneIsRefused)
     std::sort(planned.begin(), planned.end());
     EXPECT_EQ(wavs, planned) << "the tree is the plan";
     EXPECT_TRUE(hub->exportTab.revealButton.isVisible());
-    EXPECT_EQ(hub->exportTab.revealButton.getButtonText(), "Show in Explorer");
+    EXPECT_EQ(hub->exportTab.revealButton.getButtonText(), "Show in folder");
     EXPECT_EQ(hub->exportTab.lastTarget, juce::File(out.string()));
+    {
+        // With no xdg-open to be found, the button says what is missing.
+        const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+        fs::create_directories(home / "no-programs");
+        ::setenv("PATH", (home / "no-programs").c_str(), 1);
+        hub->exportTab.revealButton.triggerClick();
+        test::pump();
+        ::setenv("PATH", path.c_str(), 1);
+        EXPECT_EQ(status(), "The folder could not be shown: no program to show folders was found (xdg-open).");
+    }
     EXPECT_TRUE(hub->exportTab.filesButton.isEnabled());
 
     // Again into the same folder: it now holds "48kHz".
@@ -501,13 +511,36 @@ TEST_F(ExportRuns, TheBundlesNameComesFromTheSessionsAndAMissingDesktopIsNotMade
         EXPECT_TRUE(fs::is_regular_file(zip)) << zip;
     }
 
+    // The desktop folder that user-dirs.dirs names; without one, the home
+    // folder, and the line says so. No desktop folder is made.
+    fs::create_directories(home / ".config");
+    fs::create_directories(home / "Schreibtisch");
+    std::ofstream(home / ".config" / "user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
+                                                       << "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n";
     fs::remove_all(home / "Desktop");
     hub->session->name = "Blue";
-    hub->exportBundle();
-    EXPECT_FALSE(hub->job.running());
-    EXPECT_EQ(status(), "The bundle was not made: " + juce::String((home / "Desktop" / "Blue_bundle.zip").string())
-                            + " could not be written.");
+    hub->exportTab.bundleButton.triggerClick();
+    waitForTheJob();
+    EXPECT_EQ(status(), "Session bundle saved (3 deliverables + the report): "
+                            + juce::String((home / "Schreibtisch" / "Blue_bundle.zip").string()));
+    fs::remove_all(home / "Schreibtisch");
+    hub->exportTab.bundleButton.triggerClick();
+    waitForTheJob();
+    EXPECT_EQ(status(), "Session bundle saved (3 deliverables + the report): "
+                            + juce::String((home / "Blue_bundle.zip").string()) + "\nThere is no desktop folder ("
+                            + juce::String((home / "Desktop").string()) + "): the bundle went to "
+                            + juce::String(home.string()) + ".");
+    EXPECT_TRUE(fs::is_regular_file(home / "Blue_bundle.zip"));
     EXPECT_FALSE(fs::exists(home / "Desktop")) << "no desktop is made";
+
+    const auto gone = home / "gone";
+    ::setenv("HOME", gone.c_str(), 1);
+    hub->exportTab.bundleButton.triggerClick();
+    test::pump();
+    ::setenv("HOME", home.c_str(), 1);
+    EXPECT_FALSE(hub->job.running());
+    EXPECT_EQ(status(), "The bundle was not made: there is no desktop folder (" + juce::String((gone / "Desktop").string())
+                            + ") and no home folder (" + juce::String(gone.string()) + ").");
 }
 
 TEST_F(ExportRuns, ACancelledBundleLeavesNoZipAndNoTemporaryFolder)

@@ -51,8 +51,8 @@ std::unique_ptr<juce::Component> setup(int outputs)
     v.manyTypes = v.separate = true;
     v.notChosen = outputs > 2;
     v.canAskAgain = outputs > 2;
-    v.note = outputs > 2 ? "Scarlett could not be opened: the device is busy.\nThe system's default device, at its own "
-                           "48 kHz: pick your interface above, or use this one, to capture at 96 kHz."
+    v.note = outputs > 2 ? "Scarlett could not be opened: the device is busy.\nThe system's default device, \"Speakers\", "
+                           "is open at 48 kHz: pick your interface above, or use this one, to capture at 96 kHz."
                          : "The app gets the audio at 96 kHz.";
     v.attention = outputs > 2;
     panel->show(v);

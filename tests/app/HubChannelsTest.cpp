@@ -3,6 +3,7 @@
 // the library with its model, and the library's refusals.
 
 #include "tests/app/HubFixture.h"
+#include "tests/ui/Window.h"
 #include "tests/app/TakeFixtures.h"
 #include "tests/model/PackFixture.h"
 
@@ -151,6 +152,21 @@ TEST_F(ChannelsHubTest, TheEditorShowsTheChannelAndStoresWhatIsTyped)
     EXPECT_EQ(hub.micModels.size(), models + 1);
     EXPECT_EQ(storedChannel(1).setup.micModel, modelId("Ribbon 9"));
     EXPECT_EQ(storedChannel(1).setup.distanceMm, 1200.0);
+}
+
+// The editor takes the keyboard as it opens: what is typed goes into it.
+TEST_F(ChannelsHubTest, TheEditorHasTheKeyboardAsItOpens)
+{
+    start();
+    auto& panel = open(0);
+    ASSERT_TRUE(test::pumpUntil([&] { return panel.isShowing(); }, 5000));
+    test::pumpUntil([&] { return panel.hasKeyboardFocus(true); }, 5000);
+    EXPECT_TRUE(panel.fromCentreEditor.hasKeyboardFocus(false)) << "a grille channel's first field";
+    // The caret stands after the text shown ("0"): Backspace, then the new value.
+    test::ui::press(panel, juce::KeyPress(juce::KeyPress::backspaceKey));
+    for (const auto c : juce::String("12.5"))
+        test::ui::press(panel, juce::KeyPress(static_cast<int>(c), {}, c));
+    EXPECT_EQ(panel.fromCentreEditor.getText(), "12.5");
 }
 
 TEST_F(ChannelsHubTest, ARefusedUpdateKeepsTheModelJustAddedAndSaysSo)

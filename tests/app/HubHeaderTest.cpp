@@ -64,8 +64,8 @@ TEST_F(HubDeviceTest, AFirstStartOpensTheDefaultDeviceAndAsksForTheInterface)
     auto& hub = openHub({ "Interface A", "Interface B" });
     const auto& view = hub.setupPanel.view();
     EXPECT_EQ(hub.deviceManager.getCurrentAudioDevice()->getName(), "Interface A");
-    EXPECT_EQ(view.note, "The system's default device, at its own 48 kHz: pick your interface above, or use this one, "
-                         "to capture at 96 kHz.");
+    EXPECT_EQ(view.note, "The system's default device, \"Interface A\", is open at 48 kHz: pick your interface above, "
+                         "or use this one, to capture at 96 kHz.");
     EXPECT_TRUE(view.attention);
     EXPECT_TRUE(view.notChosen);
     EXPECT_TRUE(hub.setupPanel.useThis.isVisible());
@@ -98,8 +98,8 @@ TEST_F(HubDeviceTest, AWantedDeviceThatFailsPutsItsReasonAboveTheNoteUntilTheWin
         type.script("Interface B").openError = "The device is busy. Another program holds it.\nError -16";
     });
     EXPECT_EQ(hub.deviceManager.getCurrentAudioDevice()->getName(), "Interface A") << "the default device stands in";
-    const juce::String rateNote = "The system's default device, at its own 48 kHz: pick your interface above, or use "
-                                  "this one, to capture at 96 kHz.";
+    const juce::String rateNote = "The system's default device, \"Interface A\", is open at 48 kHz: pick your interface "
+                                  "above, or use this one, to capture at 96 kHz.";
     EXPECT_EQ(hub.setupPanel.view().note, "Interface B could not be opened: The device is busy.\n" + rateNote);
     EXPECT_TRUE(hub.setupPanel.view().attention);
     EXPECT_EQ(hub.header.device.text, "Choose audio device");

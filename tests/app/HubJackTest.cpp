@@ -24,9 +24,19 @@ TEST_F(HubTest, OnAJackServerTheChosenSystemDeviceShowsItsOwnRate)
     ASSERT_TRUE(server.waitUntilListed()) << "the JACK server " << server.name() << " did not come up";
 
     auto& hub = makeHub();
-    openJack(hub);
-    if (HasFatalFailure())
-        return;
+    // A first start: the server's device is open, named with the rate it
+    // runs, and waits for the user's choice.
+    hub.deviceManager.addAudioDeviceType(
+        std::unique_ptr<juce::AudioIODeviceType>(juce::AudioIODeviceType::createAudioIODeviceType_JACK()));
+    hub.openAudioDevice();
+    ASSERT_TRUE(test::pumpUntil([&] { return hub.openDevice() != nullptr; }, 10000));
+    test::pumpUntil(nullptr, 50);
+    EXPECT_EQ(hub.setupPanel.view().note, "The system's default device, \"system\", is open at 48 kHz: pick your "
+                                          "interface above, or use this one to capture.");
+    EXPECT_EQ(hub.header.device.text, "Choose audio device");
+    EXPECT_TRUE(hub.setupPanel.useThis.isVisible());
+    hub.setupPanel.onPick("JACK", "system", "system", { 0, 1 });
+    ASSERT_TRUE(test::pumpUntil([&] { return hub.deviceRule.chosenIsOpen(); }, 10000));
     test::pumpUntil(nullptr, 50);
 
     EXPECT_EQ(hub.setupPanel.view().note, "This device offers no 96 kHz: the app gets the audio at 48 kHz.");

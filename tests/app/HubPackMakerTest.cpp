@@ -63,6 +63,12 @@ TEST_F(ExportHubTest, MakePackOpensTheMakerOverTheSessionAndAsksThroughTheHub)
     hub->session.reset();
     hub->header.onOpenPackReport();
     EXPECT_EQ(page.statusLabel.getText(), "No session is open.");
+    // On the Capture page it stays over the device's hint (the test has no
+    // device), also when the line is read again.
+    hub->showPage(CaptureComponent::capturePage);
+    hub->header.onOpenPackReport();
+    hub->refreshReadiness();
+    EXPECT_EQ(hub->captureTab.statusLabel.getText(), "No session is open.");
 
     // The window goes with the hub.
     juce::Component::SafePointer<juce::DialogWindow> held(window);

@@ -3,6 +3,7 @@
 // failure box, one opening at a time and a hub destroyed mid-opening.
 
 #include "tests/app/HubFixture.h"
+#include "tests/ui/Window.h"
 
 #include "kit/zip/ZipWriter.h"
 #include "persist/PackFile.h"
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -287,6 +289,73 @@ TEST_F(HubPacks, DragsAndDropsTakeOnePackOrZip)
     hub.filesDropped({ pack.string() }, 10, 10);
     ASSERT_TRUE(test::pumpUntil([&] { return sessionCount(hub) == before + 1; }, 60000));
     EXPECT_TRUE(boxes.empty());
+}
+
+// A pack renamed cab.wav, and a zip of it renamed too, wherever a file comes
+// in: passed at the start, dropped, loaded as a DI file, imported as IRs.
+TEST_F(HubPacks, APackUnderAnotherNameIsKnownWhereverItComesIn)
+{
+    auto& hub = makeHub();
+    ASSERT_NE(hub.library(), nullptr);
+    const auto wav = dir / "cab.wav";
+    std::filesystem::copy_file(pack, wav);
+    const auto flac = dir / "cab.flac";
+    std::filesystem::copy_file(zipOf("zipped.zip", { { "Blue Room/Blue Room.ferrowpack", pack } }), flac);
+    const auto library = dir / "old.wav";
+    std::filesystem::copy_file(data / "library.db", library);
+    const auto notes = dir / "notes.txt";
+    std::ofstream(notes) << "notes";
+    const juce::String told = "cab.wav is a Ferrow pack: open it with Open pack...";
+
+    // At the start, on the page the window opens on, held on the Capture page.
+    hub.showPage(CaptureComponent::capturePage);
+    hub.startArgumentsLeft({ juce::File(wav.string()), juce::File(library.string()), juce::File(notes.string()) });
+    hub.refreshReadiness();
+    EXPECT_EQ(hub.statusText, told + "\nold.wav is a Ferrow library: open it with Open another library...\n"
+                                  + juce::String(notes.string()) + " was not opened: it is no Ferrow pack.");
+    EXPECT_EQ(hub.captureTab.statusLabel.getText(), told) << "the first line, over the device's hint";
+
+    // Dropped: the window takes it and says so; nothing opens.
+    const auto sessions = sessionCount(hub);
+    for (const auto& file : { wav, flac }) {
+        SCOPED_TRACE(file.filename().string());
+        EXPECT_TRUE(hub.isInterestedInFileDrag({ file.string() }));
+        hub.showResult({}, 0);
+        hub.filesDropped({ file.string() }, 10, 10);
+        test::pump();
+        EXPECT_FALSE(hub.job.running());
+        EXPECT_EQ(hub.statusText, juce::String(file.filename().string()) + " is a Ferrow pack: open it with Open pack...");
+    }
+    EXPECT_FALSE(hub.isInterestedInFileDrag({ notes.string() }));
+    EXPECT_EQ(sessionCount(hub), sessions);
+
+    // As a DI file and as IR files on the Mix page.
+    hub.loadDiFile(juce::File(wav.string()));
+    EXPECT_EQ(hub.reviewTab.statusLabel.getText(), told);
+    hub.features.irImport = true;
+    hub.importIrFiles({ juce::File(wav.string()) });
+    EXPECT_EQ(hub.reviewTab.statusLabel.getText(), "No IR was added.  " + told);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// With no desktop chooser installed, JUCE's own chooser opens inside the
+// main window, so it can never open behind it.
+TEST_F(HubPacks, JucesOwnChooserOpensInsideTheMainWindow)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "a desktop chooser is installed here";
+    auto& hub = makeHub();
+    hub.seams.chooseFiles = nullptr;
+    hub.openPackChooser();
+    juce::Component::SafePointer<juce::FileChooserDialogBox> box;
+    test::pumpUntil([&] { return (box = test::ui::childOfType<juce::FileChooserDialogBox>(hub)) != nullptr; }, 5000);
+    ASSERT_NE(box, nullptr) << "the chooser is a part of the main window";
+    EXPECT_EQ(box->getName(), "Open a pack");
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(hub.getLocalBounds().contains(box->getBounds()));
+    box->exitModalState(0);
+    test::pumpUntil([&] { return box == nullptr; }, 5000);
+    EXPECT_FALSE(hub.job.running()) << "nothing chosen, nothing opened";
 }
 
 TEST_F(HubPacks, TheChooserAsksForAPackOrAZipAndOpensTheOneChosen)

@@ -6,12 +6,15 @@
 #include "tests/app/HubFixture.h"
 #include "tests/app/TakeFixtures.h"
 #include "tests/library/TestFiles.h"
+#include "tests/ui/Window.h"
 
 #include "export/Fold.h"
 #include "kit/sql/SqliteApi.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -451,3 +454,57 @@ TEST_F(HubSessionPage, TheCabNameForTheFilesIsStoredOnlyWhenSomeoneTypedOne)
 }
 
 } // namespace
+
+// The prompts on the page, answered from the keyboard as a user does: the
+// field has the keyboard as the box opens, Return on a blank field keeps the
+// box open, and the name typed then is what is stored.
+TEST_F(HubSessionPage, PromptsTakeTheKeyboardAndReturnOnABlankFieldKeepsThemOpen)
+{
+    auto& hub = makeHub();
+    ASSERT_NE(hub.library(), nullptr);
+    test::ui::OnScreen window(hub);
+    hub.showPage(CaptureComponent::sessionPage);
+    const auto hasAmp = [&](const std::string& name) {
+        const auto listed = lib().models<AmpModelTag>("read");
+        EXPECT_TRUE(listed.ok());
+        const auto& rows = listed.value();
+        return std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return row.name == name; });
+    };
+    struct Row {
+        const char* title;
+        std::function<void()> open;
+        const char* typed;
+        std::function<bool()> stored;
+    };
+    const Row rows[] = {
+        { "Add to the amp list",
+          [&] { hub.sessionTab.form.listMenuAnswered(hub.sessionTab.form.listMenuFor(CabForm::amp), CabForm::addItem); },
+          "Big Amp", [&] { return hasAmp("Big Amp"); } },
+        { "New session name", [&] { hub.newSession(); }, "Night",
+          [&] { return hub.session && hub.session->name == "Night"; } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.title);
+        const auto before = boxes.size();
+        row.open();
+        ASSERT_EQ(boxes.size(), before + 1);
+        const juce::Component::SafePointer<juce::AlertWindow> box(boxes.back());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->getName(), row.title);
+        auto* field = box->getTextEditor("v");
+        ASSERT_NE(field, nullptr);
+        pumpUntil([&] { return field->hasKeyboardFocus(false); }, 5000);
+        EXPECT_TRUE(field->hasKeyboardFocus(false)) << "the field has the keyboard";
+
+        test::ui::press(*box, juce::KeyPress(juce::KeyPress::returnKey));
+        pumpUntil(nullptr, 100);
+        ASSERT_NE(box, nullptr) << "Return on the blank field keeps the prompt open";
+        EXPECT_FALSE(row.stored());
+        for (const auto c : juce::String(row.typed))
+            test::ui::press(*box, juce::KeyPress(static_cast<int>(c), {}, c));
+        test::ui::press(*box, juce::KeyPress(juce::KeyPress::returnKey));
+        pumpUntil([&] { return box == nullptr; }, 5000);
+        EXPECT_EQ(box, nullptr);
+        EXPECT_TRUE(row.stored());
+    }
+}

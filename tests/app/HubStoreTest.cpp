@@ -239,14 +239,26 @@ TEST_F(HubStore, ADeviceNowAtAnotherRateRejectsTheRecording)
 TEST_F(HubStore, TheTimerTellsOfASweepTheDeviceInterrupted)
 {
     auto& hub = openSession();
+    sweepEnds(hub);
+    ASSERT_EQ(storedTakes().size(), 1u);
+    ASSERT_TRUE(hub.captureTab.cards[0].resultLine.isVisible()) << "the stored take's result";
     hub.capturing = true;
     hub.engine.interrupted.store(true);
     hub.timerCallback();
     EXPECT_FALSE(hub.capturing);
     EXPECT_FALSE(hub.engine.interrupted.load());
     EXPECT_EQ(hub.statusLevel, 1);
-    EXPECT_EQ(hub.statusText, "Capture interrupted: the audio device stopped or restarted during the sweep. Nothing "
-                              "was saved - capture again.");
+    const juce::String told = "Capture interrupted: the audio device stopped or restarted during the sweep. Nothing "
+                              "was saved - capture again.";
+    EXPECT_EQ(hub.statusText, told);
+    // The test has no device: the line would tell of that, but the notice
+    // is held over it, also when the device's state is read again.
+    EXPECT_EQ(hub.captureTab.statusLabel.getText(), told);
+    hub.refreshReadiness();
+    hub.timerCallback();
+    EXPECT_EQ(hub.captureTab.statusLabel.getText(), told);
+    for (const auto& card : hub.captureTab.cards)
+        EXPECT_FALSE(card.resultLine.isVisible()) << "no card shows the last take's result as this sweep's";
     hub.showResult("later", 0);
     hub.timerCallback();
     EXPECT_EQ(hub.statusText, "later") << "told once";
@@ -284,6 +296,8 @@ TEST_P(HubReplace, TheSameMicsInTheSamePlacesAskFirst)
     EXPECT_EQ(test::hub::buttonsOf(box), juce::StringArray({ "Keep both", "Replace", "Discard" }));
     EXPECT_TRUE(hub.captureUnsaved());
     EXPECT_EQ(storedTakes().size(), 1u) << "nothing is stored before the answer";
+    EXPECT_EQ(hub.captureTab.statusLabel.getText(),
+              "The capture waits for your answer: replace Take 1, discard the new capture, or keep both takes.");
 
     GetParam().answer(box);
     pumpUntil([&] { return hub.questionCapture == nullptr; }, 2000);

@@ -3,11 +3,15 @@
 // children at any size.
 
 #include "app/CaptureComponent.h"
+#include "app/KnobLNF.h"
+#include "app/Widgets.h"
 
 #include "tests/app/HubFixture.h"
 #include "tests/ui/Window.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -189,6 +193,29 @@ TEST(MixStrip, OnlyAChannelStripHasAMenuAndADoubleClickToEdit)
     EXPECT_EQ(edits, 1);
     channel.menuChosen(1);
     EXPECT_EQ(edits, 2);
+}
+
+// The value in the knob's middle stays whole at the page's widest and
+// narrowest strips (one strip; eight on the narrowest page), the widest texts
+// of each knob included.
+TEST_F(HubTest, AKnobsValueFitsInsideTheKnob)
+{
+    auto& hub = makeHub();
+    for (const int width : { 104, 58 }) {
+        MixStrip strip(false);
+        hub.wireStrip(strip);
+        strip.setSize(width, 302);
+        for (const auto& [knob, value] : { std::pair<EditKnob*, double> { &strip.shiftKnob, -0.06 },
+                                           { &strip.shiftKnob, -2.0 }, { &strip.phaseKnob, -180.0 } }) {
+            const auto text = knob->getTextFromValue(value);
+            SCOPED_TRACE(testing::Message() << width << " wide, " << text);
+            // Drawn in the knob's bounds less 3 px on every side.
+            const auto room = static_cast<float>(knob->getWidth() - 6);
+            ASSERT_GT(room, 0.0f);
+            EXPECT_LE(getTextWidth(KnobLNF::valueFont(text, room), text), room);
+        }
+    }
+    EXPECT_GT(getTextWidth(juce::Font(11.0f, juce::Font::bold), "-0.06 ms"), 40.0f) << "too wide at the first size";
 }
 
 TEST(MixStrip, ANarrowStripLaysOutWithoutNegativeSizes)

@@ -88,6 +88,33 @@ TEST_F(PackTest, NoChooserOpensWhileAProblemIsListed)
     EXPECT_TRUE(boxes.empty());
 }
 
+// With no desktop chooser installed, JUCE's own "Save the pack" opens inside
+// the maker's dialog, so it can never open behind it.
+TEST_F(PackTest, JucesOwnSaveChooserOpensInsideTheDialog)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "a desktop chooser is installed here";
+    auto s = seams();
+    s.chooseSave = nullptr;
+    auto& m = loadedMaker(std::move(s));
+    m.open(nullptr);
+    ASSERT_TRUE(test::pumpUntil([&] { return m.dialog().isShowing(); }, 5000));
+    m.askWhere();
+    juce::Component::SafePointer<juce::FileChooserDialogBox> box;
+    test::pumpUntil([&] { return (box = test::ui::childOfType<juce::FileChooserDialogBox>(m.dialog())) != nullptr; }, 5000);
+    ASSERT_NE(box, nullptr) << "the chooser is a part of the dialog";
+    EXPECT_EQ(box->getName(), "Save the pack");
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(m.dialog().getLocalBounds().contains(box->getBounds()));
+    EXPECT_TRUE(box->isCurrentlyModal());
+    box->exitModalState(0);
+    test::pumpUntil([&] { return box == nullptr; }, 5000);
+    EXPECT_FALSE(m.building()) << "a cancelled chooser ends there";
+    if (auto* window = m.dialog().findParentComponentOfClass<juce::DialogWindow>())
+        window->exitModalState(0);
+    test::pumpUntil([&] { return !m.dialog().isShowing(); }, 5000);
+}
+
 TEST_F(PackTest, TheTargetEndsInZipAndWhateverStandsThereIsReplacedOnlyAfterAsking)
 {
     auto& m = loadedMaker();
@@ -467,8 +494,14 @@ TEST_F(PackTest, TheReportOfAPackSessionOpensFromTheTempFolder)
     EXPECT_EQ(m.openReport(), "");
     EXPECT_EQ(opened.size(), 2u);
 
+    // The page is written whatever the opener says: the line tells where.
+    const auto written = juce::String((reports / "pack report.html").string());
     openFails = std::make_error_code(std::errc::no_such_file_or_directory);
-    EXPECT_EQ(m.openReport(), "The pack's report could not be opened in the browser.");
+    EXPECT_EQ(m.openReport(), "The pack's report could not be opened in the browser: no program to open it was found "
+                              "(xdg-open). It is at " + written + ".");
+    openFails = std::make_error_code(std::errc::permission_denied);
+    EXPECT_EQ(m.openReport(), "The pack's report could not be opened in the browser: "
+                                  + juce::String(openFails.message()) + ". It is at " + written + ".");
     fs::remove_all(reports);
     writeText(reports, "a file where the folder goes");
     EXPECT_EQ(m.openReport(), "The pack's report could not be written to the temp folder.");

@@ -118,6 +118,16 @@ inline void press(juce::Component& c, const juce::KeyPress& key)
     pump();
 }
 
+// The first child of the component that is a T, or null.
+template <typename T>
+T* childOfType(juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+        if (auto* found = dynamic_cast<T*>(child))
+            return found;
+    return nullptr;
+}
+
 // The component as it paints itself, at one pixel per unit.
 inline juce::Image picture(juce::Component& c)
 {
