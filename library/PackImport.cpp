@@ -111,7 +111,17 @@ PackImport::PackImport(AppStore& store_, const pack::Contents& contents_)
     ++pieces; // the commit
 }
 
-PackImport::~PackImport() = default;
+PackImport::~PackImport()
+{
+    close();
+}
+
+void PackImport::close() noexcept
+{
+    transaction.reset(); // rolled back unless it was committed
+    memoryTemp.reset();
+    store->state.importOpen = false;
+}
 
 std::size_t PackImport::takeCount() const noexcept
 {
@@ -144,13 +154,13 @@ void PackImport::begin(const pack::Seal& seal, const std::string& fileName)
         st.bind(":id", known->value);
         st.run();
         transaction->commit();
-        transaction.reset();
-        memoryTemp.reset();
+        close();
         result = ImportedPack{ *known, true };
         done = true;
         return;
     }
 
+    store->state.importOpen = true;
     result.session = insertSession(*store, contents->card);
     // The origin first: the spellings the catalog lookups write refer to it.
     insertOrigin(*store, result.session, contents->card, seal, fileName);
@@ -158,7 +168,7 @@ void PackImport::begin(const pack::Seal& seal, const std::string& fileName)
 
 Result<bool> PackImport::step(std::string_view what, std::chrono::steady_clock::duration budget)
 {
-    return store->onOwnerThread(what, [&] {
+    return store->state.onOwnerThreadInImport(what, [&] {
         if (done)
             return true;
         if (!transaction)
@@ -169,8 +179,7 @@ Result<bool> PackImport::step(std::string_view what, std::chrono::steady_clock::
                 writePiece();
             while (!done && std::chrono::steady_clock::now() - start < budget);
         } catch (...) {
-            transaction.reset(); // rolled back: nothing of the pack stays
-            memoryTemp.reset();
+            close(); // rolled back: nothing of the pack stays
             throw;
         }
         return done;
@@ -278,8 +287,7 @@ void PackImport::finish()
     point->bind(":id", result.session.value);
     point->run();
     transaction->commit();
-    transaction.reset();
-    memoryTemp.reset();
+    close();
     done = true;
 }
 

@@ -33,8 +33,8 @@ struct AppStore;
 // to its store and to the contents it writes, which must outlive it. Ending
 // it before it has finished rolls the transaction back, and so does a
 // refusal: the library is then as it was before the import began. While it
-// runs, the transaction is open on the library's connection, so its owner
-// makes no other library call until it has finished or ended.
+// runs, the transaction is open on the library's connection, and every other
+// operation of the library is refused as busy until it has finished or ended.
 class PackImport
 {
 public:
@@ -67,6 +67,9 @@ private:
     void writeChannel(const pack::ChannelEntry& channel, std::int32_t sampleRate);
     void writeMix(const pack::MixEntry& mix);
     void finish();
+    // Ends the transaction (a rollback unless committed) and lets the
+    // library's other operations in again.
+    void close() noexcept;
     Id<RigTag> rigOf(const pack::RigEntry& entry);
 
     AppStore* store;

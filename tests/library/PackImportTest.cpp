@@ -373,9 +373,15 @@ TEST(ImportInPieces, EndedOrRefusedMidwayLeavesTheLibraryAsItWas)
         stepPieces(*begun.value(), 20);
         EXPECT_TRUE(inTransaction(s));
         EXPECT_FALSE(begun.value()->finished());
+        // Nothing else reads or writes inside the import's transaction.
+        EXPECT_TRUE(refused(s.lib().listSessions("The sessions were not read"), 0, "The sessions were not read",
+                            "a pack is being taken into the library"));
+        EXPECT_TRUE(refused(s.store->packs.beginImport(kOpen, contents, sealOf(2), "b.ferrowpack"), 0, kOpen,
+                            "a pack is being taken into the library"));
     }
     EXPECT_FALSE(inTransaction(s));
     EXPECT_EQ(contentDigest(s, kTables), before);
+    EXPECT_TRUE(succeeded(s.lib().listSessions("The sessions were not read")));
 
     // A value the library refuses in the last take ends the import there.
     auto broken = contents;
