@@ -8,6 +8,7 @@
 #include "library/PackImport.h"
 
 #include "library/AppStore.h"
+#include "library/FileIdentity.h"
 #include "library/PackSpellings.h"
 #include "library/RigRows.h"
 #include "library/Rows.h"
@@ -16,6 +17,7 @@
 #include "kit/sql/SqliteApi.h"
 #include "kit/sql/Statement.h"
 #include "model/PackRules.h"
+#include "platform/Files.h"
 
 #include <algorithm>
 #include <map>
@@ -161,6 +163,8 @@ void PackImport::begin(const pack::Seal& seal, const std::string& fileName)
     }
 
     store->state.importOpen = true;
+    if (const int descriptor = detail::connectionDescriptor(db); descriptor >= 0)
+        sizeAtBegin = korvex::platform::openFileSize(descriptor).value_or(-1);
     result.session = insertSession(*store, contents->card);
     // The origin first: the spellings the catalog lookups write refer to it.
     insertOrigin(*store, result.session, contents->card, seal, fileName);
@@ -186,8 +190,45 @@ Result<bool> PackImport::step(std::string_view what, std::chrono::steady_clock::
     });
 }
 
+// The bytes of the file one piece waits for on their way to the device, and
+// every how many bytes the device is asked to keep what it holds.
+constexpr std::int64_t kSettleBytes = 1 << 20;
+constexpr std::int64_t kSyncBytes = 16 << 20;
+
+bool PackImport::settle()
+{
+    const int descriptor = detail::connectionDescriptor(store->state.connection);
+    if (descriptor < 0 || sizeAtBegin < 0)
+        return false;
+    if (settled < 0)
+        settled = syncedTo = sizeAtBegin;
+    if (settled >= settleEnd) {
+        settleEnd = korvex::platform::openFileSize(descriptor).value_or(0);
+        if (settled >= settleEnd)
+            return false;
+    }
+    const std::int64_t length = std::min(kSettleBytes, settleEnd - settled);
+    // A failure here is the commit's sync's to report.
+    (void)korvex::platform::waitWriteback(descriptor, settled, length);
+    settled += length;
+    // A device that keeps written data in a cache of its own empties it at
+    // every sync: a sync now and then keeps the commit's short.
+    if (settled - syncedTo >= kSyncBytes) {
+        (void)korvex::platform::syncData(descriptor);
+        syncedTo = settled;
+    }
+    return true;
+}
+
 void PackImport::writePiece()
 {
+    // What the import has written so far goes to the device a megabyte a
+    // piece before more is written: the system never holds so much of it
+    // waiting that a write of the import is held back for long, and the
+    // commit's sync, one piece that cannot be cut, finds little left to wait
+    // for.
+    if (settle())
+        return;
     if (take == contents->takes.size()) {
         finish();
         ++piecesWritten;

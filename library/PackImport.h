@@ -43,7 +43,8 @@ public:
     ~PackImport();
 
     // Writes the next pieces (a take's own rows, one microphone with its IR,
-    // one mix with its strips and master, the closing commit) until `budget`
+    // one mix with its strips and master, a megabyte of what it wrote waited
+    // for on its way to the device, the closing commit) until `budget`
     // has passed, at least one piece; true once everything is written and
     // committed. After a refusal the import is over and rolled back.
     Result<bool> step(std::string_view what, std::chrono::steady_clock::duration budget);
@@ -66,6 +67,10 @@ private:
     void writeTakeHead(const pack::TakeEntry& entry);
     void writeChannel(const pack::ChannelEntry& channel, std::int32_t sampleRate);
     void writeMix(const pack::MixEntry& mix);
+    // Waits for the next part of what the import has added to the file so
+    // far to reach the device; false once all of it has (or nothing can be
+    // waited for).
+    bool settle();
     void finish();
     // Ends the transaction (a rollback unless committed) and lets the
     // library's other operations in again.
@@ -89,6 +94,14 @@ private:
     std::size_t mix = 0;
     Id<TakeTag> takeId;
     std::map<std::int32_t, Id<ChannelTag>> byOrdinal;
+
+    // The file's size when the import began, how far past it the import's
+    // pages have been written to the device, the size last seen, and how far
+    // they were last synced.
+    std::int64_t sizeAtBegin = -1;
+    std::int64_t settled = -1;
+    std::int64_t settleEnd = -1;
+    std::int64_t syncedTo = -1;
 
     // Rigs written by this import, by the pack's words and by value.
     std::vector<std::pair<pack::RigEntry, Id<RigTag>>> rigsByEntry;
