@@ -30,7 +30,7 @@ ReusedStatement::~ReusedStatement()
         *held = false;
 }
 
-ReusedStatement AppStore::prepared(std::string_view sql)
+ReusedStatement AppStore::prepared(std::string_view sql) const
 {
     auto found = kept.find(sql);
     if (found == kept.end())

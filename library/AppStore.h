@@ -72,7 +72,7 @@ struct AppStore
 
     // The statement of this SQL text, prepared on first use and kept until
     // the store closes (the writers of many rows: takes, microphones, mixes).
-    ReusedStatement prepared(std::string_view sql);
+    ReusedStatement prepared(std::string_view sql) const;
 
     // The code of a lookup row; refuses (code 6) an id the cache does not know.
     std::string code(CodeTable table, std::int64_t id) const;
@@ -90,7 +90,7 @@ private:
         bool held = false;
     };
     // Declared after the state: finalized before its connection closes.
-    std::map<std::string, Kept, std::less<>> kept;
+    mutable std::map<std::string, Kept, std::less<>> kept;
 };
 
 } // namespace tarn::library

@@ -69,8 +69,9 @@ void insertOrigin(AppStore& store, Id<SessionTag> session, const pack::Card& car
 
 void insertSweep(AppStore& store, Id<TakeTag> take, const pack::TakeEntry& entry)
 {
-    const auto reused = store.prepared("INSERT INTO take_sweep (take_id, f1_hz, f2_hz, sweep_s, tail_s) "
-                                       "VALUES (:take_id, :f1_hz, :f2_hz, :sweep_s, :tail_s)");
+    const auto reused = store.prepared(
+        "INSERT INTO take_sweep (take_id, f1_hz, f2_hz, sweep_s, tail_s) "
+        "VALUES (:take_id, :f1_hz, :f2_hz, :sweep_s, :tail_s)");
     Statement& st = *reused;
     st.bind(":take_id", take.value);
     st.bind(":f1_hz", entry.f1Hz);
