@@ -176,6 +176,8 @@ CaptureComponent::~CaptureComponent()
     // and so is the check of another library.
     job.stop();
     road.check.stop();
+    // A pack being taken in is rolled back: the library stays as it was.
+    packImport.reset();
     // The members go in reverse order: the pack maker (which cancels a build
     // first), ..., the settings (written), the library (closed), and last the
     // device manager (which closes the device).

@@ -89,6 +89,7 @@
 #include "export/Verdict.h"
 #include "kit/appkit/ui/VersionBadge.h"
 #include "library/OpenLibrary.h"
+#include "library/PackImport.h"
 #include "library/Rig.h"
 #include "library/Sessions.h"
 #include "library/Takes.h"
@@ -208,6 +209,15 @@ public:
     // The message thread's end of an opening: the pack becomes a session of
     // the library and opens on the Mix page, or the user reads why not.
     void packOpened(tarn::packopen::Outcome outcome);
+    // The next slice of the pack being taken into the library, then the loop
+    // turns; its end opens the session or says why not.
+    void importSlice();
+    // Ends the pack's import, taken in or not, and hides the panel.
+    void endImport();
+    // The library refused the opened pack: the box says why.
+    void packNotTaken(const std::string& fileName, const tarn::library::detail::Refusal& refusal);
+    // The end of a pack taken into the library: its session on the Mix page.
+    void packTaken(tarn::library::ImportedPack imported, std::size_t packTakes);
     // The text with the note that packs were switched on, once; the note
     // alone for an empty text.
     juce::String withPacksNote(const juce::String& text);
@@ -1197,6 +1207,17 @@ public:
     bool openCancelled = false;
 
     tarn::ui::PackOpenPanel packOpenPanel;
+    // The opened pack being taken into the library a slice at a time while
+    // the loop turns, under the panel, in its one transaction (a pack opened
+    // before, or a small one, is taken at once). The outcome holds the
+    // contents the import writes from; "Cancel" or the end of the hub rolls
+    // it back.
+    std::unique_ptr<tarn::packopen::Outcome> importedPack;
+    std::unique_ptr<tarn::library::PackImport> packImport;
+    bool importCancelled = false;
+    int importRun = 0; // the slices of an earlier import do not run on
+    // How long one slice of an import may write before the loop turns.
+    int importSliceMs = 20;
     // Opening packs: the last "Open a pack" chooser, the last failure box,
     // and the note, used once, that opening a pack switched packs on.
     std::unique_ptr<juce::FileChooser> packChooser;

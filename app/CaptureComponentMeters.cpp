@@ -196,7 +196,7 @@ void CaptureComponent::reclaimStep()
 {
     auto* lib = library();
     if (lib == nullptr || capturing || engine.capturing.load() || isUpdatePending() || keptCapture != nullptr
-        || questionCapture != nullptr || !reclaimWanted)
+        || questionCapture != nullptr || !reclaimWanted || packImport != nullptr)
         return;
     if (reclaimWait > 0) {
         --reclaimWait;

@@ -39,7 +39,7 @@ void CaptureComponent::openPackChooser()
 
 bool CaptureComponent::isInterestedInFileDrag(const juce::StringArray& files)
 {
-    return library() != nullptr && !job.running() && files.size() == 1
+    return library() != nullptr && !job.running() && packImport == nullptr && files.size() == 1
            && (packOrZip(files[0]) || packUnderOtherName(juce::File(files[0])).isNotEmpty());
 }
 
@@ -105,8 +105,8 @@ void CaptureComponent::openPackFile(const juce::File& file)
     }
     if (library() == nullptr || blockedByCapture())
         return;
-    if (job.running()) {
-        showNotice(jobKind == JobKind::opening
+    if (job.running() || packImport != nullptr) {
+        showNotice(jobKind == JobKind::opening || packImport != nullptr
                        ? tarn::tr("A pack is being opened: wait for it, then open the next one.")
                        : tarn::tr("The export is still running: wait for it, then open the pack."));
         return;
@@ -161,53 +161,133 @@ juce::String CaptureComponent::withPacksNote(const juce::String& text)
     return text.isEmpty() ? note : text + " " + note;
 }
 
+namespace {
+
+constexpr const char* kNotOpened = "The pack was not opened";
+
+} // namespace
+
 void CaptureComponent::packOpened(tarn::packopen::Outcome outcome)
 {
-    packOpenPanel.end();
     // A stranger's file name, shown and logged with its control characters
     // escaped, so that none of them can reorder or hide what is around it.
     const std::string shownName = korvex::core::escapeControls(outcome.fileName);
     const auto fileName = juce::String::fromUTF8(shownName.c_str());
-    const auto failureBox = [this, &fileName](const juce::String& reason) {
-        showBox(packFailureBox,
-                makeBox(juce::MessageBoxIconType::WarningIcon, tarn::tr("The pack was not opened"),
-                        reason + ".\n\n" + fileName, { tarn::tr("OK") }),
-                {});
-    };
-    const auto noteAlone = [this] {
-        if (const auto note = withPacksNote({}); note.isNotEmpty())
-            showStatus(note);
-    };
-
     if (!outcome.contents) {
+        packOpenPanel.end();
         if (outcome.refused.code == tarn::pack::detail::kCancelled) {
             showStatus(withPacksNote(tarn::tr("The pack was not opened: the opening was cancelled.")));
             return;
         }
-        noteAlone();
+        if (const auto note = withPacksNote({}); note.isNotEmpty())
+            showStatus(note);
         tarn::logLine("pack: " + shownName + " not opened: " + korvex::core::escapeControls(outcome.refused.detail));
-        failureBox(tarn::packopen::reasonText(outcome.kind, outcome.refused));
+        showBox(packFailureBox,
+                makeBox(juce::MessageBoxIconType::WarningIcon, tarn::tr(kNotOpened),
+                        tarn::packopen::reasonText(outcome.kind, outcome.refused) + ".\n\n" + fileName,
+                        { tarn::tr("OK") }),
+                {});
         return;
     }
     if (library() == nullptr || blockedByCapture()) {
+        packOpenPanel.end();
         packsNote = false;
         return;
     }
 
-    const auto& opened = *outcome.contents;
-    auto imported =
-        holder.store->packs.importPack("The pack was not opened", opened.contents, opened.seal, outcome.fileName);
-    if (!imported) {
-        const auto& refusal = imported.refusal();
-        noteAlone();
-        tarn::logLine("pack: " + shownName + " not taken: " + refusal.message + " ["
-                      + korvex::core::escapeControls(refusal.detail) + "]");
-        const bool broken = refusal.code == 2 || refusal.code == 3; // invalid, rule
-        failureBox(broken ? tarn::tr("the pack breaks one of the library's rules")
-                          : tarn::library::codeText(refusal.code));
+    // What was typed on the Session page goes in first: nothing else is
+    // stored while the import holds the library.
+    flushSessionNotes();
+    importedPack = std::make_unique<tarn::packopen::Outcome>(std::move(outcome));
+    const auto& opened = *importedPack->contents;
+    auto begun = holder.store->packs.beginImport(kNotOpened, opened.contents, opened.seal, importedPack->fileName);
+    if (!begun) {
+        const auto refusal = begun.refusal();
+        const auto name = importedPack->fileName;
+        endImport();
+        packNotTaken(name, refusal);
         return;
     }
-    const auto [sessionId, openedBefore] = imported.value();
+    packImport = std::move(begun).value();
+    importCancelled = false;
+    ++importRun;
+    if (!packImport->finished()) {
+        // The panel stays up over the window, counting the takes.
+        packOpenPanel.begin(tarn::tr("Opening the pack"), fileName,
+                            [this] { return packImport != nullptr ? packImport->fraction() : 1.0; });
+    }
+    importSlice();
+}
+
+void CaptureComponent::importSlice()
+{
+    if (packImport == nullptr)
+        return;
+    const auto fileName = juce::String::fromUTF8(korvex::core::escapeControls(importedPack->fileName).c_str());
+    if (std::exchange(importCancelled, false)) {
+        endImport();
+        showStatus(withPacksNote(tarn::tr("The pack was not opened: the opening was cancelled.")));
+        return;
+    }
+    const auto written = packImport->step(kNotOpened, std::chrono::milliseconds(importSliceMs));
+    if (!written) {
+        const auto refusal = written.refusal();
+        const auto name = importedPack->fileName;
+        endImport();
+        packNotTaken(name, refusal);
+        return;
+    }
+    if (written.value()) {
+        const auto imported = packImport->imported();
+        const auto packTakes = packImport->takeCount();
+        endImport();
+        packTaken(imported, packTakes);
+        return;
+    }
+    packOpenPanel.fileLabel.setText(
+        korvex::core::fill(tarn::tr("{file}: take {n} of {count}"),
+                           { { "file", fileName },
+                             { "n", juce::String(static_cast<juce::int64>(packImport->takesWritten())) },
+                             { "count", juce::String(static_cast<juce::int64>(packImport->takeCount())) } }),
+        juce::dontSendNotification);
+    // The next slice comes from the timer, not from a posted call: JUCE's
+    // Linux loop runs every posted call, new ones too, before it reads the
+    // display's events again, so posted slices would keep clicks (Cancel)
+    // and exposures waiting until the end.
+    juce::Timer::callAfterDelay(1, [hub = juce::Component::SafePointer<CaptureComponent>(this), run = importRun] {
+        if (hub != nullptr && hub->importRun == run)
+            hub->importSlice();
+    });
+}
+
+void CaptureComponent::packNotTaken(const std::string& fileName, const tarn::library::detail::Refusal& refusal)
+{
+    if (const auto note = withPacksNote({}); note.isNotEmpty())
+        showStatus(note);
+    const std::string shownName = korvex::core::escapeControls(fileName);
+    tarn::logLine("pack: " + shownName + " not taken: " + refusal.message + " ["
+                  + korvex::core::escapeControls(refusal.detail) + "]");
+    const bool broken = refusal.code == 2 || refusal.code == 3; // invalid, rule
+    showBox(packFailureBox,
+            makeBox(juce::MessageBoxIconType::WarningIcon, tarn::tr(kNotOpened),
+                    (broken ? tarn::tr("the pack breaks one of the library's rules")
+                            : tarn::library::codeText(refusal.code))
+                        + ".\n\n" + juce::String::fromUTF8(shownName.c_str()),
+                    { tarn::tr("OK") }),
+            {});
+}
+
+void CaptureComponent::endImport()
+{
+    packImport.reset(); // rolled back unless it was taken in whole
+    importedPack.reset();
+    importCancelled = false;
+    packOpenPanel.end();
+}
+
+void CaptureComponent::packTaken(tarn::library::ImportedPack imported, std::size_t packTakes)
+{
+    const auto [sessionId, openedBefore] = imported;
     if (!openedBefore)
         loadCatalog();
     if (!openImportedSession(sessionId))
@@ -217,7 +297,7 @@ void CaptureComponent::packOpened(tarn::packopen::Outcome outcome)
     const auto name = session ? juce::String::fromUTF8(korvex::core::escapeControls(session->name).c_str())
                               : juce::String();
     juce::String text;
-    if (openedBefore && takes.size() < opened.contents.takes.size())
+    if (openedBefore && takes.size() < packTakes)
         text = tarn::tr("This pack was opened before: its session \"{name}\" is open, without the takes deleted from "
                         "it. To bring the pack in afresh, delete that session first.");
     else if (openedBefore)

@@ -6,6 +6,9 @@
 
 void CaptureComponent::askBeforeQuit(std::function<void()> quit)
 {
+    // A pack half taken in is rolled back first: the library stays as it was.
+    if (packImport != nullptr)
+        endImport();
     flushSessionNotes();
     if (!captureUnsaved()) {
         quit();

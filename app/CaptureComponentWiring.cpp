@@ -397,6 +397,7 @@ void CaptureComponent::wirePackOpenPanel()
 {
     packOpenPanel.onCancel = [this] {
         openCancelled = jobKind == JobKind::opening;
+        importCancelled = packImport != nullptr;
         job.cancel();
     };
 }

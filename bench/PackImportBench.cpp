@@ -1,24 +1,40 @@
-// Importing an opened pack into the library, as the main component does on
-// the message thread once the pack was read: the pack with the most rows
+// Importing an opened pack into the library: the pack with the most rows
 // (500 takes of six microphones, 32 mixes each) and the one with the most
-// sample bytes (14 takes of six two-second IRs at 384 kHz), each into a new
-// library. The fastest of three rounds of each is printed in milliseconds;
-// the figure is the slower of the two, the longest the window waits.
+// sample bytes (14 takes of six two-second IRs at 384 kHz).
+//
+// First the library's import on its own, in one go, each into a new library:
+// the fastest of three rounds of each in milliseconds, and the slower of the
+// two as FIGURE pack_import_slowest_ms. Then the same packs through the real
+// main component on a virtual display of this program's own, handed over as
+// an opening hands them (the message thread takes the pack in slices under
+// the panel), with a watchdog timing how long the message thread goes without
+// turning: FIGURE pack_import_longest_stall_ms, the longest over both packs
+// from the handing over to the end of the import (the panel going). The
+// opening of the session that follows, the same as opening it from the
+// session list, is printed apart.
 //
 // The folder is FERROW_BENCH_DIR when set, else "pack-bench" in the current
 // folder.
 
-#include "BenchFolder.h"
+#include "app/CaptureComponent.h"
+
+#include "bench/BenchFolder.h"
 #include "library/AppStore.h"
 #include "library/OpenLibrary.h"
+#include "tests/app/QuietSettings.h"
+#include "tests/app/Watchdog.h"
+#include "tests/audio/MessagePump.h"
 #include "tests/persist/PackMutations.h"
+#include "tests/ui/VirtualDisplay.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -56,6 +72,71 @@ double fastestImport(const tarn::pack::Contents& contents, const char* name)
     return best;
 }
 
+// Calls `gone` when the component it listens to is hidden.
+struct Hidden : juce::ComponentListener {
+    std::function<void()> gone;
+    void componentVisibilityChanged(juce::Component& component) override
+    {
+        if (!component.isVisible())
+            gone();
+    }
+};
+
+// The longest the message thread went without turning while the main
+// component took the contents in, in ms; -1 when the pack did not become a
+// session.
+double longestStall(tarn::pack::Contents contents, const char* name)
+{
+    const auto data = folder() / "hub";
+    std::filesystem::remove_all(data);
+    test::writeQuietSettings(data);
+    ::setenv("FERROW_DATA_DIR", data.c_str(), 1);
+    auto hub = std::make_unique<CaptureComponent>(data / "library.db", CaptureComponent::Seams {});
+    hub->setSize(1280, 880);
+    test::pumpUntil(nullptr, 200);
+    const auto sessionsBefore = hub->library()->listSessions("bench").value().size();
+
+    tarn::packopen::Outcome outcome;
+    outcome.fileName = "bench.ferrowpack";
+    outcome.contents.emplace();
+    outcome.contents->contents = std::move(contents);
+    outcome.contents->seal[0] = 7;
+
+    double longest = -1.0;
+    double opening = 0.0;
+    const auto t0 = Clock::now();
+    {
+        test::Watchdog watchdog;
+        // The import ends as the panel goes; the session's opening follows.
+        Hidden panelGone;
+        panelGone.gone = [&] {
+            if (longest < 0.0)
+                longest = watchdog.cut();
+        };
+        hub->packOpenPanel.addComponentListener(&panelGone);
+        test::pumpUntil(nullptr, 100);
+        watchdog.takeLongest();
+        // As the opening's posted call hands the pack over, the panel up.
+        hub->showJobPanel("Opening the pack", "bench.ferrowpack", false);
+        hub->later([&hub, &outcome] { hub->packOpened(std::move(outcome)); });
+        test::pumpUntil([&] { return hub->packImport == nullptr && longest >= 0.0; }, 600000);
+        test::pumpUntil(nullptr, 100);
+        opening = watchdog.takeLongest();
+        hub->packOpenPanel.removeComponentListener(&panelGone);
+    }
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    const auto sessionsAfter = hub->library()->listSessions("bench").value().size();
+    hub.reset();
+    if (sessionsAfter != sessionsBefore + 1) {
+        std::fprintf(stderr, "%s: the pack did not become a session\n", name);
+        return -1.0;
+    }
+    std::printf("%s through the main component: %.1f ms in all, the longest stall %.1f ms while it was taken in, "
+                "then %.1f ms while its session opened\n",
+                name, ms, longest, opening);
+    return longest;
+}
+
 } // namespace
 
 int main()
@@ -64,6 +145,22 @@ int main()
     const double bytes = fastestImport(packfuzz::mostBytes(), "most bytes");
     if (rows < 0.0 || bytes < 0.0)
         return 1;
+
+    test::ui::VirtualDisplay display;
+    if (!display.running()) {
+        std::fprintf(stderr, "pack_import_bench: %s\n", display.error().c_str());
+        return 1;
+    }
+    double stall = 0.0;
+    {
+        juce::ScopedJuceInitialiser_GUI gui;
+        const double rowsStall = longestStall(packfuzz::mostRows(), "most rows");
+        const double bytesStall = longestStall(packfuzz::mostBytes(), "most bytes");
+        if (rowsStall < 0.0 || bytesStall < 0.0)
+            return 1;
+        stall = std::max(rowsStall, bytesStall);
+    }
     std::printf("FIGURE pack_import_slowest_ms %.1f\n", std::max(rows, bytes));
+    std::printf("FIGURE pack_import_longest_stall_ms %.1f\n", stall);
     return 0;
 }

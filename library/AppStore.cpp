@@ -13,6 +13,36 @@ AppStore::AppStore(StoreState state_)
 {
 }
 
+ReusedStatement::ReusedStatement(korvex::sql::Statement* kept, bool* held_,
+                                 std::unique_ptr<korvex::sql::Statement> fresh)
+    : statement(kept != nullptr ? kept : fresh.get())
+    , held(held_)
+    , own(std::move(fresh))
+{
+    if (held != nullptr)
+        *held = true;
+}
+
+ReusedStatement::~ReusedStatement()
+{
+    statement->reset();
+    if (held != nullptr)
+        *held = false;
+}
+
+ReusedStatement AppStore::prepared(std::string_view sql) const
+{
+    auto found = kept.find(sql);
+    if (found == kept.end())
+        found = kept.emplace(std::string(sql), Kept{ std::make_unique<korvex::sql::Statement>(state.connection, sql) })
+                    .first;
+    else if (found->second.held)
+        return ReusedStatement(nullptr, nullptr, std::make_unique<korvex::sql::Statement>(state.connection, sql));
+    else
+        found->second.statement->reset();
+    return ReusedStatement(found->second.statement.get(), &found->second.held, nullptr);
+}
+
 std::string AppStore::code(CodeTable table, std::int64_t id) const
 {
     const CodeMaps& maps = state.codes.at(static_cast<std::size_t>(table));

@@ -20,14 +20,15 @@ Result<std::vector<Mix>> Library::listMixes(std::string_view what, Id<TakeTag> t
 {
     return store->onOwnerThread(what, [&] {
         detail::requireTake(*store, take);
-        Statement st(store->state.connection,
-                     "SELECT mix.id AS id, mix.name AS name, mix.from_pack AS from_pack, "
-                     "mix_master.mix_id AS mastered, mix_master.gain_db AS gain_db, mix_master.hpf_on AS hpf_on, "
-                     "mix_master.hpf_hz AS hpf_hz, mix_master.hpf_slope_db AS hpf_slope_db, "
-                     "mix_master.lpf_on AS lpf_on, mix_master.lpf_hz AS lpf_hz, "
-                     "mix_master.lpf_slope_db AS lpf_slope_db "
-                     "FROM mix LEFT JOIN mix_master ON mix_master.mix_id = mix.id "
-                     "WHERE mix.take_id = :take ORDER BY mix.id");
+        const auto stKept = store->prepared(
+            "SELECT mix.id AS id, mix.name AS name, mix.from_pack AS from_pack, "
+            "mix_master.mix_id AS mastered, mix_master.gain_db AS gain_db, mix_master.hpf_on AS hpf_on, "
+            "mix_master.hpf_hz AS hpf_hz, mix_master.hpf_slope_db AS hpf_slope_db, "
+            "mix_master.lpf_on AS lpf_on, mix_master.lpf_hz AS lpf_hz, "
+            "mix_master.lpf_slope_db AS lpf_slope_db "
+            "FROM mix LEFT JOIN mix_master ON mix_master.mix_id = mix.id "
+            "WHERE mix.take_id = :take ORDER BY mix.id");
+        Statement& st = *stKept;
         st.bind(":take", take.value);
         std::vector<Mix> mixes;
         std::map<std::int64_t, std::size_t> byId;

@@ -8,6 +8,12 @@ Refusal wrongThreadRefusal(std::string_view what)
                      "a call from a thread that does not own the library");
 }
 
+Refusal importOpenRefusal(std::string_view what)
+{
+    return refusalOf(Refusal::busy, what, "a pack is being taken into the library",
+                     "a call while a pack's import holds the library's transaction");
+}
+
 void recordRefusal(const FaultSink& sink, const Refusal& refusal) noexcept
 {
     try {

@@ -18,6 +18,10 @@ namespace tarn::library::detail {
 // The refusal of a call from a thread that does not own the library.
 Refusal wrongThreadRefusal(std::string_view what);
 
+// The refusal (busy) of a call made while a pack being taken in holds the
+// library's write transaction open between its pieces.
+Refusal importOpenRefusal(std::string_view what);
+
 // The refusal for the exception being handled, written to the fault record.
 // Never throws.
 Refusal recordCurrentException(std::string_view what, const FaultSink& sink) noexcept;
@@ -28,14 +32,18 @@ void recordRefusal(const FaultSink& sink, const Refusal& refusal) noexcept;
 template <class T>
 using ValueOf = std::conditional_t<std::is_void_v<T>, Done, T>;
 
+// With `importOpen`, the body is refused without running: it would write
+// or read inside the import's transaction.
 template <class Body>
-auto runOnOwner(std::uint32_t ownerThread, const FaultSink& sink, std::string_view what, Body&& body)
-    -> Result<ValueOf<std::invoke_result_t<Body&>>>
+auto runOnOwner(std::uint32_t ownerThread, bool importOpen, const FaultSink& sink, std::string_view what,
+                Body&& body) -> Result<ValueOf<std::invoke_result_t<Body&>>>
 {
     using T = std::invoke_result_t<Body&>;
     using R = Result<ValueOf<T>>;
-    if (korvex::platform::currentThreadId() != ownerThread) {
-        Refusal refusal = wrongThreadRefusal(what);
+    if (korvex::platform::currentThreadId() != ownerThread || importOpen) {
+        Refusal refusal = importOpen && korvex::platform::currentThreadId() == ownerThread
+                              ? importOpenRefusal(what)
+                              : wrongThreadRefusal(what);
         recordRefusal(sink, refusal);
         return R(std::move(refusal));
     }

@@ -80,12 +80,14 @@ pack::TakeEntry takeEntryOf(AppStore& store, Id<SessionTag> session, const PackT
     pack::TakeEntry entry;
     std::optional<Id<RigTag>> rigId;
     {
-        Statement st(db, "SELECT t.number AS number, t.name AS name, t.source_id AS source_id, "
-                         "t.captured_at AS captured_at, t.app_version AS app_version, t.interface AS interface, "
-                         "t.rig_id AS rig_id, w.take_id AS swept, w.f1_hz AS f1_hz, w.f2_hz AS f2_hz, "
-                         "w.sweep_s AS sweep_s, w.tail_s AS tail_s "
-                         "FROM take AS t LEFT JOIN take_sweep AS w ON w.take_id = t.id "
-                         "WHERE t.id = :take AND t.session_id = :session");
+        const auto stKept = store.prepared(
+            "SELECT t.number AS number, t.name AS name, t.source_id AS source_id, "
+            "t.captured_at AS captured_at, t.app_version AS app_version, t.interface AS interface, "
+            "t.rig_id AS rig_id, w.take_id AS swept, w.f1_hz AS f1_hz, w.f2_hz AS f2_hz, "
+            "w.sweep_s AS sweep_s, w.tail_s AS tail_s "
+            "FROM take AS t LEFT JOIN take_sweep AS w ON w.take_id = t.id "
+            "WHERE t.id = :take AND t.session_id = :session");
+        Statement& st = *stKept;
         st.bind(":take", picked.take.value);
         st.bind(":session", session.value);
         if (!st.step())
@@ -135,23 +137,24 @@ pack::TakeEntry takeEntryOf(AppStore& store, Id<SessionTag> session, const PackT
     // The kept microphones' ordinals by channel id, for the mixes.
     std::map<std::int64_t, std::int32_t> kept;
     {
-        Statement st(db,
-                     "SELECT c.id AS id, c.ordinal AS ordinal, c.slot_id AS slot_id, "
-                     "COALESCE(p.name, m.name) AS mic_model, c.radius_mm AS radius_mm, c.aim_deg AS aim_deg, "
-                     "c.angle_deg AS angle_deg, c.distance_mm AS distance_mm, "
-                     "c.distance_unit_id AS distance_unit_id, c.input_channel AS input_channel, "
-                     "g.channel_id AS measured, g.gate_peak_dbfs AS gate_peak_dbfs, g.gate_snr AS gate_snr, "
-                     "g.snr_db AS snr_db, g.latency_samples AS latency_samples, g.delay_samples AS delay_samples, "
-                     "g.clip_run AS clip_run, g.ir_len AS ir_len, a.sample_rate AS sample_rate, a.frames AS frames, "
-                     "f.code AS format, d.samples AS samples "
-                     "FROM take_channel AS c "
-                     "LEFT JOIN mic_model AS m ON m.id = c.mic_model_id "
-                     "LEFT JOIN pack_mic_spelling AS p ON p.session_id = :session AND p.mic_model_id = c.mic_model_id "
-                     "LEFT JOIN channel_measurement AS g ON g.channel_id = c.id "
-                     "LEFT JOIN audio AS a ON a.channel_id = c.id AND a.role_id = :ir "
-                     "LEFT JOIN sample_format AS f ON f.id = a.format_id "
-                     "LEFT JOIN audio_data AS d ON d.audio_id = a.id "
-                     "WHERE c.take_id = :take ORDER BY c.ordinal");
+        const auto stKept = store.prepared(
+            "SELECT c.id AS id, c.ordinal AS ordinal, c.slot_id AS slot_id, "
+            "COALESCE(p.name, m.name) AS mic_model, c.radius_mm AS radius_mm, c.aim_deg AS aim_deg, "
+            "c.angle_deg AS angle_deg, c.distance_mm AS distance_mm, "
+            "c.distance_unit_id AS distance_unit_id, c.input_channel AS input_channel, "
+            "g.channel_id AS measured, g.gate_peak_dbfs AS gate_peak_dbfs, g.gate_snr AS gate_snr, "
+            "g.snr_db AS snr_db, g.latency_samples AS latency_samples, g.delay_samples AS delay_samples, "
+            "g.clip_run AS clip_run, g.ir_len AS ir_len, a.sample_rate AS sample_rate, a.frames AS frames, "
+            "f.code AS format, d.samples AS samples "
+            "FROM take_channel AS c "
+            "LEFT JOIN mic_model AS m ON m.id = c.mic_model_id "
+            "LEFT JOIN pack_mic_spelling AS p ON p.session_id = :session AND p.mic_model_id = c.mic_model_id "
+            "LEFT JOIN channel_measurement AS g ON g.channel_id = c.id "
+            "LEFT JOIN audio AS a ON a.channel_id = c.id AND a.role_id = :ir "
+            "LEFT JOIN sample_format AS f ON f.id = a.format_id "
+            "LEFT JOIN audio_data AS d ON d.audio_id = a.id "
+            "WHERE c.take_id = :take ORDER BY c.ordinal");
+        Statement& st = *stKept;
         st.bind(":session", session.value);
         st.bind(":ir", store.codeId(CodeTable::audioRole, "ir"));
         st.bind(":take", picked.take.value);
@@ -210,10 +213,12 @@ pack::TakeEntry takeEntryOf(AppStore& store, Id<SessionTag> session, const PackT
             refuse(Refusal::invalid, takeLabel + ": a mix is picked twice");
 
     const std::vector<StoredStrip> strips = stripRows(store, picked.take);
-    Statement master(db, "SELECT x.name AS name, mm.gain_db AS gain_db, mm.hpf_on AS hpf_on, mm.hpf_hz AS hpf_hz, "
-                         "mm.hpf_slope_db AS hpf_slope_db, mm.lpf_on AS lpf_on, mm.lpf_hz AS lpf_hz, "
-                         "mm.lpf_slope_db AS lpf_slope_db FROM mix AS x JOIN mix_master AS mm ON mm.mix_id = x.id "
-                         "WHERE x.id = :mix AND x.take_id = :take");
+    const auto masterKept = store.prepared(
+        "SELECT x.name AS name, mm.gain_db AS gain_db, mm.hpf_on AS hpf_on, mm.hpf_hz AS hpf_hz, "
+        "mm.hpf_slope_db AS hpf_slope_db, mm.lpf_on AS lpf_on, mm.lpf_hz AS lpf_hz, "
+        "mm.lpf_slope_db AS lpf_slope_db FROM mix AS x JOIN mix_master AS mm ON mm.mix_id = x.id "
+        "WHERE x.id = :mix AND x.take_id = :take");
+    Statement& master = *masterKept;
     for (const Id<MixTag> mixId : picked.mixes) {
         master.reset();
         master.bind(":mix", mixId.value);

@@ -5,6 +5,7 @@
 #include "library/Refusal.h"
 #include "model/PackModel.h"
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -12,6 +13,7 @@
 namespace tarn::library {
 
 struct AppStore;
+class PackImport;
 
 // The records of packs: a session's pack origin and card, the contents of a pack, importing an opened pack.
 // It holds only its AppStore, which never moves.
@@ -35,6 +37,12 @@ public:
     // but bringing that session back from the deleted sessions.
     Result<ImportedPack> importPack(std::string_view what, const pack::Contents& contents, const pack::Seal& seal,
                                     std::string_view fileName);
+    // importPack in pieces (see PackImport.h): judges the contents, takes the
+    // write lock and looks for the seal; the caller then steps the import to
+    // its end. A pack opened before is finished already. The contents must
+    // outlive the import.
+    Result<std::unique_ptr<PackImport>> beginImport(std::string_view what, const pack::Contents& contents,
+                                                    const pack::Seal& seal, std::string_view fileName);
     // Keeps the card's title, licence, credits and notes for the session and
     // gives the card the next pack goes out under: a fresh random uid and
     // revision 1 the first time, then the same uid and the next revision.

@@ -72,8 +72,8 @@ namespace detail {
 
 TakeHeader readTakeHeader(const AppStore& store, Id<TakeTag> take)
 {
-    Statement st(store.state.connection,
-                 "SELECT session_id, number, source_id, rig_id FROM take WHERE id = :id");
+    const auto stKept = store.prepared("SELECT session_id, number, source_id, rig_id FROM take WHERE id = :id");
+    Statement& st = *stKept;
     st.bind(":id", take.value);
     if (!st.step())
         refuse(Refusal::gone, kTakeGone);
@@ -96,10 +96,11 @@ std::optional<Id<RigTag>> sessionRigId(const AppStore& store, Id<SessionTag> ses
 
 std::optional<Rig> readRig(const AppStore& store, Id<RigTag> rig)
 {
-    Statement st(store.state.connection,
-                 "SELECT id, instrument_id, enclosure_id, cab_model_id, speaker_model_id, amp_model_id, "
-                 "amp_type_id, cab_back_id, room_kind_id, speaker_count, speaker_size_in, has_tweeter "
-                 "FROM rig WHERE id = :id");
+    const auto stKept = store.prepared(
+        "SELECT id, instrument_id, enclosure_id, cab_model_id, speaker_model_id, amp_model_id, "
+        "amp_type_id, cab_back_id, room_kind_id, speaker_count, speaker_size_in, has_tweeter "
+        "FROM rig WHERE id = :id");
+    Statement& st = *stKept;
     st.bind(":id", rig.value);
     if (!st.step())
         return std::nullopt;

@@ -25,6 +25,9 @@ struct StoreState
     FaultSink faultSink;
     std::uint32_t ownerThread = 0;
     std::vector<CodeMaps> codes; // indexed by CodeTable
+    // A pack's import (PackImport) holds the write transaction open between
+    // its pieces: every other operation is refused meanwhile.
+    bool importOpen = false;
 
     StoreState(korvex::sql::Db connection, std::filesystem::path path, FaultSink faultSink,
                std::uint32_t ownerThread);
@@ -50,7 +53,14 @@ struct StoreState
     template <class Body>
     auto onOwnerThread(std::string_view what, Body&& body)
     {
-        return detail::runOnOwner(ownerThread, faultSink, what, std::forward<Body>(body));
+        return detail::runOnOwner(ownerThread, importOpen, faultSink, what, std::forward<Body>(body));
+    }
+
+    // onOwnerThread for the pieces of the import that holds the transaction.
+    template <class Body>
+    auto onOwnerThreadInImport(std::string_view what, Body&& body)
+    {
+        return detail::runOnOwner(ownerThread, false, faultSink, what, std::forward<Body>(body));
     }
 };
 

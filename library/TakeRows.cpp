@@ -39,9 +39,11 @@ Id<TakeTag> insertTake(AppStore& store, Id<SessionTag> session, std::int32_t num
                        std::optional<Id<RigTag>> rig)
 {
     const korvex::sql::Db& db = store.state.connection;
-    Statement st(db, "INSERT INTO take (session_id, number, name, source_id, captured_at, app_version, interface, "
-                     "rig_id) VALUES (:session_id, :number, :name, :source_id, :captured_at, :app_version, "
-                     ":interface, :rig_id)");
+    const auto reused = store.prepared(
+        "INSERT INTO take (session_id, number, name, source_id, captured_at, app_version, interface, "
+        "rig_id) VALUES (:session_id, :number, :name, :source_id, :captured_at, :app_version, "
+        ":interface, :rig_id)");
+    Statement& st = *reused;
     st.bind(":session_id", session.value);
     st.bind(":number", number);
     st.bind(":source_id", store.codeId(CodeTable::takeSource, sourceCode));
@@ -97,10 +99,12 @@ Id<ChannelTag> insertChannel(AppStore& store, Id<TakeTag> take, std::int32_t ord
                              const std::optional<std::string>& sourceFileName, const ChannelSetup& setup)
 {
     const korvex::sql::Db& db = store.state.connection;
-    Statement st(db, "INSERT INTO take_channel (take_id, ordinal, slot_id, mic_model_id, radius_mm, aim_deg, "
-                     "angle_deg, distance_mm, distance_unit_id, input_channel, source_file_name) VALUES (:take_id, "
-                     ":ordinal, :slot_id, :mic_model_id, :radius_mm, :aim_deg, :angle_deg, :distance_mm, "
-                     ":distance_unit_id, :input_channel, :source_file_name)");
+    const auto reused = store.prepared(
+        "INSERT INTO take_channel (take_id, ordinal, slot_id, mic_model_id, radius_mm, aim_deg, "
+        "angle_deg, distance_mm, distance_unit_id, input_channel, source_file_name) VALUES (:take_id, "
+        ":ordinal, :slot_id, :mic_model_id, :radius_mm, :aim_deg, :angle_deg, :distance_mm, "
+        ":distance_unit_id, :input_channel, :source_file_name)");
+    Statement& st = *reused;
     st.bind(":take_id", take.value);
     st.bind(":ordinal", ordinal);
     st.bind(":slot_id", store.optionalCodeId(CodeTable::micSlot, slotCode));
@@ -126,10 +130,11 @@ void bindChannelSetup(AppStore& store, Statement& statement, const ChannelSetup&
 
 void insertMeasurements(AppStore& store, Id<ChannelTag> channel, const ChannelMeasurements& measurements)
 {
-    Statement st(store.state.connection,
-                 "INSERT INTO channel_measurement (channel_id, gate_peak_dbfs, gate_snr, snr_db, latency_samples, "
-                 "delay_samples, clip_run, ir_len) VALUES (:channel_id, :gate_peak_dbfs, :gate_snr, :snr_db, "
-                 ":latency_samples, :delay_samples, :clip_run, :ir_len)");
+    const auto reused = store.prepared(
+        "INSERT INTO channel_measurement (channel_id, gate_peak_dbfs, gate_snr, snr_db, latency_samples, "
+        "delay_samples, clip_run, ir_len) VALUES (:channel_id, :gate_peak_dbfs, :gate_snr, :snr_db, "
+        ":latency_samples, :delay_samples, :clip_run, :ir_len)");
+    Statement& st = *reused;
     bindFinite(st, ":snr_db", measurements.snrDb, "the SNR");
     st.bind(":channel_id", channel.value);
     bindFinite(st, ":gate_peak_dbfs", measurements.gatePeakDbfs, "the gate peak");
@@ -145,8 +150,10 @@ void insertAudio(AppStore& store, Id<ChannelTag> channel, std::string_view roleC
                  std::span<const float> samples)
 {
     const korvex::sql::Db& db = store.state.connection;
-    Statement row(db, "INSERT INTO audio (channel_id, role_id, format_id, sample_rate, frames) "
-                      "VALUES (:channel_id, :role_id, :format_id, :sample_rate, :frames)");
+    const auto reusedRow = store.prepared(
+        "INSERT INTO audio (channel_id, role_id, format_id, sample_rate, frames) "
+        "VALUES (:channel_id, :role_id, :format_id, :sample_rate, :frames)");
+    Statement& row = *reusedRow;
     row.bind(":channel_id", channel.value);
     row.bind(":role_id", store.codeId(CodeTable::audioRole, roleCode));
     row.bind(":format_id", store.codeId(CodeTable::sampleFormat, "f32le"));
@@ -156,7 +163,8 @@ void insertAudio(AppStore& store, Id<ChannelTag> channel, std::string_view roleC
     requireAudioRow(db, "audio");
     const std::int64_t audio = lastRowId(db);
 
-    Statement data(db, "INSERT INTO audio_data (audio_id, samples) VALUES (:audio_id, :samples)");
+    const auto reusedData = store.prepared("INSERT INTO audio_data (audio_id, samples) VALUES (:audio_id, :samples)");
+    Statement& data = *reusedData;
     data.bind(":audio_id", audio);
     data.bind(":samples", samples);
     data.run();
@@ -183,7 +191,8 @@ void insertMainMix(AppStore& store, Id<TakeTag> take, const std::vector<Id<Chann
 Id<MixTag> insertMix(AppStore& store, Id<TakeTag> take, std::string_view name, bool fromPack)
 {
     const korvex::sql::Db& db = store.state.connection;
-    Statement st(db, "INSERT INTO mix (take_id, name, from_pack) VALUES (:take, :name, :from_pack)");
+    const auto reused = store.prepared("INSERT INTO mix (take_id, name, from_pack) VALUES (:take, :name, :from_pack)");
+    Statement& st = *reused;
     st.bind(":take", take.value);
     st.bind(":name", name);
     st.bind(":from_pack", fromPack ? 1 : 0);
@@ -195,11 +204,12 @@ void insertStrip(AppStore& store, Id<MixTag> mix, Id<TakeTag> take, Id<ChannelTa
                  const korvex::blend::Strip& strip)
 {
     requireSlopes(store, strip.hpf, strip.lpf);
-    Statement st(store.state.connection,
-                 "INSERT INTO mix_strip (mix_id, channel_id, take_id, gain_db, phase_deg, shift_ms, solo, mute, "
-                 "hpf_on, hpf_hz, hpf_slope_db, lpf_on, lpf_hz, lpf_slope_db) VALUES (:mix_id, :channel_id, "
-                 ":take_id, :gain_db, :phase_deg, :shift_ms, :solo, :mute, :hpf_on, :hpf_hz, :hpf_slope_db, "
-                 ":lpf_on, :lpf_hz, :lpf_slope_db)");
+    const auto reused = store.prepared(
+        "INSERT INTO mix_strip (mix_id, channel_id, take_id, gain_db, phase_deg, shift_ms, solo, mute, "
+        "hpf_on, hpf_hz, hpf_slope_db, lpf_on, lpf_hz, lpf_slope_db) VALUES (:mix_id, :channel_id, "
+        ":take_id, :gain_db, :phase_deg, :shift_ms, :solo, :mute, :hpf_on, :hpf_hz, :hpf_slope_db, "
+        ":lpf_on, :lpf_hz, :lpf_slope_db)");
+    Statement& st = *reused;
     st.bind(":mix_id", mix.value);
     st.bind(":channel_id", channel.value);
     st.bind(":take_id", take.value);
@@ -215,10 +225,11 @@ void insertStrip(AppStore& store, Id<MixTag> mix, Id<TakeTag> take, Id<ChannelTa
 void insertMaster(AppStore& store, Id<MixTag> mix, const korvex::blend::Master& master)
 {
     requireSlopes(store, master.hpf, master.lpf);
-    Statement st(store.state.connection,
-                 "INSERT INTO mix_master (mix_id, gain_db, hpf_on, hpf_hz, hpf_slope_db, lpf_on, lpf_hz, "
-                 "lpf_slope_db) VALUES (:mix_id, :gain_db, :hpf_on, :hpf_hz, :hpf_slope_db, :lpf_on, :lpf_hz, "
-                 ":lpf_slope_db)");
+    const auto reused = store.prepared(
+        "INSERT INTO mix_master (mix_id, gain_db, hpf_on, hpf_hz, hpf_slope_db, lpf_on, lpf_hz, "
+        "lpf_slope_db) VALUES (:mix_id, :gain_db, :hpf_on, :hpf_hz, :hpf_slope_db, :lpf_on, :lpf_hz, "
+        ":lpf_slope_db)");
+    Statement& st = *reused;
     st.bind(":mix_id", mix.value);
     bindFinite(st, ":gain_db", master.gainDb, "the master gain");
     bindFilters(st, master.hpf, master.lpf);
@@ -227,7 +238,8 @@ void insertMaster(AppStore& store, Id<MixTag> mix, const korvex::blend::Master& 
 
 void requireSlopes(AppStore& store, const korvex::blend::Filter& hpf, const korvex::blend::Filter& lpf)
 {
-    Statement st(store.state.connection, "SELECT id FROM filter_slope WHERE db_per_octave = :db");
+    const auto reused = store.prepared("SELECT id FROM filter_slope WHERE db_per_octave = :db");
+    Statement& st = *reused;
     for (const korvex::blend::Filter* filter : {&hpf, &lpf}) {
         st.reset();
         st.bind(":db", filter->slopeDbPerOctave);
@@ -249,7 +261,8 @@ void bindFilters(Statement& statement, const korvex::blend::Filter& hpf, const k
 
 void requireTake(AppStore& store, Id<TakeTag> take)
 {
-    Statement st(store.state.connection, "SELECT id FROM take WHERE id = :id");
+    const auto stKept = store.prepared("SELECT id FROM take WHERE id = :id");
+    Statement& st = *stKept;
     st.bind(":id", take.value);
     if (!st.step())
         refuse(Refusal::gone, kTakeGone);
@@ -267,14 +280,15 @@ korvex::blend::Filter filterColumns(Statement& statement, std::string_view prefi
 
 std::vector<StoredStrip> stripRows(AppStore& store, Id<TakeTag> take)
 {
-    Statement st(store.state.connection,
-                 "SELECT mix_strip.mix_id AS mix_id, mix_strip.channel_id AS channel_id, "
-                 "take_channel.ordinal AS ordinal, mix_strip.gain_db AS gain_db, mix_strip.phase_deg AS phase_deg, "
-                 "mix_strip.shift_ms AS shift_ms, mix_strip.solo AS solo, mix_strip.mute AS mute, "
-                 "mix_strip.hpf_on AS hpf_on, mix_strip.hpf_hz AS hpf_hz, mix_strip.hpf_slope_db AS hpf_slope_db, "
-                 "mix_strip.lpf_on AS lpf_on, mix_strip.lpf_hz AS lpf_hz, mix_strip.lpf_slope_db AS lpf_slope_db "
-                 "FROM mix_strip JOIN take_channel ON take_channel.id = mix_strip.channel_id "
-                 "WHERE mix_strip.take_id = :take ORDER BY mix_strip.mix_id, take_channel.ordinal");
+    const auto stKept = store.prepared(
+        "SELECT mix_strip.mix_id AS mix_id, mix_strip.channel_id AS channel_id, "
+        "take_channel.ordinal AS ordinal, mix_strip.gain_db AS gain_db, mix_strip.phase_deg AS phase_deg, "
+        "mix_strip.shift_ms AS shift_ms, mix_strip.solo AS solo, mix_strip.mute AS mute, "
+        "mix_strip.hpf_on AS hpf_on, mix_strip.hpf_hz AS hpf_hz, mix_strip.hpf_slope_db AS hpf_slope_db, "
+        "mix_strip.lpf_on AS lpf_on, mix_strip.lpf_hz AS lpf_hz, mix_strip.lpf_slope_db AS lpf_slope_db "
+        "FROM mix_strip JOIN take_channel ON take_channel.id = mix_strip.channel_id "
+        "WHERE mix_strip.take_id = :take ORDER BY mix_strip.mix_id, take_channel.ordinal");
+    Statement& st = *stKept;
     st.bind(":take", take.value);
     std::vector<StoredStrip> out;
     while (st.step()) {

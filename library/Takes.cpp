@@ -61,16 +61,17 @@ Result<std::vector<TakeChannel>> Library::channels(std::string_view what, Id<Tak
 {
     return store->onOwnerThread(what, [&] {
         detail::readTakeHeader(*store, take);
-        Statement st(store->state.connection,
-                     "SELECT c.id AS id, c.ordinal AS ordinal, c.slot_id AS slot_id, c.mic_model_id AS mic_model_id, "
-                     "c.radius_mm AS radius_mm, c.aim_deg AS aim_deg, c.angle_deg AS angle_deg, "
-                     "c.distance_mm AS distance_mm, c.distance_unit_id AS distance_unit_id, "
-                     "c.input_channel AS input_channel, c.source_file_name AS source_file_name, "
-                     "m.channel_id AS measured, m.gate_peak_dbfs AS gate_peak_dbfs, m.gate_snr AS gate_snr, "
-                     "m.snr_db AS snr_db, m.latency_samples AS latency_samples, m.delay_samples AS delay_samples, "
-                     "m.clip_run AS clip_run, m.ir_len AS ir_len "
-                     "FROM take_channel AS c LEFT JOIN channel_measurement AS m ON m.channel_id = c.id "
-                     "WHERE c.take_id = :take ORDER BY c.ordinal");
+        const auto stKept = store->prepared(
+            "SELECT c.id AS id, c.ordinal AS ordinal, c.slot_id AS slot_id, c.mic_model_id AS mic_model_id, "
+            "c.radius_mm AS radius_mm, c.aim_deg AS aim_deg, c.angle_deg AS angle_deg, "
+            "c.distance_mm AS distance_mm, c.distance_unit_id AS distance_unit_id, "
+            "c.input_channel AS input_channel, c.source_file_name AS source_file_name, "
+            "m.channel_id AS measured, m.gate_peak_dbfs AS gate_peak_dbfs, m.gate_snr AS gate_snr, "
+            "m.snr_db AS snr_db, m.latency_samples AS latency_samples, m.delay_samples AS delay_samples, "
+            "m.clip_run AS clip_run, m.ir_len AS ir_len "
+            "FROM take_channel AS c LEFT JOIN channel_measurement AS m ON m.channel_id = c.id "
+            "WHERE c.take_id = :take ORDER BY c.ordinal");
+        Statement& st = *stKept;
         st.bind(":take", take.value);
         std::vector<TakeChannel> channels;
         while (st.step()) {

@@ -160,6 +160,30 @@ std::error_code startWriteback(int descriptor)
     return {};
 }
 
+std::error_code waitWriteback(int descriptor, std::int64_t offset, std::int64_t length)
+{
+    if (::sync_file_range(descriptor, offset, length,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER)
+        != 0)
+        return lastError();
+    return {};
+}
+
+std::error_code syncData(int descriptor)
+{
+    if (::fdatasync(descriptor) != 0)
+        return lastError();
+    return {};
+}
+
+std::optional<std::int64_t> openFileSize(int descriptor)
+{
+    struct stat st {};
+    if (::fstat(descriptor, &st) != 0)
+        return std::nullopt;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
 bool isLink(const std::filesystem::path& path)
 {
     struct stat st {};

@@ -3,6 +3,7 @@
 #include "platform/FileId.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -44,6 +45,19 @@ std::error_code syncFolder(const std::filesystem::path& folder);
 // cache to the device, without waiting for them: a later sync then finds less
 // to write. It promises nothing about durability, which still takes a sync.
 std::error_code startWriteback(int descriptor);
+
+// Writes the pages of that range of an open file that wait in the system's
+// cache to the device and waits until they are written (a length of 0 runs to
+// the end of the file): a later sync then has only the rest to wait for. Like
+// startWriteback it promises nothing about durability.
+std::error_code waitWriteback(int descriptor, std::int64_t offset, std::int64_t length);
+
+// fdatasync of an open file: its data and the metadata needed to read it
+// back are on the device when it returns.
+std::error_code syncData(int descriptor);
+
+// The size in bytes of an open file; none for a descriptor fstat refuses.
+std::optional<std::int64_t> openFileSize(int descriptor);
 
 // Moves a finished file onto its target with write-through: the file is
 // flushed, renamed, and the target's folder flushed, so that the new name

@@ -114,8 +114,10 @@ Statement::Statement(const Db& db, std::string_view sql)
     bound_.assign(static_cast<std::size_t>(count) + 1, false);
 
     const int columns = sqlite3_column_count(handle.get());
+    columns_.reserve(static_cast<std::size_t>(columns));
     for (int i = 0; i < columns; ++i) {
         const char* a = sqlite3_column_name(handle.get(), i);
+        columns_.emplace_back(a != nullptr ? a : "");
         if (a == nullptr)
             continue;
         for (int j = i + 1; j < columns; ++j) {
@@ -277,16 +279,16 @@ int Statement::findColumn(std::string_view name) const
     if (!rowReady_)
         throw StoreError(StoreError::NoRowReady,
                          "column " + inQuotes(name) + " read with no row ready (" + sql() + ")", 0);
+    // The names as the statement was prepared: asking SQLite for each name
+    // of each row read takes the connection's lock every time.
     int found = -1;
-    const int columns = sqlite3_column_count(stmt_);
-    for (int i = 0; i < columns; ++i) {
-        const char* columnName = sqlite3_column_name(stmt_, i);
-        if (columnName == nullptr || std::string_view(columnName) != name)
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        if (columns_[i] != name)
             continue;
         if (found >= 0)
             throw StoreError(StoreError::BadColumnName,
                              "the result names two columns " + inQuotes(name) + ": " + sql(), 0);
-        found = i;
+        found = static_cast<int>(i);
     }
     if (found < 0)
         throw StoreError(StoreError::BadColumnName, "no column " + inQuotes(name) + " in the result of " + sql(), 0);

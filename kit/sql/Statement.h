@@ -122,6 +122,7 @@ private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
     std::vector<bool> bound_;
+    std::vector<std::string> columns_; // the result's column names, in order
     bool byName_ = false;
     bool rowReady_ = false;
     bool bindingsVerified_ = false;

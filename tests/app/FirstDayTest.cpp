@@ -7,6 +7,7 @@
 // every page is written there as a PNG at each step ("2-capture-mix.png").
 
 #include "tests/app/JackHub.h"
+#include "tests/app/Watchdog.h"
 #include "tests/app/RoadFixture.h"
 #include "tests/audio/JackCabinet.h"
 #include "tests/audio/EngineHarness.h"
@@ -46,76 +47,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tarn::library;
 using test::pumpUntil;
-
-// Posts a call to the message thread again and again, and keeps the longest
-// time one took to run: the longest the window could not have answered.
-class Watchdog {
-public:
-    Watchdog()
-        : thread_([this] { run(); })
-    {
-    }
-    ~Watchdog()
-    {
-        stop_ = true;
-        thread_.join();
-    }
-    Watchdog(const Watchdog&) = delete;
-    Watchdog& operator=(const Watchdog&) = delete;
-
-    // The longest wait since the last call, in ms; starts the next span.
-    double takeLongest() { return longestUs_.exchange(0) / 1000.0; }
-
-    // While one is held, the test's own checks run on the message thread:
-    // a wait that overlaps them is not counted.
-    struct Pause {
-        explicit Pause(Watchdog& dog)
-            : dog_(dog)
-        {
-            dog_.paused_ = true;
-            dog_.overlapped_ = true;
-        }
-        ~Pause() { dog_.paused_ = false; }
-        Pause(const Pause&) = delete;
-        Pause& operator=(const Pause&) = delete;
-
-    private:
-        Watchdog& dog_;
-    };
-
-private:
-    void run()
-    {
-        while (!stop_) {
-            // Shared with the call, which may run after the watchdog is gone.
-            auto ran = std::make_shared<std::atomic<bool>>(false);
-            overlapped_ = paused_.load();
-            const auto posted = std::chrono::steady_clock::now();
-            juce::MessageManager::callAsync([ran] { ran->store(true); });
-            while (!ran->load() && !stop_)
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
-            if (!ran->load())
-                return;
-            if (overlapped_) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                continue;
-            }
-            const auto waited = std::chrono::duration_cast<std::chrono::microseconds>(
-                                    std::chrono::steady_clock::now() - posted)
-                                    .count();
-            auto longest = longestUs_.load();
-            while (waited > longest && !longestUs_.compare_exchange_weak(longest, waited)) {
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-
-    std::atomic<bool> stop_ { false };
-    std::atomic<bool> paused_ { false };
-    std::atomic<bool> overlapped_ { false };
-    std::atomic<std::int64_t> longestUs_ { 0 };
-    std::thread thread_;
-};
+using test::Watchdog;
 
 // A client of the test's own on the server, fed by the engine's first output:
 // it records what the engine wrote, as the server hands it on. record() asks

@@ -83,6 +83,47 @@ struct HubPacks : HubTest {
         auto listed = hub.library()->listSessions("test");
         return listed ? listed.value().size() : 0;
     }
+
+    // A pack of 30 takes, each of two microphones of a quarter second and
+    // eight mixes: hundreds of pieces for the import.
+    std::filesystem::path bigPack()
+    {
+        auto contents = packfixture::valid();
+        contents.takes.clear();
+        for (std::int32_t number = 1; number <= 30; ++number) {
+            auto take = packfixture::take(number, 12000);
+            for (int m = 1; m < 8; ++m) {
+                auto mix = take.mixes[0];
+                mix.name = "Mix " + std::to_string(m);
+                take.mixes.push_back(mix);
+            }
+            contents.takes.push_back(std::move(take));
+        }
+        const auto file = dir / "Big Room.ferrowpack";
+        auto written = tarn::packexport::writePackFile(file, contents, 268435456, {});
+        EXPECT_TRUE(written) << written.refused().message;
+        return file;
+    }
+
+    // Opens the file and runs the loop one message at a time until the
+    // opening has handed the pack to the library's import.
+    static void openUntilImporting(CaptureComponent& hub, const std::filesystem::path& file)
+    {
+        hub.importSliceMs = 0; // one piece a slice
+        hub.openPackFile(juce::File(file.string()));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (hub.packImport == nullptr && std::chrono::steady_clock::now() < end)
+            if (!juce::dispatchNextMessageOnSystemQueue(true))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_NE(hub.packImport, nullptr) << "the import runs on after the opening; " << statusInView(hub) << " "
+                                           << hub.job.running();
+    }
+};
+
+// Counts its ticks: the window's timers, on the same loop.
+struct Ticks : juce::Timer {
+    int count = 0;
+    void timerCallback() override { ++count; }
 };
 
 } // namespace
@@ -448,4 +489,81 @@ TEST_F(HubPacks, ThePacksSessionTurnsTheRawRecordingsOffAndSaysWhy)
     raw.triggerClick();
     test::pumpUntil(nullptr, 20);
     EXPECT_TRUE(raw.getToggleState());
+}
+
+TEST_F(HubPacks, ABigPackIsTakenInSlicesUnderThePanelWhileTheLoopTurnsAndCancelLeavesNothing)
+{
+    const auto file = bigPack();
+    auto& hub = makeHub();
+    const auto before = sessionCount(hub);
+    openUntilImporting(hub, file);
+    EXPECT_FALSE(hub.job.running());
+    EXPECT_TRUE(hub.packOpenPanel.isVisible()) << "the panel stays up over the window";
+    EXPECT_EQ(hub.packOpenPanel.title.getText(), "Opening the pack");
+    EXPECT_FALSE(hub.isInterestedInFileDrag({ pack.string() })) << "no drag while a pack is taken in";
+
+    // The loop turns between the slices: a timer ticks and the panel counts
+    // the takes while the import goes on.
+    Ticks ticks;
+    ticks.startTimer(2);
+    ASSERT_TRUE(test::pumpUntil([&] { return ticks.count >= 3 || hub.packImport == nullptr; }, 60000));
+    ASSERT_NE(hub.packImport, nullptr) << "the import ended before the timer ticked three times";
+    ticks.stopTimer();
+    EXPECT_TRUE(hub.packOpenPanel.fileLabel.getText().startsWith("Big Room.ferrowpack: take "))
+        << hub.packOpenPanel.fileLabel.getText();
+    EXPECT_TRUE(hub.packOpenPanel.fileLabel.getText().endsWith(" of 30"));
+
+    // A second pack waits for this one.
+    hub.openPackFile(juce::File(pack.string()));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(messageOf(*boxes[0]), "A pack is being opened: wait for it, then open the next one.");
+    test::hub::answer(*boxes[0], "OK");
+    EXPECT_FALSE(hub.job.running());
+
+    // Cancel rolls the import back: no session, no box.
+    hub.packOpenPanel.cancelButton.triggerClick();
+    ASSERT_TRUE(test::pumpUntil([&] { return hub.packImport == nullptr; }, 60000));
+    EXPECT_FALSE(hub.packOpenPanel.isVisible());
+    EXPECT_EQ(statusInView(hub), "The pack was not opened: the opening was cancelled. Guitarist's packs are on now "
+                                 "(Setup): Make pack... is on the Export page.");
+    EXPECT_EQ(sessionCount(hub), before);
+    EXPECT_EQ(boxes.size(), 1u);
+
+    // Taken in to its end, the pack is its session with every take.
+    hub.importSliceMs = 20;
+    openAndWait(hub, file);
+    ASSERT_TRUE(test::pumpUntil([&] { return hub.packImport == nullptr; }, 60000));
+    EXPECT_EQ(sessionCount(hub), before + 1);
+    EXPECT_EQ(hub.pageInView(), CaptureComponent::mixPage);
+    EXPECT_EQ(hub.takes.size(), 30u);
+    EXPECT_FALSE(hub.packOpenPanel.isVisible());
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(HubPacks, AHubClosedOrQuitMidImportLeavesTheLibraryAsItWas)
+{
+    const auto file = bigPack();
+    std::size_t before = 0;
+    {
+        auto& hub = makeHub();
+        before = sessionCount(hub);
+        openUntilImporting(hub, file);
+        test::pumpUntil(nullptr, 20);
+        ASSERT_NE(hub.packImport, nullptr);
+        destroyHub();
+    }
+    test::pumpUntil(nullptr, 50); // the next slice's posted call finds no hub
+    {
+        auto& hub = makeHub();
+        EXPECT_EQ(sessionCount(hub), before);
+        openUntilImporting(hub, file);
+        bool quit = false;
+        hub.askBeforeQuit([&quit] { quit = true; });
+        EXPECT_TRUE(quit);
+        EXPECT_EQ(hub.packImport, nullptr);
+        EXPECT_FALSE(hub.packOpenPanel.isVisible());
+        EXPECT_EQ(sessionCount(hub), before);
+        test::pumpUntil(nullptr, 50);
+        EXPECT_EQ(sessionCount(hub), before);
+    }
 }

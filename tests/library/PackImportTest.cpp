@@ -5,12 +5,17 @@
 #include "OpenStore.h"
 
 #include "kit/sql/SqliteApi.h"
+#include "library/PackImport.h"
 #include "library/PackRepository.h"
+#include "tests/ChildProcess.h"
 #include "tests/model/PackFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 
 using namespace tarn::library;
@@ -62,6 +67,56 @@ std::int64_t addSession(OpenStore& s)
 {
     s.exec("INSERT INTO session (name, author, distance_unit_id) VALUES ('Cab day', 'Ada', 2)");
     return s.integer("SELECT max(id) AS n FROM session");
+}
+
+// The tables' content without the times rows were written at.
+std::string digestWithoutStamps(const OpenStore& s)
+{
+    korvex::core::Sha256 hasher;
+    for (const char* table : kTables)
+        korvex::sql::hashTable(s.db(), table, hasher, false);
+    return korvex::core::toHex(hasher.finish(), 64);
+}
+
+// Takes of many microphones and mixes, with IRs long enough that SQLite
+// writes pages of the transaction into the file before its commit.
+tarn::pack::Contents biggerPack(std::size_t irSamples)
+{
+    auto contents = packfixture::valid();
+    contents.takes.clear();
+    for (std::int32_t number = 1; number <= 6; ++number) {
+        auto take = packfixture::take(number, irSamples);
+        take.channels[1].micModel = number % 2 == 0 ? "Ribbon 121" : "Condenser 414";
+        for (int m = 1; m < 4; ++m) {
+            auto mix = take.mixes[0];
+            mix.name = "Mix " + std::to_string(m);
+            mix.strips[0].strip.gainDb = -1.0 * m;
+            take.mixes.push_back(mix);
+        }
+        contents.takes.push_back(std::move(take));
+    }
+    return contents;
+}
+
+std::string fileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Steps the import one piece at a time (a budget of nothing) `pieces` times,
+// or to its end when 0; the count of steps it took.
+int stepPieces(PackImport& run, int pieces = 0)
+{
+    int steps = 0;
+    while (pieces == 0 || steps < pieces) {
+        const auto written = run.step(kOpen, std::chrono::steady_clock::duration::zero());
+        EXPECT_TRUE(written.ok()) << (written.ok() ? "" : written.refusal().message);
+        ++steps;
+        if (!written.ok() || written.value())
+            break;
+    }
+    return steps;
 }
 
 } // namespace
@@ -266,3 +321,116 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenPack{"UnitNoSessionIsOffered", [](tarn::pack::Contents& c) { c.card.unit = "mm"; }, "p.ferrowpack", 3,
                    "the distance unit is not one a session is offered"}),
     [](const ::testing::TestParamInfo<BrokenPack>& info) { return std::string(info.param.name); });
+
+TEST(ImportInPieces, GivesTheLibraryTheImportInOneGoGivesWithTheTransactionOpenUntilTheLastPiece)
+{
+    const auto contents = biggerPack(64);
+    const auto folder = librarytest::scratchDir();
+    OpenStore whole(folder / "whole.db");
+    OpenStore pieces(folder / "pieces.db");
+    for (OpenStore* s : {&whole, &pieces})
+        ASSERT_TRUE(succeeded(s->store->packs.importPack(kOpen, packfixture::valid(), sealOf(9), "old.ferrowpack")));
+    const auto inOneGo = whole.store->packs.importPack(kOpen, contents, sealOf(1), "big.ferrowpack");
+    ASSERT_TRUE(succeeded(inOneGo));
+
+    auto begun = pieces.store->packs.beginImport(kOpen, contents, sealOf(1), "big.ferrowpack");
+    ASSERT_TRUE(succeeded(begun));
+    PackImport& run = *begun.value();
+    EXPECT_EQ(run.takeCount(), 6u);
+    double fraction = run.fraction();
+    for (int i = 0; !run.finished(); ++i) {
+        ASSERT_TRUE(inTransaction(pieces));
+        ASSERT_LT(i, 100);
+        stepPieces(run, 1);
+        EXPECT_GT(run.fraction(), fraction);
+        fraction = run.fraction();
+    }
+    EXPECT_FALSE(inTransaction(pieces));
+    EXPECT_EQ(run.takesWritten(), 6u);
+    EXPECT_EQ(run.fraction(), 1.0);
+    EXPECT_EQ(run.imported(), inOneGo.value());
+    EXPECT_EQ(digestWithoutStamps(pieces), digestWithoutStamps(whole));
+    // The library's own temporary store is back to the default.
+    EXPECT_EQ(pieces.integer("SELECT temp_store AS n FROM pragma_temp_store"), 0);
+
+    // The same seal again is finished as soon as it is begun.
+    auto again = pieces.store->packs.beginImport(kOpen, contents, sealOf(1), "big.ferrowpack");
+    ASSERT_TRUE(succeeded(again));
+    EXPECT_TRUE(again.value()->finished());
+    EXPECT_EQ(again.value()->imported(), (ImportedPack{inOneGo.value().session, true}));
+    EXPECT_FALSE(inTransaction(pieces));
+}
+
+TEST(ImportInPieces, EndedOrRefusedMidwayLeavesTheLibraryAsItWas)
+{
+    OpenStore s;
+    ASSERT_TRUE(succeeded(s.store->packs.importPack(kOpen, packfixture::valid(), sealOf(9), "old.ferrowpack")));
+    const auto before = contentDigest(s, kTables);
+    const auto contents = biggerPack(64);
+    {
+        auto begun = s.store->packs.beginImport(kOpen, contents, sealOf(1), "big.ferrowpack");
+        ASSERT_TRUE(succeeded(begun));
+        stepPieces(*begun.value(), 20);
+        EXPECT_TRUE(inTransaction(s));
+        EXPECT_FALSE(begun.value()->finished());
+        // Nothing else reads or writes inside the import's transaction.
+        EXPECT_TRUE(refused(s.lib().listSessions("The sessions were not read"), 0, "The sessions were not read",
+                            "a pack is being taken into the library"));
+        EXPECT_TRUE(refused(s.store->packs.beginImport(kOpen, contents, sealOf(2), "b.ferrowpack"), 0, kOpen,
+                            "a pack is being taken into the library"));
+    }
+    EXPECT_FALSE(inTransaction(s));
+    EXPECT_EQ(contentDigest(s, kTables), before);
+    EXPECT_TRUE(succeeded(s.lib().listSessions("The sessions were not read")));
+
+    // A value the library refuses in the last take ends the import there.
+    auto broken = contents;
+    broken.takes.back().mixes.back().strips[1].strip.lpf.slopeDbPerOctave = 18;
+    auto begun = s.store->packs.beginImport(kOpen, broken, sealOf(1), "big.ferrowpack");
+    ASSERT_TRUE(succeeded(begun));
+    Result<bool> written(false);
+    while (written.ok() && !written.value())
+        written = begun.value()->step(kOpen, std::chrono::steady_clock::duration::zero());
+    EXPECT_TRUE(refused(written, 2, kOpen, "18 dB per octave is not a slope the mixer offers"));
+    EXPECT_FALSE(inTransaction(s));
+    EXPECT_EQ(contentDigest(s, kTables), before);
+    EXPECT_EQ(s.integer("SELECT temp_store AS n FROM pragma_temp_store"), 0);
+    EXPECT_TRUE(refused(begun.value()->step(kOpen, std::chrono::steady_clock::duration::zero()), 12, kOpen,
+                        "the import was refused before and is over"));
+    EXPECT_EQ(contentDigest(s, kTables), before);
+}
+
+TEST(ImportInPieces, AProcessKilledMidwayLeavesTheFileAsItWas)
+{
+    const auto path = librarytest::scratchDir() / "killed.db";
+    std::string before;
+    {
+        OpenStore s(path);
+        ASSERT_TRUE(succeeded(s.store->packs.importPack(kOpen, packfixture::valid(), sealOf(9), "old.ferrowpack")));
+        before = contentDigest(s, kTables);
+    }
+    const std::string bytes = fileBytes(path);
+    // Half a second of audio for each microphone: more than SQLite keeps in
+    // its cache, so the file itself is written before the kill.
+    const auto contents = biggerPack(24000);
+    const std::string said = test::runInChild([&]() -> std::string {
+        OpenStore s(path);
+        auto begun = s.store->packs.beginImport(kOpen, contents, sealOf(1), "big.ferrowpack");
+        if (!begun.ok())
+            return begun.refusal().message;
+        stepPieces(*begun.value(), 40);
+        if (begun.value()->finished())
+            return "the import ended before the kill";
+        if (fileBytes(path) == bytes)
+            return "nothing reached the file before the kill";
+        std::raise(SIGKILL);
+        return "not killed";
+    });
+    EXPECT_EQ(said, "child did not exit");
+    ASSERT_TRUE(std::filesystem::exists(path.string() + "-journal"));
+
+    OpenStore s(path);
+    EXPECT_EQ(contentDigest(s, kTables), before);
+    EXPECT_EQ(s.integer("SELECT count(*) AS n FROM take"), 2);
+    EXPECT_EQ(fileBytes(path), bytes);
+}

@@ -86,7 +86,7 @@ TEST(RenameNoReplace, MovesAFolderOnlyWhereNothingStands)
     EXPECT_FALSE(std::filesystem::exists(dir / "staged"));
 }
 
-TEST(Writeback, StartsOnAWrittenFileAndReportsWhatCannotBeWritten)
+TEST(Writeback, StartsOrWaitsOnAWrittenFileAndReportsWhatCannotBeWritten)
 {
     const auto dir = testsupport::scratchFolder();
     const auto file = dir / "f";
@@ -95,13 +95,22 @@ TEST(Writeback, StartsOnAWrittenFileAndReportsWhatCannotBeWritten)
     const std::string data(1 << 20, 'x');
     ASSERT_EQ(::write(fd, data.data(), data.size()), static_cast<ssize_t>(data.size()));
     EXPECT_FALSE(startWriteback(fd));
+    EXPECT_EQ(openFileSize(fd), static_cast<std::int64_t>(data.size()));
+    EXPECT_FALSE(waitWriteback(fd, 4096, 65536));
+    EXPECT_FALSE(waitWriteback(fd, 0, 0));
+    EXPECT_FALSE(syncData(fd));
+    EXPECT_FALSE(waitWriteback(fd, 1 << 21, 4096)) << "past the end is nothing to write";
     ::close(fd);
     EXPECT_EQ(contentOf(file), data);
 
     EXPECT_EQ(startWriteback(-1).value(), EBADF);
+    EXPECT_EQ(waitWriteback(-1, 0, 0).value(), EBADF);
+    EXPECT_EQ(syncData(-1).value(), EBADF);
+    EXPECT_EQ(openFileSize(-1), std::nullopt);
     int pipeEnds[2];
     ASSERT_EQ(::pipe(pipeEnds), 0);
     EXPECT_EQ(startWriteback(pipeEnds[1]).value(), ESPIPE);
+    EXPECT_EQ(waitWriteback(pipeEnds[1], 0, 0).value(), ESPIPE);
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
 }
