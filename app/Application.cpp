@@ -1,9 +1,9 @@
 #include "app/Application.h"
 
-#include "app/Arguments.h"
+#include "app/start/Arguments.h"
 #include "app/CaptureComponent.h"
-#include "app/Product.h"
-#include "app/Version.h"
+#include "app/logic/Product.h"
+#include "app/logic/Version.h"
 #include "kit/core/AppTexts.h"
 #include "kit/sql/SqliteApi.h"
 #include "platform/Folders.h"

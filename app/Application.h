@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/AppData.h"
+#include "app/start/AppData.h"
 #include "app/MainWindow.h"
-#include "app/SingleInstance.h"
+#include "app/start/SingleInstance.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -61,26 +61,26 @@
 // Seams::makeRequest; the fault dialog's "Quit" calls Seams::quit. The program
 // passes none of them.
 
-#include "app/AppHeader.h"
-#include "app/CaptureReadiness.h"
-#include "app/CaptureRecords.h"
-#include "app/CaptureTab.h"
-#include "app/ChannelEditor.h"
-#include "app/DeletedSessionsPanel.h"
-#include "app/DiClips.h"
-#include "app/ExportTab.h"
-#include "app/Job.h"
-#include "app/KnobLNF.h"
-#include "app/MixModel.h"
-#include "app/NavChain.h"
-#include "app/OwnedAlert.h"
-#include "app/PackMaker.h"
-#include "app/PackOpenPanel.h"
+#include "app/widgets/AppHeader.h"
+#include "app/logic/CaptureReadiness.h"
+#include "app/logic/CaptureRecords.h"
+#include "app/pages/CaptureTab.h"
+#include "app/panels/ChannelEditor.h"
+#include "app/panels/DeletedSessionsPanel.h"
+#include "app/logic/DiClips.h"
+#include "app/pages/ExportTab.h"
+#include "app/logic/Job.h"
+#include "app/widgets/KnobLNF.h"
+#include "app/logic/MixModel.h"
+#include "app/widgets/NavChain.h"
+#include "app/widgets/OwnedAlert.h"
+#include "app/panels/PackMaker.h"
+#include "app/panels/PackOpenPanel.h"
 #include "app/Pages.h"
-#include "app/ReviewTab.h"
-#include "app/SessionTab.h"
-#include "app/SetupPanel.h"
-#include "app/UpdateCheck.h"
+#include "app/pages/ReviewTab.h"
+#include "app/pages/SessionTab.h"
+#include "app/panels/SetupPanel.h"
+#include "app/start/UpdateCheck.h"
 #include "audio/AudioEngine.h"
 #include "audio/DeviceRule.h"
 #include "audio/LiveAudition.h"
@@ -168,7 +168,7 @@ public:
     };
 
     // One microphone place of the Capture page, and a capture not stored yet
-    // (app/CaptureRecords.h).
+    // (app/logic/CaptureRecords.h).
     using MicPlace = tarn::capture::MicPlace;
     using PendingCapture = tarn::capture::PendingCapture;
 
@@ -712,7 +712,7 @@ public:
     // Names, colours and captions for the channels of the take in view.
     void labelChannels();
 
-    // --- the take in view and its mixes (app/MixModel.h) ---
+    // --- the take in view and its mixes (app/logic/MixModel.h) ---
 
     using ChannelStrip = tarn::mixes::ChannelStrip;
     using MixState = tarn::mixes::MixState;

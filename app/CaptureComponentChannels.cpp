@@ -3,8 +3,8 @@
 
 #include "app/CaptureComponent.h"
 
-#include "app/ChannelEditor.h"
-#include "app/Widgets.h"
+#include "app/panels/ChannelEditor.h"
+#include "app/widgets/Widgets.h"
 #include "kit/core/AppTexts.h"
 #include "kit/core/Template.h"
 #include "scene/Scene.h"

@@ -4,7 +4,7 @@
 
 #include "app/CaptureComponent.h"
 
-#include "app/Palette.h"
+#include "app/widgets/Palette.h"
 #include "export/Fold.h"
 #include "export/Names.h"
 #include "export/TakePlan.h"

@@ -5,7 +5,7 @@
 
 #include "app/CaptureComponent.h"
 
-#include "app/ExportJobs.h"
+#include "app/logic/ExportJobs.h"
 #include "export/BundleReport.h"
 #include "export/ExportFolder.h"
 #include "export/ReportRows.h"

@@ -2,7 +2,7 @@
 
 #include "app/CaptureComponent.h"
 
-#include "app/Product.h"
+#include "app/logic/Product.h"
 #include "kit/core/AppTexts.h"
 #include "kit/core/Paths.h"
 #include "kit/core/Template.h"

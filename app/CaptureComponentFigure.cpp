@@ -3,9 +3,9 @@
 
 #include "app/CaptureComponent.h"
 
-#include "app/CaptureReadiness.h"
-#include "app/FigurePointer.h"
-#include "app/Palette.h"
+#include "app/logic/CaptureReadiness.h"
+#include "app/logic/FigurePointer.h"
+#include "app/widgets/Palette.h"
 #include "kit/core/AppTexts.h"
 #include "scene/Arrange.h"
 #include "scene/Figure.h"

@@ -4,8 +4,8 @@
 
 #include "app/CaptureComponent.h"
 
-#include "app/CaptureFinish.h"
-#include "app/Palette.h"
+#include "app/logic/CaptureFinish.h"
+#include "app/widgets/Palette.h"
 #include "audio/Pipeline.h"
 #include "kit/core/AppTexts.h"
 #include "kit/core/Template.h"

@@ -4,8 +4,8 @@
 
 #include "app/CaptureComponent.h"
 
-#include "app/IrImport.h"
-#include "app/Version.h"
+#include "app/logic/IrImport.h"
+#include "app/logic/Version.h"
 #include "audio/IrHelpers.h"
 #include "audio/Resample.h"
 #include "kit/appkit/ui/TextPrompt.h"

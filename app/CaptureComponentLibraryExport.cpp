@@ -3,7 +3,7 @@
 
 #include "app/CaptureComponent.h"
 
-#include "app/LibraryExportTexts.h"
+#include "app/logic/LibraryExportTexts.h"
 #include "kit/core/AppTexts.h"
 #include "kit/core/Paths.h"
 #include "library/LibraryCopy.h"

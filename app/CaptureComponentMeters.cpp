@@ -4,7 +4,7 @@
 
 #include "app/CaptureComponent.h"
 
-#include "app/Palette.h"
+#include "app/widgets/Palette.h"
 #include "kit/core/AppTexts.h"
 #include "scene/Scene.h"
 

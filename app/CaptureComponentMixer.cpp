@@ -2,8 +2,8 @@
 
 #include "app/CaptureComponent.h"
 
-#include "app/ChannelLabels.h"
-#include "app/Palette.h"
+#include "app/logic/ChannelLabels.h"
+#include "app/widgets/Palette.h"
 #include "export/ReportRows.h"
 #include "kit/blend/Blend.h"
 #include "kit/core/AppTexts.h"

@@ -2,7 +2,7 @@
 
 #include "app/CaptureComponent.h"
 
-#include "app/NaturalOrder.h"
+#include "app/logic/NaturalOrder.h"
 #include "kit/core/AppTexts.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "app/CaptureComponent.h"
 
-#include "app/Version.h"
+#include "app/logic/Version.h"
 #include "export/ReportRows.h"
 
 tarn::ui::PackMaker::Host CaptureComponent::packHost()

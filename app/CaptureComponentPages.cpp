@@ -2,8 +2,8 @@
 
 #include "app/CaptureComponent.h"
 
-#include "app/Palette.h"
-#include "app/Widgets.h"
+#include "app/widgets/Palette.h"
+#include "app/widgets/Widgets.h"
 #include "kit/appkit/ui/ChromeTheme.h"
 #include "kit/core/AppTexts.h"
 

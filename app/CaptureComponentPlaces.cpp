@@ -4,7 +4,7 @@
 
 #include "app/CaptureComponent.h"
 
-#include "app/CaptureReadiness.h"
+#include "app/logic/CaptureReadiness.h"
 #include "kit/core/AppTexts.h"
 #include "kit/core/Template.h"
 #include "kit/core/Text.h"

@@ -3,7 +3,7 @@
 
 #include "app/CaptureComponent.h"
 
-#include "app/Product.h"
+#include "app/logic/Product.h"
 #include "kit/core/AppTexts.h"
 
 void CaptureComponent::prepareCapture(bool allowSharedInput)

@@ -3,7 +3,7 @@
 
 #include "app/CaptureComponent.h"
 
-#include "app/Palette.h"
+#include "app/widgets/Palette.h"
 #include "kit/core/AppTexts.h"
 #include "kit/core/Template.h"
 #include "scene/Scene.h"

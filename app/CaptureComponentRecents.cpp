@@ -3,7 +3,7 @@
 
 #include "app/CaptureComponent.h"
 
-#include "app/RecentLibraries.h"
+#include "app/logic/RecentLibraries.h"
 
 std::vector<std::string> CaptureComponent::readRecents() const
 {

@@ -5,7 +5,7 @@
 
 #include "app/CaptureComponent.h"
 
-#include "app/Palette.h"
+#include "app/widgets/Palette.h"
 #include "kit/appkit/ui/Drawing.h"
 #include "kit/core/AppTexts.h"
 #include "kit/core/Template.h"

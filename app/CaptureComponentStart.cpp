@@ -3,8 +3,8 @@
 
 #include "app/CaptureComponent.h"
 
-#include "app/Product.h"
-#include "app/ProblemsPanel.h"
+#include "app/logic/Product.h"
+#include "app/panels/ProblemsPanel.h"
 #include "kit/core/AppTexts.h"
 #include "kit/core/Template.h"
 #include "kit/core/Text.h"

@@ -3,7 +3,7 @@
 
 #include "app/CaptureComponent.h"
 
-#include "app/Product.h"
+#include "app/logic/Product.h"
 #include "kit/appkit/ui/TextPrompt.h"
 #include "kit/core/AppTexts.h"
 

@@ -4,7 +4,7 @@
 
 #include "app/CaptureComponent.h"
 
-#include "app/CaptureStore.h"
+#include "app/logic/CaptureStore.h"
 #include "export/ReportRows.h"
 #include "kit/core/AppTexts.h"
 #include "kit/core/Template.h"

@@ -4,7 +4,7 @@
 
 #include "app/CaptureComponent.h"
 
-#include "app/CloneName.h"
+#include "app/logic/CloneName.h"
 #include "export/ReportRows.h"
 #include "kit/core/AppTexts.h"
 #include "kit/core/Template.h"

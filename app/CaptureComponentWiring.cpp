@@ -3,7 +3,7 @@
 
 #include "app/CaptureComponent.h"
 
-#include "app/Palette.h"
+#include "app/widgets/Palette.h"
 #include "kit/core/AppTexts.h"
 
 // The device rule's changes and the setup panel's device controls.

@@ -1,8 +1,8 @@
 #include "app/MainWindow.h"
 
-#include "app/AppData.h"
+#include "app/start/AppData.h"
 #include "app/CaptureComponent.h"
-#include "app/Product.h"
+#include "app/logic/Product.h"
 #include "kit/core/Paths.h"
 
 MainWindow::MainWindow()

@@ -2,7 +2,7 @@
 // status line of the page in view, the page keys, the dialog slot and the
 // engine's end of a sweep.
 
-#include "app/Product.h"
+#include "app/logic/Product.h"
 #include "library/Refusal.h"
 
 #include "tests/app/HubFixture.h"

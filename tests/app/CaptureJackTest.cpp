@@ -2,7 +2,7 @@
 // JACK server with the dummy backend while our client plays a known cabinet
 // (see tests/audio/JackCabinet.h).
 
-#include "app/CaptureRecords.h"
+#include "app/logic/CaptureRecords.h"
 
 #include "export/TakeExport.h"
 #include "export/Wav.h"

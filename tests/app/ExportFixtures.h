@@ -3,7 +3,7 @@
 // A complete rig and the rig form's lists from a library, for the Export
 // page's tests and snapshots.
 
-#include "app/CabForm.h"
+#include "app/pages/CabForm.h"
 #include "library/Library.h"
 #include "tests/export/Fixtures.h"
 

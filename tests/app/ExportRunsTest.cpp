@@ -5,7 +5,7 @@
 
 #include "tests/app/ExportHubFixture.h"
 
-#include "app/ExportJobs.h"
+#include "app/logic/ExportJobs.h"
 
 #include "kit/sql/SqliteApi.h"
 #include "platform/Folders.h"

@@ -15,8 +15,8 @@
 #include "tests/Readers.h"
 #include "tests/library/TestFiles.h"
 
-#include "app/Arguments.h"
-#include "app/SingleInstance.h"
+#include "app/start/Arguments.h"
+#include "app/start/SingleInstance.h"
 #include "persist/PackReader.h"
 #include "persist/SameContents.h"
 

@@ -4,7 +4,7 @@
 
 #include "tests/app/HubFixture.h"
 
-#include "app/SvgImage.h"
+#include "app/widgets/SvgImage.h"
 #include "library/Library.h"
 #include "scene/Arrange.h"
 #include "scene/Geometry.h"

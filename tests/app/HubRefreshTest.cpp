@@ -7,7 +7,7 @@
 
 #include "tests/ui/Window.h"
 
-#include "app/SvgImage.h"
+#include "app/widgets/SvgImage.h"
 #include "library/Rig.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The Capture button: what keeps a capture from starting, the problems
 // dialog, arming the sweep, and the readiness shown around the button.
 
-#include "app/ProblemsPanel.h"
+#include "app/panels/ProblemsPanel.h"
 
 #include "tests/app/ExportFixtures.h"
 #include "tests/app/HubFixture.h"

@@ -7,7 +7,7 @@
 #include "tests/app/HubFixture.h"
 #include "tests/library/TestFiles.h"
 
-#include "app/CaptureStore.h"
+#include "app/logic/CaptureStore.h"
 #include "kit/sql/SqliteApi.h"
 #include "kit/sql/Store.h"
 #include "platform/Thread.h"

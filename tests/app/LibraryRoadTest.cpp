@@ -2,7 +2,7 @@
 // the check of another library and its question, the switch, the fault
 // dialog, the recent libraries and the library copy.
 
-#include "app/RecentLibraries.h"
+#include "app/logic/RecentLibraries.h"
 #include "kit/sql/SqliteApi.h"
 
 #include "tests/FailingCalls.h"

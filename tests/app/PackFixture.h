@@ -6,7 +6,7 @@
 // temporary base inside the test's own folder, a host over that library, and
 // seams that record what the maker asks of the desktop.
 
-#include "app/PackMaker.h"
+#include "app/panels/PackMaker.h"
 
 #include "export/ReportRows.h"
 #include "tests/export/Fixtures.h"
