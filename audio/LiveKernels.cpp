@@ -165,31 +165,44 @@ inline int twiddleOffset(int len) noexcept
 // in one pass (first by decimation in time, last in frequency), every other
 // pass a length len whose groups `groups(len, wr, wi)` runs with that length's
 // factors.
-template <bool reversing, typename Groups>
-inline void runPasses(float* re, float* im, int m, const float* twRe, const float* twIm, int first, int last,
+// The 2-, 4- and 8-point stages in one pass (first by decimation in time, last
+// in frequency) by `shortStages()`, every other pass a length len from 16 on
+// whose groups `groups(len, wr, wi)` runs with that length's factors.
+template <bool reversing, typename Short, typename Groups>
+inline void runPasses(int m, const float* twRe, const float* twIm, int first, int last, Short&& shortStages,
                       Groups&& groups) noexcept
 {
     const int count = fftPassCount(m);
     for (int p = std::max(first, 0); p < std::min(last, count); ++p) {
         if (p == (reversing ? count - 1 : 0)) {
-            if (reversing)
-                lastStages(re, im, m);
-            else
-                firstStages(re, im, m);
+            shortStages();
             continue;
         }
-        const int len = reversing ? m >> p : 4 << p;
+        const int len = reversing ? m >> p : 8 << p;
         groups(len, twRe + twiddleOffset(len), twIm + twiddleOffset(len));
     }
+}
+
+void butterflyPassPortable(float* re, float* im, int m, int len, const float* wr, const float* wi) noexcept
+{
+    for (int g = 0; g < m; g += len)
+        butterflies(re + g, im + g, re + g + len / 2, im + g + len / 2, wr, wi, len / 2);
+}
+
+// Lengths 2, 4 and 8 by decimation in time.
+void firstPassPortable(float* re, float* im, int m, const float* twRe, const float* twIm) noexcept
+{
+    firstStages(re, im, m);
+    if (m >= 8)
+        butterflyPassPortable(re, im, m, 8, twRe + twiddleOffset(8), twIm + twiddleOffset(8));
 }
 
 void fftPassesPortable(float* re, float* im, int m, const float* twRe, const float* twIm, int first,
                        int last) noexcept
 {
-    runPasses<false>(re, im, m, twRe, twIm, first, last, [=](int len, const float* wr, const float* wi) {
-        for (int g = 0; g < m; g += len)
-            butterflies(re + g, im + g, re + g + len / 2, im + g + len / 2, wr, wi, len / 2);
-    });
+    runPasses<false>(
+        m, twRe, twIm, first, last, [=] { firstPassPortable(re, im, m, twRe, twIm); },
+        [=](int len, const float* wr, const float* wi) { butterflyPassPortable(re, im, m, len, wr, wi); });
 }
 
 void fftStagesPortable(float* re, float* im, int m, const float* twRe, const float* twIm) noexcept
@@ -211,13 +224,26 @@ inline void reversingButterflies(float* __restrict lr, float* __restrict li, flo
     }
 }
 
+void reversingPassPortable(float* re, float* im, int m, int len, const float* wr, const float* wi) noexcept
+{
+    for (int g = 0; g < m; g += len)
+        reversingButterflies(re + g, im + g, re + g + len / 2, im + g + len / 2, wr, wi, len / 2);
+}
+
+// Lengths 8, 4 and 2 by decimation in frequency.
+void lastPassPortable(float* re, float* im, int m, const float* twRe, const float* twIm) noexcept
+{
+    if (m >= 8)
+        reversingPassPortable(re, im, m, 8, twRe + twiddleOffset(8), twIm + twiddleOffset(8));
+    lastStages(re, im, m);
+}
+
 void fftPassesReversingPortable(float* re, float* im, int m, const float* twRe, const float* twIm, int first,
                                 int last) noexcept
 {
-    runPasses<true>(re, im, m, twRe, twIm, first, last, [=](int len, const float* wr, const float* wi) {
-        for (int g = 0; g < m; g += len)
-            reversingButterflies(re + g, im + g, re + g + len / 2, im + g + len / 2, wr, wi, len / 2);
-    });
+    runPasses<true>(
+        m, twRe, twIm, first, last, [=] { lastPassPortable(re, im, m, twRe, twIm); },
+        [=](int len, const float* wr, const float* wi) { reversingPassPortable(re, im, m, len, wr, wi); });
 }
 
 // Place of the real part of the bin at place r in a grouped spectrum; its
@@ -487,17 +513,117 @@ FERROW_AVX2 void passAvx2(float* re, float* im, int m, int len, const float* wRe
     }
 }
 
+// One radix-2 stage of half h (1, 2 or 4) inside each group of eight, as lane
+// permutations: lane i takes its pair's lower member x[i & ~h] and upper one
+// x[i | h]. By decimation in time y = lower + w (x) upper, w the stage's factor
+// with the upper lanes' minus sign folded in; in frequency
+// y = w (x) (lower +- upper), w 1 in the lower lanes.
+struct InnerStage {
+    __m256i lower, upper;
+    __m256 sign, wr, wi;
+};
+
+constexpr float kRoot = 0.70710677f; // cos(pi / 4) as a float
+
+// The lanes' constants of the stage of half h: e^(-2 pi i k / 2h), k = i mod h.
+struct InnerTable {
+    alignas(32) int lower[8], upper[8];
+    alignas(32) float sign[8], wr[8], wi[8];
+};
+
+constexpr InnerTable innerTable(int h, bool reversing) noexcept
+{
+    constexpr float cosines[3][4] = {{1, 0, 0, 0}, {1, 0, 0, 0}, {1, kRoot, 0, -kRoot}};
+    constexpr float sines[3][4] = {{0, 0, 0, 0}, {0, -1, 0, 0}, {0, -kRoot, -1, -kRoot}};
+    const int row = h == 1 ? 0 : h == 2 ? 1 : 2;
+    InnerTable t{};
+    for (int i = 0; i < 8; ++i) {
+        const bool upperLane = (i & h) != 0;
+        const int k = i & (h - 1);
+        t.lower[i] = i & ~h;
+        t.upper[i] = i | h;
+        t.sign[i] = upperLane ? -1.0f : 1.0f;
+        const bool unit = reversing && !upperLane;
+        const float sign = reversing ? 1.0f : t.sign[i];
+        t.wr[i] = unit ? 1.0f : sign * cosines[row][k];
+        t.wi[i] = unit ? 0.0f : sign * sines[row][k];
+    }
+    return t;
+}
+
+constexpr InnerTable kInner[2][3] = {{innerTable(1, false), innerTable(2, false), innerTable(4, false)},
+                                     {innerTable(1, true), innerTable(2, true), innerTable(4, true)}};
+
+FERROW_AVX2 inline InnerStage innerStage(const InnerTable& t) noexcept
+{
+    return {_mm256_load_si256(reinterpret_cast<const __m256i*>(t.lower)),
+            _mm256_load_si256(reinterpret_cast<const __m256i*>(t.upper)), _mm256_load_ps(t.sign),
+            _mm256_load_ps(t.wr), _mm256_load_ps(t.wi)};
+}
+
+template <bool reversing>
+FERROW_AVX2 inline void innerStageApply(const InnerStage& s, __m256& re, __m256& im) noexcept
+{
+    const __m256 lr = _mm256_permutevar8x32_ps(re, s.lower), li = _mm256_permutevar8x32_ps(im, s.lower);
+    const __m256 ur = _mm256_permutevar8x32_ps(re, s.upper), ui = _mm256_permutevar8x32_ps(im, s.upper);
+    if constexpr (reversing) {
+        const __m256 dr = _mm256_fmadd_ps(s.sign, ur, lr), di = _mm256_fmadd_ps(s.sign, ui, li);
+        re = _mm256_fmsub_ps(s.wr, dr, _mm256_mul_ps(s.wi, di));
+        im = _mm256_fmadd_ps(s.wr, di, _mm256_mul_ps(s.wi, dr));
+    } else {
+        re = _mm256_add_ps(lr, _mm256_fmsub_ps(s.wr, ur, _mm256_mul_ps(s.wi, ui)));
+        im = _mm256_add_ps(li, _mm256_fmadd_ps(s.wr, ui, _mm256_mul_ps(s.wi, ur)));
+    }
+}
+
+// The 2-, 4- and 8-point stages of every group of eight in registers: lengths
+// 2, 4, 8 by decimation in time, or 8, 4, 2 in frequency.
+template <bool reversing>
+FERROW_AVX2 void innerPassAvx2(float* re, float* im, int m) noexcept
+{
+    const InnerTable* t = kInner[reversing ? 1 : 0];
+    const InnerStage s1 = innerStage(t[0]), s2 = innerStage(t[1]), s4 = innerStage(t[2]);
+    for (int g = 0; g < m; g += 8) {
+        __m256 r = _mm256_loadu_ps(re + g), i = _mm256_loadu_ps(im + g);
+        if constexpr (reversing) {
+            innerStageApply<true>(s4, r, i);
+            innerStageApply<true>(s2, r, i);
+            innerStageApply<true>(s1, r, i);
+        } else {
+            innerStageApply<false>(s1, r, i);
+            innerStageApply<false>(s2, r, i);
+            innerStageApply<false>(s4, r, i);
+        }
+        _mm256_storeu_ps(re + g, r);
+        _mm256_storeu_ps(im + g, i);
+    }
+}
+
 void fftPassesAvx2(float* re, float* im, int m, const float* twRe, const float* twIm, int first, int last) noexcept
 {
-    runPasses<false>(re, im, m, twRe, twIm, first, last,
-                     [=](int len, const float* wr, const float* wi) { passAvx2<false>(re, im, m, len, wr, wi); });
+    runPasses<false>(
+        m, twRe, twIm, first, last,
+        [=] {
+            if (m >= 8)
+                innerPassAvx2<false>(re, im, m);
+            else
+                firstPassPortable(re, im, m, twRe, twIm);
+        },
+        [=](int len, const float* wr, const float* wi) { passAvx2<false>(re, im, m, len, wr, wi); });
 }
 
 void fftPassesReversingAvx2(float* re, float* im, int m, const float* twRe, const float* twIm, int first,
                             int last) noexcept
 {
-    runPasses<true>(re, im, m, twRe, twIm, first, last,
-                    [=](int len, const float* wr, const float* wi) { passAvx2<true>(re, im, m, len, wr, wi); });
+    runPasses<true>(
+        m, twRe, twIm, first, last,
+        [=] {
+            if (m >= 8)
+                innerPassAvx2<true>(re, im, m);
+            else
+                lastPassPortable(re, im, m, twRe, twIm);
+        },
+        [=](int len, const float* wr, const float* wi) { passAvx2<true>(re, im, m, len, wr, wi); });
 }
 
 void fftStagesAvx2(float* re, float* im, int m, const float* twRe, const float* twIm) noexcept
@@ -584,7 +710,7 @@ int fftPassCount(int m) noexcept
     int log = 0;
     while ((1 << log) < m)
         ++log;
-    return std::max(log - 1, 1);
+    return std::max(log - 2, 1);
 }
 
 void joinHalvesPacked(const float* re, const float* im, float* spectrum, int m, const float* wRe,
