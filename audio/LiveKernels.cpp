@@ -165,21 +165,39 @@ inline int twiddleOffset(int len) noexcept
 // in one pass (first by decimation in time, last in frequency), every other
 // pass a length len whose groups `groups(len, wr, wi)` runs with that length's
 // factors.
+// Stages after the 2-, 4- and 8-point ones: log2(m) - 3 of lengths 16 to m.
+inline int longStages(int m) noexcept
+{
+    int log = 0;
+    while ((1 << log) < m)
+        ++log;
+    return std::max(log - 3, 0);
+}
+
 // The 2-, 4- and 8-point stages in one pass (first by decimation in time, last
-// in frequency) by `shortStages()`, every other pass a length len from 16 on
-// whose groups `groups(len, wr, wi)` runs with that length's factors.
+// in frequency) by `shortStages()`; the longer stages two to a pass, lengths
+// len and 2 len, whose groups `groups(len, pair, factors of len, of 2 len)`
+// runs; with an odd count of them, the stage of length 16 alone
+// (pair false), first in time, last in frequency.
 template <bool reversing, typename Short, typename Groups>
 inline void runPasses(int m, const float* twRe, const float* twIm, int first, int last, Short&& shortStages,
                       Groups&& groups) noexcept
 {
     const int count = fftPassCount(m);
+    const int odd = longStages(m) & 1;
     for (int p = std::max(first, 0); p < std::min(last, count); ++p) {
         if (p == (reversing ? count - 1 : 0)) {
             shortStages();
             continue;
         }
-        const int len = reversing ? m >> p : 8 << p;
-        groups(len, twRe + twiddleOffset(len), twIm + twiddleOffset(len));
+        // The pass's place among the long ones, counted from length 16.
+        const int q = reversing ? count - 1 - p : p;
+        const bool pair = !(odd && q == 1);
+        const int stage = pair ? 2 * (q - 1) - odd : 0; // of length 16 << stage
+        const int len = 16 << stage;
+        const float* wr = twRe + twiddleOffset(len);
+        const float* wi = twIm + twiddleOffset(len);
+        groups(len, pair, wr, wi, pair ? twRe + twiddleOffset(2 * len) : wr, pair ? twIm + twiddleOffset(2 * len) : wi);
     }
 }
 
@@ -200,9 +218,12 @@ void firstPassPortable(float* re, float* im, int m, const float* twRe, const flo
 void fftPassesPortable(float* re, float* im, int m, const float* twRe, const float* twIm, int first,
                        int last) noexcept
 {
-    runPasses<false>(
-        m, twRe, twIm, first, last, [=] { firstPassPortable(re, im, m, twRe, twIm); },
-        [=](int len, const float* wr, const float* wi) { butterflyPassPortable(re, im, m, len, wr, wi); });
+    runPasses<false>(m, twRe, twIm, first, last, [=] { firstPassPortable(re, im, m, twRe, twIm); },
+                     [=](int len, bool pair, const float* wr, const float* wi, const float* wr2, const float* wi2) {
+                         butterflyPassPortable(re, im, m, len, wr, wi);
+                         if (pair)
+                             butterflyPassPortable(re, im, m, 2 * len, wr2, wi2);
+                     });
 }
 
 void fftStagesPortable(float* re, float* im, int m, const float* twRe, const float* twIm) noexcept
@@ -241,9 +262,12 @@ void lastPassPortable(float* re, float* im, int m, const float* twRe, const floa
 void fftPassesReversingPortable(float* re, float* im, int m, const float* twRe, const float* twIm, int first,
                                 int last) noexcept
 {
-    runPasses<true>(
-        m, twRe, twIm, first, last, [=] { lastPassPortable(re, im, m, twRe, twIm); },
-        [=](int len, const float* wr, const float* wi) { reversingPassPortable(re, im, m, len, wr, wi); });
+    runPasses<true>(m, twRe, twIm, first, last, [=] { lastPassPortable(re, im, m, twRe, twIm); },
+                    [=](int len, bool pair, const float* wr, const float* wi, const float* wr2, const float* wi2) {
+                        if (pair)
+                            reversingPassPortable(re, im, m, 2 * len, wr2, wi2);
+                        reversingPassPortable(re, im, m, len, wr, wi);
+                    });
 }
 
 // Place of the real part of the bin at place r in a grouped spectrum; its
@@ -471,8 +495,29 @@ FERROW_AVX2 void accumulateAvx2(float* acc, const float* delay, const float* spe
     acc[8] = nyquist;
 }
 
-// One pass of length len over all its groups, by decimation in time, or with
-// `reversing` in frequency.
+// A radix-2 butterfly on eight lanes: by decimation in time
+// (a, b) -> (a + b w, a - b w), in frequency (a, b) -> (a + b, (a - b) w).
+template <bool reversing>
+FERROW_AVX2 inline void butterfly8(__m256& ar, __m256& ai, __m256& br, __m256& bi, __m256 wr, __m256 wi) noexcept
+{
+    if constexpr (reversing) {
+        const __m256 dr = _mm256_sub_ps(ar, br), di = _mm256_sub_ps(ai, bi);
+        ar = _mm256_add_ps(ar, br);
+        ai = _mm256_add_ps(ai, bi);
+        br = _mm256_fmsub_ps(wr, dr, _mm256_mul_ps(wi, di));
+        bi = _mm256_fmadd_ps(wr, di, _mm256_mul_ps(wi, dr));
+    } else {
+        const __m256 tr = _mm256_fmsub_ps(wr, br, _mm256_mul_ps(wi, bi));
+        const __m256 ti = _mm256_fmadd_ps(wr, bi, _mm256_mul_ps(wi, br));
+        br = _mm256_sub_ps(ar, tr);
+        bi = _mm256_sub_ps(ai, ti);
+        ar = _mm256_add_ps(ar, tr);
+        ai = _mm256_add_ps(ai, ti);
+    }
+}
+
+// One pass of length len (from 16 on) over all its groups, by decimation in
+// time, or with `reversing` in frequency.
 template <bool reversing>
 FERROW_AVX2 void passAvx2(float* re, float* im, int m, int len, const float* wRe, const float* wIm) noexcept
 {
@@ -482,52 +527,71 @@ FERROW_AVX2 void passAvx2(float* re, float* im, int m, int len, const float* wRe
         float* li = im + g;
         float* hr = re + g + half;
         float* hi = im + g + half;
-        if (half < 8) {
-            if constexpr (reversing)
-                reversingButterflies(lr, li, hr, hi, wRe, wIm, half);
-            else
-                butterflies(lr, li, hr, hi, wRe, wIm, half);
-            continue;
-        }
         for (int k = 0; k < half; k += 8) {
-            const __m256 wr = _mm256_loadu_ps(wRe + k), wi = _mm256_loadu_ps(wIm + k);
-            const __m256 ar = _mm256_loadu_ps(lr + k), ai = _mm256_loadu_ps(li + k);
-            const __m256 br = _mm256_loadu_ps(hr + k), bi = _mm256_loadu_ps(hi + k);
-            if constexpr (reversing) {
-                // (a, b) -> (a + b, (a - b) w)
-                const __m256 dr = _mm256_sub_ps(ar, br), di = _mm256_sub_ps(ai, bi);
-                _mm256_storeu_ps(lr + k, _mm256_add_ps(ar, br));
-                _mm256_storeu_ps(li + k, _mm256_add_ps(ai, bi));
-                _mm256_storeu_ps(hr + k, _mm256_fmsub_ps(wr, dr, _mm256_mul_ps(wi, di)));
-                _mm256_storeu_ps(hi + k, _mm256_fmadd_ps(wr, di, _mm256_mul_ps(wi, dr)));
-            } else {
-                // (a, b) -> (a + b w, a - b w)
-                const __m256 tr = _mm256_fmsub_ps(wr, br, _mm256_mul_ps(wi, bi));
-                const __m256 ti = _mm256_fmadd_ps(wr, bi, _mm256_mul_ps(wi, br));
-                _mm256_storeu_ps(hr + k, _mm256_sub_ps(ar, tr));
-                _mm256_storeu_ps(hi + k, _mm256_sub_ps(ai, ti));
-                _mm256_storeu_ps(lr + k, _mm256_add_ps(ar, tr));
-                _mm256_storeu_ps(li + k, _mm256_add_ps(ai, ti));
-            }
+            __m256 ar = _mm256_loadu_ps(lr + k), ai = _mm256_loadu_ps(li + k);
+            __m256 br = _mm256_loadu_ps(hr + k), bi = _mm256_loadu_ps(hi + k);
+            butterfly8<reversing>(ar, ai, br, bi, _mm256_loadu_ps(wRe + k), _mm256_loadu_ps(wIm + k));
+            _mm256_storeu_ps(lr + k, ar);
+            _mm256_storeu_ps(li + k, ai);
+            _mm256_storeu_ps(hr + k, br);
+            _mm256_storeu_ps(hi + k, bi);
         }
     }
 }
 
-// One radix-2 stage of half h (1, 2 or 4) inside each group of eight, as lane
-// permutations: lane i takes its pair's lower member x[i & ~h] and upper one
-// x[i | h]. By decimation in time y = lower + w (x) upper, w the stage's factor
-// with the upper lanes' minus sign folded in; in frequency
-// y = w (x) (lower +- upper), w 1 in the lower lanes.
-struct InnerStage {
-    __m256i lower, upper;
-    __m256 sign, wr, wi;
-};
+// The stages of lengths len and 2 len (from 16 on) in one pass over the
+// quarters of each group of 2 len: by decimation in time len first, in
+// frequency 2 len first. The same operations as the two passes one after the
+// other.
+template <bool reversing>
+FERROW_AVX2 void pairPassAvx2(float* re, float* im, int m, int len, const float* wRe, const float* wIm,
+                              const float* wRe2, const float* wIm2) noexcept
+{
+    const int h = len / 2;
+    for (int g = 0; g < m; g += 2 * len) {
+        float* r = re + g;
+        float* i = im + g;
+        for (int k = 0; k < h; k += 8) {
+            __m256 r0 = _mm256_loadu_ps(r + k), i0 = _mm256_loadu_ps(i + k);
+            __m256 r1 = _mm256_loadu_ps(r + h + k), i1 = _mm256_loadu_ps(i + h + k);
+            __m256 r2 = _mm256_loadu_ps(r + 2 * h + k), i2 = _mm256_loadu_ps(i + 2 * h + k);
+            __m256 r3 = _mm256_loadu_ps(r + 3 * h + k), i3 = _mm256_loadu_ps(i + 3 * h + k);
+            const __m256 ar = _mm256_loadu_ps(wRe + k), ai = _mm256_loadu_ps(wIm + k);
+            const __m256 br = _mm256_loadu_ps(wRe2 + k), bi = _mm256_loadu_ps(wIm2 + k);
+            const __m256 cr = _mm256_loadu_ps(wRe2 + h + k), ci = _mm256_loadu_ps(wIm2 + h + k);
+            if constexpr (reversing) {
+                butterfly8<true>(r0, i0, r2, i2, br, bi);
+                butterfly8<true>(r1, i1, r3, i3, cr, ci);
+                butterfly8<true>(r0, i0, r1, i1, ar, ai);
+                butterfly8<true>(r2, i2, r3, i3, ar, ai);
+            } else {
+                butterfly8<false>(r0, i0, r1, i1, ar, ai);
+                butterfly8<false>(r2, i2, r3, i3, ar, ai);
+                butterfly8<false>(r0, i0, r2, i2, br, bi);
+                butterfly8<false>(r1, i1, r3, i3, cr, ci);
+            }
+            _mm256_storeu_ps(r + k, r0);
+            _mm256_storeu_ps(i + k, i0);
+            _mm256_storeu_ps(r + h + k, r1);
+            _mm256_storeu_ps(i + h + k, i1);
+            _mm256_storeu_ps(r + 2 * h + k, r2);
+            _mm256_storeu_ps(i + 2 * h + k, i2);
+            _mm256_storeu_ps(r + 3 * h + k, r3);
+            _mm256_storeu_ps(i + 3 * h + k, i3);
+        }
+    }
+}
 
+// One radix-2 stage of half h (1, 2 or 4) inside each group of eight: lane i
+// takes its pair's lower member x[i & ~h] and upper one x[i | h], from x and x
+// with the pairs' lanes exchanged. By decimation in time
+// y = lower + w (x) upper, w the stage's factor with the upper lanes' minus
+// sign folded in; in frequency y = w (x) (lower +- upper), w 1 in the lower
+// lanes. The stage of half 1 has no factor but the sign.
 constexpr float kRoot = 0.70710677f; // cos(pi / 4) as a float
 
 // The lanes' constants of the stage of half h: e^(-2 pi i k / 2h), k = i mod h.
 struct InnerTable {
-    alignas(32) int lower[8], upper[8];
     alignas(32) float sign[8], wr[8], wi[8];
 };
 
@@ -540,8 +604,6 @@ constexpr InnerTable innerTable(int h, bool reversing) noexcept
     for (int i = 0; i < 8; ++i) {
         const bool upperLane = (i & h) != 0;
         const int k = i & (h - 1);
-        t.lower[i] = i & ~h;
-        t.upper[i] = i | h;
         t.sign[i] = upperLane ? -1.0f : 1.0f;
         const bool unit = reversing && !upperLane;
         const float sign = reversing ? 1.0f : t.sign[i];
@@ -554,25 +616,46 @@ constexpr InnerTable innerTable(int h, bool reversing) noexcept
 constexpr InnerTable kInner[2][3] = {{innerTable(1, false), innerTable(2, false), innerTable(4, false)},
                                      {innerTable(1, true), innerTable(2, true), innerTable(4, true)}};
 
-FERROW_AVX2 inline InnerStage innerStage(const InnerTable& t) noexcept
+template <int h>
+FERROW_AVX2 inline __m256 exchanged(__m256 x) noexcept
 {
-    return {_mm256_load_si256(reinterpret_cast<const __m256i*>(t.lower)),
-            _mm256_load_si256(reinterpret_cast<const __m256i*>(t.upper)), _mm256_load_ps(t.sign),
-            _mm256_load_ps(t.wr), _mm256_load_ps(t.wi)};
+    if constexpr (h == 1)
+        return _mm256_permute_ps(x, 0xB1);
+    else if constexpr (h == 2)
+        return _mm256_permute_ps(x, 0x4E);
+    else
+        return _mm256_permute2f128_ps(x, x, 1);
 }
 
-template <bool reversing>
-FERROW_AVX2 inline void innerStageApply(const InnerStage& s, __m256& re, __m256& im) noexcept
+template <int h>
+FERROW_AVX2 inline void lowerUpper(__m256 x, __m256& lower, __m256& upper) noexcept
 {
-    const __m256 lr = _mm256_permutevar8x32_ps(re, s.lower), li = _mm256_permutevar8x32_ps(im, s.lower);
-    const __m256 ur = _mm256_permutevar8x32_ps(re, s.upper), ui = _mm256_permutevar8x32_ps(im, s.upper);
+    constexpr int upperLanes = h == 1 ? 0xAA : h == 2 ? 0xCC : 0xF0;
+    const __m256 e = exchanged<h>(x);
+    lower = _mm256_blend_ps(x, e, upperLanes);
+    upper = _mm256_blend_ps(e, x, upperLanes);
+}
+
+template <bool reversing, int h>
+FERROW_AVX2 inline void innerStageApply(const InnerTable& t, __m256& re, __m256& im) noexcept
+{
+    __m256 lr, ur, li, ui;
+    lowerUpper<h>(re, lr, ur);
+    lowerUpper<h>(im, li, ui);
+    const __m256 sign = _mm256_load_ps(t.sign);
+    if constexpr (h == 1) {
+        re = _mm256_fmadd_ps(sign, ur, lr);
+        im = _mm256_fmadd_ps(sign, ui, li);
+        return;
+    }
+    const __m256 wr = _mm256_load_ps(t.wr), wi = _mm256_load_ps(t.wi);
     if constexpr (reversing) {
-        const __m256 dr = _mm256_fmadd_ps(s.sign, ur, lr), di = _mm256_fmadd_ps(s.sign, ui, li);
-        re = _mm256_fmsub_ps(s.wr, dr, _mm256_mul_ps(s.wi, di));
-        im = _mm256_fmadd_ps(s.wr, di, _mm256_mul_ps(s.wi, dr));
+        const __m256 dr = _mm256_fmadd_ps(sign, ur, lr), di = _mm256_fmadd_ps(sign, ui, li);
+        re = _mm256_fmsub_ps(wr, dr, _mm256_mul_ps(wi, di));
+        im = _mm256_fmadd_ps(wr, di, _mm256_mul_ps(wi, dr));
     } else {
-        re = _mm256_add_ps(lr, _mm256_fmsub_ps(s.wr, ur, _mm256_mul_ps(s.wi, ui)));
-        im = _mm256_add_ps(li, _mm256_fmadd_ps(s.wr, ui, _mm256_mul_ps(s.wi, ur)));
+        re = _mm256_add_ps(lr, _mm256_fmsub_ps(wr, ur, _mm256_mul_ps(wi, ui)));
+        im = _mm256_add_ps(li, _mm256_fmadd_ps(wr, ui, _mm256_mul_ps(wi, ur)));
     }
 }
 
@@ -582,17 +665,16 @@ template <bool reversing>
 FERROW_AVX2 void innerPassAvx2(float* re, float* im, int m) noexcept
 {
     const InnerTable* t = kInner[reversing ? 1 : 0];
-    const InnerStage s1 = innerStage(t[0]), s2 = innerStage(t[1]), s4 = innerStage(t[2]);
     for (int g = 0; g < m; g += 8) {
         __m256 r = _mm256_loadu_ps(re + g), i = _mm256_loadu_ps(im + g);
         if constexpr (reversing) {
-            innerStageApply<true>(s4, r, i);
-            innerStageApply<true>(s2, r, i);
-            innerStageApply<true>(s1, r, i);
+            innerStageApply<true, 4>(t[2], r, i);
+            innerStageApply<true, 2>(t[1], r, i);
+            innerStageApply<true, 1>(t[0], r, i);
         } else {
-            innerStageApply<false>(s1, r, i);
-            innerStageApply<false>(s2, r, i);
-            innerStageApply<false>(s4, r, i);
+            innerStageApply<false, 1>(t[0], r, i);
+            innerStageApply<false, 2>(t[1], r, i);
+            innerStageApply<false, 4>(t[2], r, i);
         }
         _mm256_storeu_ps(re + g, r);
         _mm256_storeu_ps(im + g, i);
@@ -609,7 +691,12 @@ void fftPassesAvx2(float* re, float* im, int m, const float* twRe, const float* 
             else
                 firstPassPortable(re, im, m, twRe, twIm);
         },
-        [=](int len, const float* wr, const float* wi) { passAvx2<false>(re, im, m, len, wr, wi); });
+        [=](int len, bool pair, const float* wr, const float* wi, const float* wr2, const float* wi2) {
+            if (pair)
+                pairPassAvx2<false>(re, im, m, len, wr, wi, wr2, wi2);
+            else
+                passAvx2<false>(re, im, m, len, wr, wi);
+        });
 }
 
 void fftPassesReversingAvx2(float* re, float* im, int m, const float* twRe, const float* twIm, int first,
@@ -623,7 +710,12 @@ void fftPassesReversingAvx2(float* re, float* im, int m, const float* twRe, cons
             else
                 lastPassPortable(re, im, m, twRe, twIm);
         },
-        [=](int len, const float* wr, const float* wi) { passAvx2<true>(re, im, m, len, wr, wi); });
+        [=](int len, bool pair, const float* wr, const float* wi, const float* wr2, const float* wi2) {
+            if (pair)
+                pairPassAvx2<true>(re, im, m, len, wr, wi, wr2, wi2);
+            else
+                passAvx2<true>(re, im, m, len, wr, wi);
+        });
 }
 
 void fftStagesAvx2(float* re, float* im, int m, const float* twRe, const float* twIm) noexcept
@@ -710,7 +802,7 @@ int fftPassCount(int m) noexcept
     int log = 0;
     while ((1 << log) < m)
         ++log;
-    return std::max(log - 2, 1);
+    return 1 + (std::max(log - 3, 0) + 1) / 2;
 }
 
 void joinHalvesPacked(const float* re, const float* im, float* spectrum, int m, const float* wRe,
