@@ -19,6 +19,16 @@ inline int wrap(int i, int p) noexcept
     return i < 0 ? i + p : i;
 }
 
+// Partitions whose products one step sums: a share of the accumulator's
+// loads and stores for each of them.
+constexpr int productsPerStep = 4;
+
+// Steps for `products` partitions' products.
+inline int productSteps(int products) noexcept
+{
+    return (products + productsPerStep - 1) / productsPerStep;
+}
+
 inline std::size_t at(std::int64_t i, int stride) noexcept
 {
     return static_cast<std::size_t>(i) * static_cast<std::size_t>(stride);
@@ -523,7 +533,7 @@ void LiveConvolver::startPresums() noexcept
         zero.dropped[s] = false;
         zero.sums[s] = std::max(std::min(lanes_[0].levels[0].used[s], windows) - 1, 0);
         zero.slots[zero.slotCount++] = s;
-        zero.steps += (zero.sums[s] + 1) / 2;
+        zero.steps += productSteps(zero.sums[s]);
         for (int c = 0; c < channels_; ++c)
             lanes_[c].levels[0].output[s].clear();
     }
@@ -535,19 +545,19 @@ void LiveConvolver::runPresumStep(int channels) noexcept
     int j = levels_[0].step++;
     for (int i = 0; i < zero.slotCount; ++i) {
         const int s = zero.slots[i];
-        const int pairs = (zero.sums[s] + 1) / 2;
-        if (j >= pairs) {
-            j -= pairs;
+        const int sumSteps = productSteps(zero.sums[s]);
+        if (j >= sumSteps) {
+            j -= sumSteps;
             continue;
         }
         if (zero.dropped[s])
             return;
-        const int first = 1 + 2 * j;
+        const int first = 1 + productsPerStep * j;
         for (int c = 0; c < channels; ++c) {
             LevelData& data = lanes_[c].levels[0];
             kernels_->accumulateSpectra(data.output[s].data(), data.delayLine.data(),
                                         data.spectra[s].data() + at(first, spectrumLength_),
-                                        std::min(2, zero.sums[s] + 1 - first),
+                                        std::min(productsPerStep, zero.sums[s] + 1 - first),
                                         wrap(zero.delayIndex - first, zero.partitions), zero.partitions,
                                         spectrumLength_);
         }
@@ -637,7 +647,7 @@ void LiveConvolver::addSlot(Level& level, int k, int slot) noexcept
     if (level.sums[slot] <= 0)
         return;
     level.slots[level.slotCount++] = slot;
-    level.steps += (level.sums[slot] + 1) / 2 + 2 + level.passes; // partition pairs, load, passes, store
+    level.steps += productSteps(level.sums[slot]) + 2 + level.passes; // products, load, passes, store
     level.paceFrom = now_;
     level.paceStep = level.step;
 }
@@ -703,27 +713,27 @@ void LiveConvolver::runStep(int k, int channels) noexcept
         int j = step - passes - 2;
         for (int i = 0; i < level.slotCount; ++i) {
             const int s = level.slots[i];
-            const int pairs = (level.sums[s] + 1) / 2;
-            const int length = pairs + 2 + passes;
+            const int sumSteps = productSteps(level.sums[s]);
+            const int length = sumSteps + 2 + passes;
             if (j >= length) {
                 j -= length;
                 continue;
             }
             if (level.dropped[s])
                 break;
-            if (j < pairs) {
+            if (j < sumSteps) {
                 if (j == 0)
                     data.accumulator.clear();
-                const int first = 2 * j;
+                const int first = productsPerStep * j;
                 kernels_->accumulateSpectra(data.accumulator.data(), data.delayLine.data(),
                                             data.spectra[s].data() + at(first, window),
-                                            std::min(2, level.sums[s] - first),
+                                            std::min(productsPerStep, level.sums[s] - first),
                                             wrap(level.delayIndex - first, level.partitions), level.partitions,
                                             window);
-            } else if (j == pairs) {
+            } else if (j == sumSteps) {
                 data.fft.loadInverse(data.accumulator.data());
-            } else if (j <= pairs + passes) {
-                data.fft.inversePass(j - pairs - 1);
+            } else if (j <= sumSteps + passes) {
+                data.fft.inversePass(j - sumSteps - 1);
             } else {
                 // The second half of the window is the output of [T + L, T + 2L).
                 data.fft.storeInverse(data.output[s].data() + at(1 - level.playing, size), size, size);

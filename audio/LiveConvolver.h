@@ -72,8 +72,8 @@ private:
 //            longestPartition) to the end. Its windows are transformed every
 //            L samples; the sum for the output period [T + L, T + 2L) can
 //            start at T, when the window that ends at T is complete, and is
-//            done in small steps (a load, one FFT pass, one pair of
-//            partitions, a store) spread evenly over [T, T + L), a share of
+//            done in small steps (a load, one FFT pass, four partitions'
+//            products, a store) spread evenly over [T, T + L), a share of
 //            them at the end of every call. A call shorter than a block that
 //            ends a block leaves its share to the calls after it. So no call
 //            carries more than a sliver of the long partitions' work.

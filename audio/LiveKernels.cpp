@@ -457,7 +457,29 @@ FERROW_AVX2 void accumulateAvx2(float* acc, const float* delay, const float* spe
     auto delayAt = [&](int j) { return delay + static_cast<std::size_t>(ringIndex(newest - j, partitions)) * stride; };
     float dc = acc[0], nyquist = acc[8];
     int j = 0;
-    // Two partitions per pass over the accumulator.
+    // Four partitions per pass over the accumulator, then two.
+    for (; j + 4 <= count; j += 4) {
+        const float* a[4] = {delayAt(j), delayAt(j + 1), delayAt(j + 2), delayAt(j + 3)};
+        const float* b = spectra + static_cast<std::size_t>(j) * stride;
+        for (int q = 0; q < 4; ++q) {
+            dc += a[q][0] * b[q * stride];
+            nyquist += a[q][8] * b[q * stride + 8];
+        }
+        for (int i = 0; i < n; i += 16) {
+            __m256 re = _mm256_loadu_ps(acc + i), im = _mm256_loadu_ps(acc + i + 8);
+            for (int q = 0; q < 4; ++q) {
+                const float* bq = b + q * stride;
+                const __m256 ar = _mm256_loadu_ps(a[q] + i), ai = _mm256_loadu_ps(a[q] + i + 8);
+                const __m256 br = _mm256_loadu_ps(bq + i), bi = _mm256_loadu_ps(bq + i + 8);
+                re = _mm256_fmadd_ps(ar, br, re);
+                im = _mm256_fmadd_ps(ar, bi, im);
+                re = _mm256_fnmadd_ps(ai, bi, re);
+                im = _mm256_fmadd_ps(ai, br, im);
+            }
+            _mm256_storeu_ps(acc + i, re);
+            _mm256_storeu_ps(acc + i + 8, im);
+        }
+    }
     for (; j + 2 <= count; j += 2) {
         const float* a0 = delayAt(j);
         const float* a1 = delayAt(j + 1);
