@@ -76,7 +76,10 @@ private:
 //            products, a store) spread evenly over [T, T + L), a share of
 //            them at the end of every call. A call shorter than a block that
 //            ends a block leaves its share to the calls after it. So no call
-//            carries more than a sliver of the long partitions' work.
+//            carries more than a sliver of the long partitions' work. A level
+//            that no IR in play reaches makes no window spectra; the input
+//            ring reaches back far enough that the windows a new IR's sum
+//            lacks are made among that sum's steps.
 //
 // blockFor gives the B for a device's block: the block itself when it is a
 // power of two from 128 on (every call then hands over one whole block), else
@@ -146,7 +149,8 @@ public:
         std::int32_t used[2] = {0, 0};   // partitions of B taps loaded per slot
         std::int32_t length[2] = {0, 0}; // taps loaded per slot
 
-        void clearSignal() noexcept; // history, input ring and both tails
+        // History and both tails, and the ring's span samples before now.
+        void clearSignal(std::int64_t now, int ringSize, int span) noexcept;
     };
 
     LiveConvolver() = default;
@@ -219,6 +223,20 @@ private:
         bool dropped[2] = {false, false}; // per slot: its remaining steps are skipped
         std::int32_t playing = 0;         // half of the outputs heard this period
         bool heard[2] = {false, false};   // per slot: that half holds its sum
+        // The steps of the period in order: windows to make, of `windows`
+        // periods from the one that ends at firstEnd (slot -1), or a slot's sum.
+        struct Segment {
+            std::int64_t firstEnd = 0;
+            std::int32_t windows = 0;
+            std::int32_t slot = -1;
+            std::int32_t length = 0; // steps
+        };
+        Segment segments[6]; // per slot of the period up to two runs of windows and its sum
+        std::int32_t segmentCount = 0;
+        // The windows made, by their ends: every period's from validFrom to
+        // validTo lies in the delay line (or is planned in the period's steps).
+        std::int64_t validFrom = 0;
+        std::int64_t validTo = 0;
         Fft loader;                       // message thread
     };
 
@@ -258,7 +276,8 @@ private:
     std::int32_t partitions_ = 0;
     std::int32_t channels_ = 0;
     std::int32_t levelCount_ = 0;
-    std::int32_t ringSize_ = 0; // a power of two, twice the largest window
+    std::int32_t ringSize_ = 0; // a power of two, reaching back to the oldest window a sum may need
+    std::int32_t longestWindow_ = 0;
     std::int32_t activeSlot_ = 0;
     std::int32_t blockPosition_ = 0;
     std::int32_t crossfadePosition_ = 0;
