@@ -435,15 +435,30 @@ FERROW_AVX2 void firFadeAvx2(const float* oldHead, const float* newHead, const f
                         fadePosition + k, denominator);
 }
 
-FERROW_AVX2 inline void complexMultiplyAdd(float* acc, const float* a, const float* b) noexcept
+// acc += the products of `ways` pairs of grouped spectra, a[q] (x) b + q * stride,
+// in one pass over the accumulator; bins 0 and N/2 into dc and nyquist.
+template <int ways>
+FERROW_AVX2 inline void productsAvx2(float* acc, const float* const* a, const float* b, std::size_t stride, int n,
+                                     float& dc, float& nyquist) noexcept
 {
-    const __m256 ar = _mm256_loadu_ps(a), ai = _mm256_loadu_ps(a + 8);
-    const __m256 br = _mm256_loadu_ps(b), bi = _mm256_loadu_ps(b + 8);
-    __m256 re = _mm256_loadu_ps(acc), im = _mm256_loadu_ps(acc + 8);
-    re = _mm256_fnmadd_ps(ai, bi, _mm256_fmadd_ps(ar, br, re));
-    im = _mm256_fmadd_ps(ai, br, _mm256_fmadd_ps(ar, bi, im));
-    _mm256_storeu_ps(acc, re);
-    _mm256_storeu_ps(acc + 8, im);
+    for (int q = 0; q < ways; ++q) {
+        dc += a[q][0] * b[q * stride];
+        nyquist += a[q][8] * b[q * stride + 8];
+    }
+    for (int i = 0; i < n; i += 16) {
+        __m256 re = _mm256_loadu_ps(acc + i), im = _mm256_loadu_ps(acc + i + 8);
+        for (int q = 0; q < ways; ++q) {
+            const float* bq = b + q * stride;
+            const __m256 ar = _mm256_loadu_ps(a[q] + i), ai = _mm256_loadu_ps(a[q] + i + 8);
+            const __m256 br = _mm256_loadu_ps(bq + i), bi = _mm256_loadu_ps(bq + i + 8);
+            re = _mm256_fmadd_ps(ar, br, re);
+            im = _mm256_fmadd_ps(ar, bi, im);
+            re = _mm256_fnmadd_ps(ai, bi, re);
+            im = _mm256_fmadd_ps(ai, br, im);
+        }
+        _mm256_storeu_ps(acc + i, re);
+        _mm256_storeu_ps(acc + i + 8, im);
+    }
 }
 
 FERROW_AVX2 void accumulateAvx2(float* acc, const float* delay, const float* spectra, int count, int newest,
@@ -457,61 +472,18 @@ FERROW_AVX2 void accumulateAvx2(float* acc, const float* delay, const float* spe
     auto delayAt = [&](int j) { return delay + static_cast<std::size_t>(ringIndex(newest - j, partitions)) * stride; };
     float dc = acc[0], nyquist = acc[8];
     int j = 0;
-    // Four partitions per pass over the accumulator, then two.
+    // Four partitions per pass over the accumulator, then two, then one.
     for (; j + 4 <= count; j += 4) {
         const float* a[4] = {delayAt(j), delayAt(j + 1), delayAt(j + 2), delayAt(j + 3)};
-        const float* b = spectra + static_cast<std::size_t>(j) * stride;
-        for (int q = 0; q < 4; ++q) {
-            dc += a[q][0] * b[q * stride];
-            nyquist += a[q][8] * b[q * stride + 8];
-        }
-        for (int i = 0; i < n; i += 16) {
-            __m256 re = _mm256_loadu_ps(acc + i), im = _mm256_loadu_ps(acc + i + 8);
-            for (int q = 0; q < 4; ++q) {
-                const float* bq = b + q * stride;
-                const __m256 ar = _mm256_loadu_ps(a[q] + i), ai = _mm256_loadu_ps(a[q] + i + 8);
-                const __m256 br = _mm256_loadu_ps(bq + i), bi = _mm256_loadu_ps(bq + i + 8);
-                re = _mm256_fmadd_ps(ar, br, re);
-                im = _mm256_fmadd_ps(ar, bi, im);
-                re = _mm256_fnmadd_ps(ai, bi, re);
-                im = _mm256_fmadd_ps(ai, br, im);
-            }
-            _mm256_storeu_ps(acc + i, re);
-            _mm256_storeu_ps(acc + i + 8, im);
-        }
+        productsAvx2<4>(acc, a, spectra + static_cast<std::size_t>(j) * stride, stride, n, dc, nyquist);
     }
     for (; j + 2 <= count; j += 2) {
-        const float* a0 = delayAt(j);
-        const float* a1 = delayAt(j + 1);
-        const float* b0 = spectra + static_cast<std::size_t>(j) * stride;
-        const float* b1 = b0 + stride;
-        dc += a0[0] * b0[0] + a1[0] * b1[0];
-        nyquist += a0[8] * b0[8] + a1[8] * b1[8];
-        for (int i = 0; i < n; i += 16) {
-            const __m256 ar0 = _mm256_loadu_ps(a0 + i), ai0 = _mm256_loadu_ps(a0 + i + 8);
-            const __m256 br0 = _mm256_loadu_ps(b0 + i), bi0 = _mm256_loadu_ps(b0 + i + 8);
-            const __m256 ar1 = _mm256_loadu_ps(a1 + i), ai1 = _mm256_loadu_ps(a1 + i + 8);
-            const __m256 br1 = _mm256_loadu_ps(b1 + i), bi1 = _mm256_loadu_ps(b1 + i + 8);
-            __m256 re = _mm256_loadu_ps(acc + i), im = _mm256_loadu_ps(acc + i + 8);
-            re = _mm256_fmadd_ps(ar0, br0, re);
-            im = _mm256_fmadd_ps(ar0, bi0, im);
-            re = _mm256_fnmadd_ps(ai0, bi0, re);
-            im = _mm256_fmadd_ps(ai0, br0, im);
-            re = _mm256_fmadd_ps(ar1, br1, re);
-            im = _mm256_fmadd_ps(ar1, bi1, im);
-            re = _mm256_fnmadd_ps(ai1, bi1, re);
-            im = _mm256_fmadd_ps(ai1, br1, im);
-            _mm256_storeu_ps(acc + i, re);
-            _mm256_storeu_ps(acc + i + 8, im);
-        }
+        const float* a[2] = {delayAt(j), delayAt(j + 1)};
+        productsAvx2<2>(acc, a, spectra + static_cast<std::size_t>(j) * stride, stride, n, dc, nyquist);
     }
-    for (; j < count; ++j) {
-        const float* a = delayAt(j);
-        const float* b = spectra + static_cast<std::size_t>(j) * stride;
-        dc += a[0] * b[0];
-        nyquist += a[8] * b[8];
-        for (int i = 0; i < n; i += 16)
-            complexMultiplyAdd(acc + i, a + i, b + i);
+    if (j < count) {
+        const float* a[1] = {delayAt(j)};
+        productsAvx2<1>(acc, a, spectra + static_cast<std::size_t>(j) * stride, stride, n, dc, nyquist);
     }
     acc[0] = dc;
     acc[8] = nyquist;
@@ -703,41 +675,36 @@ FERROW_AVX2 void innerPassAvx2(float* re, float* im, int m) noexcept
     }
 }
 
-void fftPassesAvx2(float* re, float* im, int m, const float* twRe, const float* twIm, int first, int last) noexcept
+template <bool reversing>
+void passesAvx2(float* re, float* im, int m, const float* twRe, const float* twIm, int first, int last) noexcept
 {
-    runPasses<false>(
+    runPasses<reversing>(
         m, twRe, twIm, first, last,
         [=] {
             if (m >= 8)
-                innerPassAvx2<false>(re, im, m);
+                innerPassAvx2<reversing>(re, im, m);
+            else if constexpr (reversing)
+                lastPassPortable(re, im, m, twRe, twIm);
             else
                 firstPassPortable(re, im, m, twRe, twIm);
         },
         [=](int len, bool pair, const float* wr, const float* wi, const float* wr2, const float* wi2) {
             if (pair)
-                pairPassAvx2<false>(re, im, m, len, wr, wi, wr2, wi2);
+                pairPassAvx2<reversing>(re, im, m, len, wr, wi, wr2, wi2);
             else
-                passAvx2<false>(re, im, m, len, wr, wi);
+                passAvx2<reversing>(re, im, m, len, wr, wi);
         });
+}
+
+void fftPassesAvx2(float* re, float* im, int m, const float* twRe, const float* twIm, int first, int last) noexcept
+{
+    passesAvx2<false>(re, im, m, twRe, twIm, first, last);
 }
 
 void fftPassesReversingAvx2(float* re, float* im, int m, const float* twRe, const float* twIm, int first,
                             int last) noexcept
 {
-    runPasses<true>(
-        m, twRe, twIm, first, last,
-        [=] {
-            if (m >= 8)
-                innerPassAvx2<true>(re, im, m);
-            else
-                lastPassPortable(re, im, m, twRe, twIm);
-        },
-        [=](int len, bool pair, const float* wr, const float* wi, const float* wr2, const float* wi2) {
-            if (pair)
-                pairPassAvx2<true>(re, im, m, len, wr, wi, wr2, wi2);
-            else
-                passAvx2<true>(re, im, m, len, wr, wi);
-        });
+    passesAvx2<true>(re, im, m, twRe, twIm, first, last);
 }
 
 void fftStagesAvx2(float* re, float* im, int m, const float* twRe, const float* twIm) noexcept
