@@ -123,7 +123,8 @@ bool LiveConvolver::prepare(int block, int longest, int crossfade, int channels)
     for (int k = 0; k < maxLevels && offset < capacity; ++k) {
         Level& level = levels_[k];
         const bool last = k + 1 == maxLevels || (k > 0 && size >= longestPartition);
-        const std::int64_t end = last ? capacity : std::min(2 * size * levelRatios[k], capacity);
+        const int ratio = last ? 1 : k == 0 && block == wideBlock ? wideRatio : levelRatios[k];
+        const std::int64_t end = last ? capacity : std::min(2 * size * ratio, capacity);
         level.size = static_cast<std::int32_t>(size);
         level.offset = static_cast<std::int32_t>(offset);
         level.partitions = static_cast<std::int32_t>((end - offset + size - 1) / size);
@@ -131,7 +132,7 @@ bool LiveConvolver::prepare(int block, int longest, int crossfade, int channels)
             return false;
         largest = level.size;
         offset += static_cast<std::int64_t>(level.partitions) * size;
-        size *= last ? 1 : levelRatios[k];
+        size *= ratio;
         ++levelCount_;
         if (last)
             break;

@@ -62,12 +62,14 @@ private:
 // (overlap-save) in partitions that grow with their distance from the start,
 // so that a long IR costs little more than a short one:
 //
-//   level 0: partitions of B taps from tap B to tap 16 B, summed at every
+//   level 0: partitions of B taps from tap B to tap 2 r B (r the first
+//            level ratio, 16 for a block of wideBlock, else 8), summed at every
 //            block end for the block that follows. All but the newest
 //            window's product are known a block earlier: they are summed in
 //            steps during the block, so that the block end adds one product
 //            and transforms;
-//   level k: partitions of L = 8^k B taps from tap 2L on, to the next level's
+//   level k: partitions of L taps, r B for level 1 and 8 times the level
+//            before from there, from tap 2L on, to the next level's
 //            first tap, the last level (the first whose L reaches
 //            longestPartition) to the end. Its windows are transformed every
 //            L samples; the sum for the output period [T + L, T + 2L) can
@@ -88,7 +90,7 @@ private:
 //
 // A new IR goes into the idle slot on the message thread and is faded in with
 // a smoothstep. Its level-0 sum for the running block is made at once, so an
-// IR within the first 16 B taps fades in from the next sample, as the former
+// IR within the first 2 r B taps fades in from the next sample, as the former
 // one fades out; so does any IR while the longer partitions have had only
 // silence since the last prepare or clear (an audition that starts with a new
 // IR). Otherwise the new IR's sums of the longer partitions must first be made
@@ -109,8 +111,14 @@ private:
 class LiveConvolver {
 public:
     static constexpr int maxLanes = 1;
-    // Each level's partitions are this many times longer than the one before.
+    // Each level's partitions are this many times longer than the one before;
+    // level 1's wideRatio times a block of wideBlock samples, where (as
+    // measured) the products of a level-0 sum twice as long cost less than the
+    // transforms of level 1 that it spares the shorter IRs. At 2048 samples
+    // level 1's transforms are the cheaper.
     static constexpr int levelRatios[] = {8, 8};
+    static constexpr int wideRatio = 16;
+    static constexpr int wideBlock = 1024;
     // Levels are added until their partitions are at least this long.
     static constexpr int longestPartition = 4096;
     // A head of at most this many taps (up to its last one that is not 0)
