@@ -19,6 +19,16 @@ inline int wrap(int i, int p) noexcept
     return i < 0 ? i + p : i;
 }
 
+// Partitions whose products one step sums: a share of the accumulator's
+// loads and stores for each of them.
+constexpr int productsPerStep = 4;
+
+// Steps for `products` partitions' products.
+inline int productSteps(int products) noexcept
+{
+    return (products + productsPerStep - 1) / productsPerStep;
+}
+
 inline std::size_t at(std::int64_t i, int stride) noexcept
 {
     return static_cast<std::size_t>(i) * static_cast<std::size_t>(stride);
@@ -54,10 +64,17 @@ void AlignedFloats::clear() noexcept
         std::memset(data_.get(), 0, size_ * sizeof(float));
 }
 
-void LiveConvolver::Lane::clearSignal() noexcept
+void LiveConvolver::Lane::clearSignal(std::int64_t now, int ringSize, int span) noexcept
 {
     history.clear();
-    ring.clear();
+    // Only windows that end after now are read again: they reach back at most
+    // span samples before it.
+    if (ringSize > 0)
+        for (std::int64_t t = now - std::min(span, ringSize); t < now; ++t) {
+            const auto p = static_cast<std::size_t>(t & (ringSize - 1));
+            ring.data()[p] = 0.0f;
+            ring.data()[p + static_cast<std::size_t>(ringSize)] = 0.0f;
+        }
     for (auto& t : tails)
         std::fill(t.begin(), t.end(), 0.0f);
     tailPending[0] = tailPending[1] = false;
@@ -106,7 +123,8 @@ bool LiveConvolver::prepare(int block, int longest, int crossfade, int channels)
     for (int k = 0; k < maxLevels && offset < capacity; ++k) {
         Level& level = levels_[k];
         const bool last = k + 1 == maxLevels || (k > 0 && size >= longestPartition);
-        const std::int64_t end = last ? capacity : std::min(2 * size * levelRatios[k], capacity);
+        const int ratio = last ? 1 : k == 0 && block == wideBlock ? wideRatio : levelRatios[k];
+        const std::int64_t end = last ? capacity : std::min(2 * size * ratio, capacity);
         level.size = static_cast<std::int32_t>(size);
         level.offset = static_cast<std::int32_t>(offset);
         level.partitions = static_cast<std::int32_t>((end - offset + size - 1) / size);
@@ -114,14 +132,21 @@ bool LiveConvolver::prepare(int block, int longest, int crossfade, int channels)
             return false;
         largest = level.size;
         offset += static_cast<std::int64_t>(level.partitions) * size;
-        size *= last ? 1 : levelRatios[k];
+        size *= ratio;
         ++levelCount_;
         if (last)
             break;
     }
-    // A window of 2L stays whole in the ring until 2L samples after its end;
-    // its load is done by then (at the latest when its period ends, L after).
-    ringSize_ = levelCount_ > 1 ? 4 * largest : 0;
+    // A level whose partitions no IR in play uses makes no window spectra; when
+    // an IR needs them again, the windows it lacks are made from the ring: it
+    // holds the input back to the oldest window of the longest sum, the
+    // partitions' count plus two periods before the period under way, with
+    // room to spare.
+    std::int64_t reach = 0;
+    for (int k = 1; k < levelCount_; ++k)
+        reach = std::max(reach, (static_cast<std::int64_t>(levels_[k].partitions) + 4) * levels_[k].size);
+    ringSize_ = levelCount_ > 1 ? static_cast<std::int32_t>(std::bit_ceil(static_cast<std::uint64_t>(reach))) : 0;
+    longestWindow_ = 2 * largest;
 
     accumulator_.resize(static_cast<std::size_t>(fftSize_));
     blockOutput_.resize(static_cast<std::size_t>(fftSize_));
@@ -172,6 +197,7 @@ bool LiveConvolver::prepare(int block, int longest, int crossfade, int channels)
         level.delayIndex = 0;
         level.playing = 0;
         level.heard[0] = level.heard[1] = false;
+        level.validFrom = level.validTo = 0; // windows that end by 0 hold silence
         if (k > 0)
             startPeriod(level, 0);
     }
@@ -257,7 +283,7 @@ void LiveConvolver::clear() noexcept
     if (!prepared_)
         return;
     for (int c = 0; c < channels_; ++c)
-        lanes_[c].clearSignal();
+        lanes_[c].clearSignal(now_, ringSize_, longestWindow_);
     clearedAt_ = now_;
     // Sums under way and those being heard come from the input before: silence.
     for (int k = 0; k < levelCount_; ++k) {
@@ -523,7 +549,7 @@ void LiveConvolver::startPresums() noexcept
         zero.dropped[s] = false;
         zero.sums[s] = std::max(std::min(lanes_[0].levels[0].used[s], windows) - 1, 0);
         zero.slots[zero.slotCount++] = s;
-        zero.steps += (zero.sums[s] + 1) / 2;
+        zero.steps += productSteps(zero.sums[s]);
         for (int c = 0; c < channels_; ++c)
             lanes_[c].levels[0].output[s].clear();
     }
@@ -535,19 +561,19 @@ void LiveConvolver::runPresumStep(int channels) noexcept
     int j = levels_[0].step++;
     for (int i = 0; i < zero.slotCount; ++i) {
         const int s = zero.slots[i];
-        const int pairs = (zero.sums[s] + 1) / 2;
-        if (j >= pairs) {
-            j -= pairs;
+        const int sumSteps = productSteps(zero.sums[s]);
+        if (j >= sumSteps) {
+            j -= sumSteps;
             continue;
         }
         if (zero.dropped[s])
             return;
-        const int first = 1 + 2 * j;
+        const int first = 1 + productsPerStep * j;
         for (int c = 0; c < channels; ++c) {
             LevelData& data = lanes_[c].levels[0];
             kernels_->accumulateSpectra(data.output[s].data(), data.delayLine.data(),
                                         data.spectra[s].data() + at(first, spectrumLength_),
-                                        std::min(2, zero.sums[s] + 1 - first),
+                                        std::min(productsPerStep, zero.sums[s] + 1 - first),
                                         wrap(zero.delayIndex - first, zero.partitions), zero.partitions,
                                         spectrumLength_);
         }
@@ -619,7 +645,8 @@ void LiveConvolver::startPeriod(Level& level, std::int64_t start) noexcept
     level.periodStart = start;
     level.step = 0;
     level.slotCount = 0;
-    level.steps = 2 + level.passes; // the window's load, passes and store
+    level.segmentCount = 0;
+    level.steps = 0;
     level.paceFrom = start;
     level.paceStep = 0;
     const int k = static_cast<int>(&level - levels_);
@@ -637,7 +664,34 @@ void LiveConvolver::addSlot(Level& level, int k, int slot) noexcept
     if (level.sums[slot] <= 0)
         return;
     level.slots[level.slotCount++] = slot;
-    level.steps += (level.sums[slot] + 1) / 2 + 2 + level.passes; // partition pairs, load, passes, store
+    // The windows of the sum, ending at the period's start and the sums - 1
+    // before it, that are not made yet.
+    const std::int64_t size = level.size;
+    const std::int64_t last = level.periodStart;
+    const std::int64_t first = last - (level.sums[slot] - 1) * size;
+    auto make = [&level, size](std::int64_t from, std::int64_t to) {
+        if (from > to)
+            return;
+        const auto windows = static_cast<std::int32_t>((to - from) / size + 1);
+        const std::int32_t length = windows * (2 + level.passes); // load, passes, store
+        level.segments[level.segmentCount++] = {from, windows, -1, length};
+        level.steps += length;
+    };
+    if (level.validTo + size < first) {
+        make(first, last);
+        level.validFrom = first;
+    } else {
+        if (first < level.validFrom)
+            make(first, level.validFrom - size);
+        make(level.validTo + size, last);
+        level.validFrom = std::min(level.validFrom, first);
+    }
+    level.validTo = last;
+    // Older windows' places in the delay line hold newer ones.
+    level.validFrom = std::max(level.validFrom, last - (level.partitions - 1) * size);
+    const std::int32_t length = productSteps(level.sums[slot]) + 2 + level.passes; // products, load, passes, store
+    level.segments[level.segmentCount++] = {0, 0, slot, length};
+    level.steps += length;
     level.paceFrom = now_;
     level.paceStep = level.step;
 }
@@ -679,56 +733,59 @@ void LiveConvolver::runSteps(int channels, int n) noexcept
 void LiveConvolver::runStep(int k, int channels) noexcept
 {
     Level& level = levels_[k];
-    const int step = level.step++;
+    int j = level.step++;
     const int passes = level.passes;
     const int size = level.size;
     const int window = 2 * size;
-    for (int c = 0; c < channels; ++c) {
-        Lane& lane = lanes_[c];
-        LevelData& data = lane.levels[k];
-        if (step == 0) {
-            // The window [T - 2L, T) lies in one piece of the doubled ring.
-            const auto first = static_cast<std::size_t>((level.periodStart - window) & (ringSize_ - 1));
-            data.fft.loadForward(lane.ring.data() + first);
-            continue;
-        }
-        if (step <= passes) {
-            data.fft.forwardPass(step - 1);
-            continue;
-        }
-        if (step == passes + 1) {
-            data.fft.storeForward(data.delayLine.data() + at(level.delayIndex, window));
-            continue;
-        }
-        int j = step - passes - 2;
-        for (int i = 0; i < level.slotCount; ++i) {
-            const int s = level.slots[i];
-            const int pairs = (level.sums[s] + 1) / 2;
-            const int length = pairs + 2 + passes;
-            if (j >= length) {
-                j -= length;
-                continue;
-            }
-            if (level.dropped[s])
-                break;
-            if (j < pairs) {
-                if (j == 0)
-                    data.accumulator.clear();
-                const int first = 2 * j;
-                kernels_->accumulateSpectra(data.accumulator.data(), data.delayLine.data(),
-                                            data.spectra[s].data() + at(first, window),
-                                            std::min(2, level.sums[s] - first),
-                                            wrap(level.delayIndex - first, level.partitions), level.partitions,
-                                            window);
-            } else if (j == pairs) {
-                data.fft.loadInverse(data.accumulator.data());
-            } else if (j <= pairs + passes) {
-                data.fft.inversePass(j - pairs - 1);
+    const Level::Segment* segment = nullptr;
+    for (int i = 0; i < level.segmentCount && !segment; ++i) {
+        if (j < level.segments[i].length)
+            segment = &level.segments[i];
+        else
+            j -= level.segments[i].length;
+    }
+    if (!segment)
+        return;
+    if (segment->slot < 0) {
+        // A window [E - 2L, E) that lies in one piece of the doubled ring.
+        const int sub = j % (passes + 2);
+        const std::int64_t end = segment->firstEnd + static_cast<std::int64_t>(j / (passes + 2)) * size;
+        for (int c = 0; c < channels; ++c) {
+            Lane& lane = lanes_[c];
+            LevelData& data = lane.levels[k];
+            if (sub == 0) {
+                data.fft.loadForward(lane.ring.data() + static_cast<std::size_t>((end - window) & (ringSize_ - 1)));
+            } else if (sub <= passes) {
+                data.fft.forwardPass(sub - 1);
             } else {
-                // The second half of the window is the output of [T + L, T + 2L).
-                data.fft.storeInverse(data.output[s].data() + at(1 - level.playing, size), size, size);
+                const int back = static_cast<int>((level.periodStart - end) / size);
+                data.fft.storeForward(data.delayLine.data() +
+                                      at(wrap(level.delayIndex - back, level.partitions), window));
             }
-            break;
+        }
+        return;
+    }
+    const int s = segment->slot;
+    if (level.dropped[s])
+        return;
+    const int sumSteps = productSteps(level.sums[s]);
+    for (int c = 0; c < channels; ++c) {
+        LevelData& data = lanes_[c].levels[k];
+        if (j < sumSteps) {
+            if (j == 0)
+                data.accumulator.clear();
+            const int first = productsPerStep * j;
+            kernels_->accumulateSpectra(data.accumulator.data(), data.delayLine.data(),
+                                        data.spectra[s].data() + at(first, window),
+                                        std::min(productsPerStep, level.sums[s] - first),
+                                        wrap(level.delayIndex - first, level.partitions), level.partitions, window);
+        } else if (j == sumSteps) {
+            data.fft.loadInverse(data.accumulator.data());
+        } else if (j <= sumSteps + passes) {
+            data.fft.inversePass(j - sumSteps - 1);
+        } else {
+            // The second half of the window is the output of [T + L, T + 2L).
+            data.fft.storeInverse(data.output[s].data() + at(1 - level.playing, size), size, size);
         }
     }
 }

@@ -62,21 +62,26 @@ private:
 // (overlap-save) in partitions that grow with their distance from the start,
 // so that a long IR costs little more than a short one:
 //
-//   level 0: partitions of B taps from tap B to tap 16 B, summed at every
+//   level 0: partitions of B taps from tap B to tap 2 r B (r the first
+//            level ratio, 16 for a block of wideBlock, else 8), summed at every
 //            block end for the block that follows. All but the newest
 //            window's product are known a block earlier: they are summed in
 //            steps during the block, so that the block end adds one product
 //            and transforms;
-//   level k: partitions of L = 8^k B taps from tap 2L on, to the next level's
+//   level k: partitions of L taps, r B for level 1 and 8 times the level
+//            before from there, from tap 2L on, to the next level's
 //            first tap, the last level (the first whose L reaches
 //            longestPartition) to the end. Its windows are transformed every
 //            L samples; the sum for the output period [T + L, T + 2L) can
 //            start at T, when the window that ends at T is complete, and is
-//            done in small steps (a load, one FFT pass, one pair of
-//            partitions, a store) spread evenly over [T, T + L), a share of
+//            done in small steps (a load, one FFT pass, four partitions'
+//            products, a store) spread evenly over [T, T + L), a share of
 //            them at the end of every call. A call shorter than a block that
 //            ends a block leaves its share to the calls after it. So no call
-//            carries more than a sliver of the long partitions' work.
+//            carries more than a sliver of the long partitions' work. A level
+//            that no IR in play reaches makes no window spectra; the input
+//            ring reaches back far enough that the windows a new IR's sum
+//            lacks are made among that sum's steps.
 //
 // blockFor gives the B for a device's block: the block itself when it is a
 // power of two from 128 on (every call then hands over one whole block), else
@@ -85,7 +90,7 @@ private:
 //
 // A new IR goes into the idle slot on the message thread and is faded in with
 // a smoothstep. Its level-0 sum for the running block is made at once, so an
-// IR within the first 16 B taps fades in from the next sample, as the former
+// IR within the first 2 r B taps fades in from the next sample, as the former
 // one fades out; so does any IR while the longer partitions have had only
 // silence since the last prepare or clear (an audition that starts with a new
 // IR). Otherwise the new IR's sums of the longer partitions must first be made
@@ -106,8 +111,14 @@ private:
 class LiveConvolver {
 public:
     static constexpr int maxLanes = 1;
-    // Each level's partitions are this many times longer than the one before.
+    // Each level's partitions are this many times longer than the one before;
+    // level 1's wideRatio times a block of wideBlock samples, where (as
+    // measured) the products of a level-0 sum twice as long cost less than the
+    // transforms of level 1 that it spares the shorter IRs. At 2048 samples
+    // level 1's transforms are the cheaper.
     static constexpr int levelRatios[] = {8, 8};
+    static constexpr int wideRatio = 16;
+    static constexpr int wideBlock = 1024;
     // Levels are added until their partitions are at least this long.
     static constexpr int longestPartition = 4096;
     // A head of at most this many taps (up to its last one that is not 0)
@@ -146,7 +157,8 @@ public:
         std::int32_t used[2] = {0, 0};   // partitions of B taps loaded per slot
         std::int32_t length[2] = {0, 0}; // taps loaded per slot
 
-        void clearSignal() noexcept; // history, input ring and both tails
+        // History and both tails, and the ring's span samples before now.
+        void clearSignal(std::int64_t now, int ringSize, int span) noexcept;
     };
 
     LiveConvolver() = default;
@@ -219,6 +231,20 @@ private:
         bool dropped[2] = {false, false}; // per slot: its remaining steps are skipped
         std::int32_t playing = 0;         // half of the outputs heard this period
         bool heard[2] = {false, false};   // per slot: that half holds its sum
+        // The steps of the period in order: windows to make, of `windows`
+        // periods from the one that ends at firstEnd (slot -1), or a slot's sum.
+        struct Segment {
+            std::int64_t firstEnd = 0;
+            std::int32_t windows = 0;
+            std::int32_t slot = -1;
+            std::int32_t length = 0; // steps
+        };
+        Segment segments[6]; // per slot of the period up to two runs of windows and its sum
+        std::int32_t segmentCount = 0;
+        // The windows made, by their ends: every period's from validFrom to
+        // validTo lies in the delay line (or is planned in the period's steps).
+        std::int64_t validFrom = 0;
+        std::int64_t validTo = 0;
         Fft loader;                       // message thread
     };
 
@@ -258,7 +284,8 @@ private:
     std::int32_t partitions_ = 0;
     std::int32_t channels_ = 0;
     std::int32_t levelCount_ = 0;
-    std::int32_t ringSize_ = 0; // a power of two, twice the largest window
+    std::int32_t ringSize_ = 0; // a power of two, reaching back to the oldest window a sum may need
+    std::int32_t longestWindow_ = 0;
     std::int32_t activeSlot_ = 0;
     std::int32_t blockPosition_ = 0;
     std::int32_t crossfadePosition_ = 0;

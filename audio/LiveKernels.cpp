@@ -165,31 +165,65 @@ inline int twiddleOffset(int len) noexcept
 // in one pass (first by decimation in time, last in frequency), every other
 // pass a length len whose groups `groups(len, wr, wi)` runs with that length's
 // factors.
-template <bool reversing, typename Groups>
-inline void runPasses(float* re, float* im, int m, const float* twRe, const float* twIm, int first, int last,
+// Stages after the 2-, 4- and 8-point ones: log2(m) - 3 of lengths 16 to m.
+inline int longStages(int m) noexcept
+{
+    int log = 0;
+    while ((1 << log) < m)
+        ++log;
+    return std::max(log - 3, 0);
+}
+
+// The 2-, 4- and 8-point stages in one pass (first by decimation in time, last
+// in frequency) by `shortStages()`; the longer stages two to a pass, lengths
+// len and 2 len, whose groups `groups(len, pair, factors of len, of 2 len)`
+// runs; with an odd count of them, the stage of length 16 alone
+// (pair false), first in time, last in frequency.
+template <bool reversing, typename Short, typename Groups>
+inline void runPasses(int m, const float* twRe, const float* twIm, int first, int last, Short&& shortStages,
                       Groups&& groups) noexcept
 {
     const int count = fftPassCount(m);
+    const int odd = longStages(m) & 1;
     for (int p = std::max(first, 0); p < std::min(last, count); ++p) {
         if (p == (reversing ? count - 1 : 0)) {
-            if (reversing)
-                lastStages(re, im, m);
-            else
-                firstStages(re, im, m);
+            shortStages();
             continue;
         }
-        const int len = reversing ? m >> p : 4 << p;
-        groups(len, twRe + twiddleOffset(len), twIm + twiddleOffset(len));
+        // The pass's place among the long ones, counted from length 16.
+        const int q = reversing ? count - 1 - p : p;
+        const bool pair = !(odd && q == 1);
+        const int stage = pair ? 2 * (q - 1) - odd : 0; // of length 16 << stage
+        const int len = 16 << stage;
+        const float* wr = twRe + twiddleOffset(len);
+        const float* wi = twIm + twiddleOffset(len);
+        groups(len, pair, wr, wi, pair ? twRe + twiddleOffset(2 * len) : wr, pair ? twIm + twiddleOffset(2 * len) : wi);
     }
+}
+
+void butterflyPassPortable(float* re, float* im, int m, int len, const float* wr, const float* wi) noexcept
+{
+    for (int g = 0; g < m; g += len)
+        butterflies(re + g, im + g, re + g + len / 2, im + g + len / 2, wr, wi, len / 2);
+}
+
+// Lengths 2, 4 and 8 by decimation in time.
+void firstPassPortable(float* re, float* im, int m, const float* twRe, const float* twIm) noexcept
+{
+    firstStages(re, im, m);
+    if (m >= 8)
+        butterflyPassPortable(re, im, m, 8, twRe + twiddleOffset(8), twIm + twiddleOffset(8));
 }
 
 void fftPassesPortable(float* re, float* im, int m, const float* twRe, const float* twIm, int first,
                        int last) noexcept
 {
-    runPasses<false>(re, im, m, twRe, twIm, first, last, [=](int len, const float* wr, const float* wi) {
-        for (int g = 0; g < m; g += len)
-            butterflies(re + g, im + g, re + g + len / 2, im + g + len / 2, wr, wi, len / 2);
-    });
+    runPasses<false>(m, twRe, twIm, first, last, [=] { firstPassPortable(re, im, m, twRe, twIm); },
+                     [=](int len, bool pair, const float* wr, const float* wi, const float* wr2, const float* wi2) {
+                         butterflyPassPortable(re, im, m, len, wr, wi);
+                         if (pair)
+                             butterflyPassPortable(re, im, m, 2 * len, wr2, wi2);
+                     });
 }
 
 void fftStagesPortable(float* re, float* im, int m, const float* twRe, const float* twIm) noexcept
@@ -211,13 +245,29 @@ inline void reversingButterflies(float* __restrict lr, float* __restrict li, flo
     }
 }
 
+void reversingPassPortable(float* re, float* im, int m, int len, const float* wr, const float* wi) noexcept
+{
+    for (int g = 0; g < m; g += len)
+        reversingButterflies(re + g, im + g, re + g + len / 2, im + g + len / 2, wr, wi, len / 2);
+}
+
+// Lengths 8, 4 and 2 by decimation in frequency.
+void lastPassPortable(float* re, float* im, int m, const float* twRe, const float* twIm) noexcept
+{
+    if (m >= 8)
+        reversingPassPortable(re, im, m, 8, twRe + twiddleOffset(8), twIm + twiddleOffset(8));
+    lastStages(re, im, m);
+}
+
 void fftPassesReversingPortable(float* re, float* im, int m, const float* twRe, const float* twIm, int first,
                                 int last) noexcept
 {
-    runPasses<true>(re, im, m, twRe, twIm, first, last, [=](int len, const float* wr, const float* wi) {
-        for (int g = 0; g < m; g += len)
-            reversingButterflies(re + g, im + g, re + g + len / 2, im + g + len / 2, wr, wi, len / 2);
-    });
+    runPasses<true>(m, twRe, twIm, first, last, [=] { lastPassPortable(re, im, m, twRe, twIm); },
+                    [=](int len, bool pair, const float* wr, const float* wi, const float* wr2, const float* wi2) {
+                        if (pair)
+                            reversingPassPortable(re, im, m, 2 * len, wr2, wi2);
+                        reversingPassPortable(re, im, m, len, wr, wi);
+                    });
 }
 
 // Place of the real part of the bin at place r in a grouped spectrum; its
@@ -385,15 +435,30 @@ FERROW_AVX2 void firFadeAvx2(const float* oldHead, const float* newHead, const f
                         fadePosition + k, denominator);
 }
 
-FERROW_AVX2 inline void complexMultiplyAdd(float* acc, const float* a, const float* b) noexcept
+// acc += the products of `ways` pairs of grouped spectra, a[q] (x) b + q * stride,
+// in one pass over the accumulator; bins 0 and N/2 into dc and nyquist.
+template <int ways>
+FERROW_AVX2 inline void productsAvx2(float* acc, const float* const* a, const float* b, std::size_t stride, int n,
+                                     float& dc, float& nyquist) noexcept
 {
-    const __m256 ar = _mm256_loadu_ps(a), ai = _mm256_loadu_ps(a + 8);
-    const __m256 br = _mm256_loadu_ps(b), bi = _mm256_loadu_ps(b + 8);
-    __m256 re = _mm256_loadu_ps(acc), im = _mm256_loadu_ps(acc + 8);
-    re = _mm256_fnmadd_ps(ai, bi, _mm256_fmadd_ps(ar, br, re));
-    im = _mm256_fmadd_ps(ai, br, _mm256_fmadd_ps(ar, bi, im));
-    _mm256_storeu_ps(acc, re);
-    _mm256_storeu_ps(acc + 8, im);
+    for (int q = 0; q < ways; ++q) {
+        dc += a[q][0] * b[q * stride];
+        nyquist += a[q][8] * b[q * stride + 8];
+    }
+    for (int i = 0; i < n; i += 16) {
+        __m256 re = _mm256_loadu_ps(acc + i), im = _mm256_loadu_ps(acc + i + 8);
+        for (int q = 0; q < ways; ++q) {
+            const float* bq = b + q * stride;
+            const __m256 ar = _mm256_loadu_ps(a[q] + i), ai = _mm256_loadu_ps(a[q] + i + 8);
+            const __m256 br = _mm256_loadu_ps(bq + i), bi = _mm256_loadu_ps(bq + i + 8);
+            re = _mm256_fmadd_ps(ar, br, re);
+            im = _mm256_fmadd_ps(ar, bi, im);
+            re = _mm256_fnmadd_ps(ai, bi, re);
+            im = _mm256_fmadd_ps(ai, br, im);
+        }
+        _mm256_storeu_ps(acc + i, re);
+        _mm256_storeu_ps(acc + i + 8, im);
+    }
 }
 
 FERROW_AVX2 void accumulateAvx2(float* acc, const float* delay, const float* spectra, int count, int newest,
@@ -407,46 +472,46 @@ FERROW_AVX2 void accumulateAvx2(float* acc, const float* delay, const float* spe
     auto delayAt = [&](int j) { return delay + static_cast<std::size_t>(ringIndex(newest - j, partitions)) * stride; };
     float dc = acc[0], nyquist = acc[8];
     int j = 0;
-    // Two partitions per pass over the accumulator.
-    for (; j + 2 <= count; j += 2) {
-        const float* a0 = delayAt(j);
-        const float* a1 = delayAt(j + 1);
-        const float* b0 = spectra + static_cast<std::size_t>(j) * stride;
-        const float* b1 = b0 + stride;
-        dc += a0[0] * b0[0] + a1[0] * b1[0];
-        nyquist += a0[8] * b0[8] + a1[8] * b1[8];
-        for (int i = 0; i < n; i += 16) {
-            const __m256 ar0 = _mm256_loadu_ps(a0 + i), ai0 = _mm256_loadu_ps(a0 + i + 8);
-            const __m256 br0 = _mm256_loadu_ps(b0 + i), bi0 = _mm256_loadu_ps(b0 + i + 8);
-            const __m256 ar1 = _mm256_loadu_ps(a1 + i), ai1 = _mm256_loadu_ps(a1 + i + 8);
-            const __m256 br1 = _mm256_loadu_ps(b1 + i), bi1 = _mm256_loadu_ps(b1 + i + 8);
-            __m256 re = _mm256_loadu_ps(acc + i), im = _mm256_loadu_ps(acc + i + 8);
-            re = _mm256_fmadd_ps(ar0, br0, re);
-            im = _mm256_fmadd_ps(ar0, bi0, im);
-            re = _mm256_fnmadd_ps(ai0, bi0, re);
-            im = _mm256_fmadd_ps(ai0, br0, im);
-            re = _mm256_fmadd_ps(ar1, br1, re);
-            im = _mm256_fmadd_ps(ar1, bi1, im);
-            re = _mm256_fnmadd_ps(ai1, bi1, re);
-            im = _mm256_fmadd_ps(ai1, br1, im);
-            _mm256_storeu_ps(acc + i, re);
-            _mm256_storeu_ps(acc + i + 8, im);
-        }
+    // Four partitions per pass over the accumulator, then two, then one.
+    for (; j + 4 <= count; j += 4) {
+        const float* a[4] = {delayAt(j), delayAt(j + 1), delayAt(j + 2), delayAt(j + 3)};
+        productsAvx2<4>(acc, a, spectra + static_cast<std::size_t>(j) * stride, stride, n, dc, nyquist);
     }
-    for (; j < count; ++j) {
-        const float* a = delayAt(j);
-        const float* b = spectra + static_cast<std::size_t>(j) * stride;
-        dc += a[0] * b[0];
-        nyquist += a[8] * b[8];
-        for (int i = 0; i < n; i += 16)
-            complexMultiplyAdd(acc + i, a + i, b + i);
+    for (; j + 2 <= count; j += 2) {
+        const float* a[2] = {delayAt(j), delayAt(j + 1)};
+        productsAvx2<2>(acc, a, spectra + static_cast<std::size_t>(j) * stride, stride, n, dc, nyquist);
+    }
+    if (j < count) {
+        const float* a[1] = {delayAt(j)};
+        productsAvx2<1>(acc, a, spectra + static_cast<std::size_t>(j) * stride, stride, n, dc, nyquist);
     }
     acc[0] = dc;
     acc[8] = nyquist;
 }
 
-// One pass of length len over all its groups, by decimation in time, or with
-// `reversing` in frequency.
+// A radix-2 butterfly on eight lanes: by decimation in time
+// (a, b) -> (a + b w, a - b w), in frequency (a, b) -> (a + b, (a - b) w).
+template <bool reversing>
+FERROW_AVX2 inline void butterfly8(__m256& ar, __m256& ai, __m256& br, __m256& bi, __m256 wr, __m256 wi) noexcept
+{
+    if constexpr (reversing) {
+        const __m256 dr = _mm256_sub_ps(ar, br), di = _mm256_sub_ps(ai, bi);
+        ar = _mm256_add_ps(ar, br);
+        ai = _mm256_add_ps(ai, bi);
+        br = _mm256_fmsub_ps(wr, dr, _mm256_mul_ps(wi, di));
+        bi = _mm256_fmadd_ps(wr, di, _mm256_mul_ps(wi, dr));
+    } else {
+        const __m256 tr = _mm256_fmsub_ps(wr, br, _mm256_mul_ps(wi, bi));
+        const __m256 ti = _mm256_fmadd_ps(wr, bi, _mm256_mul_ps(wi, br));
+        br = _mm256_sub_ps(ar, tr);
+        bi = _mm256_sub_ps(ai, ti);
+        ar = _mm256_add_ps(ar, tr);
+        ai = _mm256_add_ps(ai, ti);
+    }
+}
+
+// One pass of length len (from 16 on) over all its groups, by decimation in
+// time, or with `reversing` in frequency.
 template <bool reversing>
 FERROW_AVX2 void passAvx2(float* re, float* im, int m, int len, const float* wRe, const float* wIm) noexcept
 {
@@ -456,48 +521,190 @@ FERROW_AVX2 void passAvx2(float* re, float* im, int m, int len, const float* wRe
         float* li = im + g;
         float* hr = re + g + half;
         float* hi = im + g + half;
-        if (half < 8) {
-            if constexpr (reversing)
-                reversingButterflies(lr, li, hr, hi, wRe, wIm, half);
-            else
-                butterflies(lr, li, hr, hi, wRe, wIm, half);
-            continue;
-        }
         for (int k = 0; k < half; k += 8) {
-            const __m256 wr = _mm256_loadu_ps(wRe + k), wi = _mm256_loadu_ps(wIm + k);
-            const __m256 ar = _mm256_loadu_ps(lr + k), ai = _mm256_loadu_ps(li + k);
-            const __m256 br = _mm256_loadu_ps(hr + k), bi = _mm256_loadu_ps(hi + k);
-            if constexpr (reversing) {
-                // (a, b) -> (a + b, (a - b) w)
-                const __m256 dr = _mm256_sub_ps(ar, br), di = _mm256_sub_ps(ai, bi);
-                _mm256_storeu_ps(lr + k, _mm256_add_ps(ar, br));
-                _mm256_storeu_ps(li + k, _mm256_add_ps(ai, bi));
-                _mm256_storeu_ps(hr + k, _mm256_fmsub_ps(wr, dr, _mm256_mul_ps(wi, di)));
-                _mm256_storeu_ps(hi + k, _mm256_fmadd_ps(wr, di, _mm256_mul_ps(wi, dr)));
-            } else {
-                // (a, b) -> (a + b w, a - b w)
-                const __m256 tr = _mm256_fmsub_ps(wr, br, _mm256_mul_ps(wi, bi));
-                const __m256 ti = _mm256_fmadd_ps(wr, bi, _mm256_mul_ps(wi, br));
-                _mm256_storeu_ps(hr + k, _mm256_sub_ps(ar, tr));
-                _mm256_storeu_ps(hi + k, _mm256_sub_ps(ai, ti));
-                _mm256_storeu_ps(lr + k, _mm256_add_ps(ar, tr));
-                _mm256_storeu_ps(li + k, _mm256_add_ps(ai, ti));
-            }
+            __m256 ar = _mm256_loadu_ps(lr + k), ai = _mm256_loadu_ps(li + k);
+            __m256 br = _mm256_loadu_ps(hr + k), bi = _mm256_loadu_ps(hi + k);
+            butterfly8<reversing>(ar, ai, br, bi, _mm256_loadu_ps(wRe + k), _mm256_loadu_ps(wIm + k));
+            _mm256_storeu_ps(lr + k, ar);
+            _mm256_storeu_ps(li + k, ai);
+            _mm256_storeu_ps(hr + k, br);
+            _mm256_storeu_ps(hi + k, bi);
         }
     }
 }
 
+// The stages of lengths len and 2 len (from 16 on) in one pass over the
+// quarters of each group of 2 len: by decimation in time len first, in
+// frequency 2 len first. The same operations as the two passes one after the
+// other.
+template <bool reversing>
+FERROW_AVX2 void pairPassAvx2(float* re, float* im, int m, int len, const float* wRe, const float* wIm,
+                              const float* wRe2, const float* wIm2) noexcept
+{
+    const int h = len / 2;
+    for (int g = 0; g < m; g += 2 * len) {
+        float* r = re + g;
+        float* i = im + g;
+        for (int k = 0; k < h; k += 8) {
+            __m256 r0 = _mm256_loadu_ps(r + k), i0 = _mm256_loadu_ps(i + k);
+            __m256 r1 = _mm256_loadu_ps(r + h + k), i1 = _mm256_loadu_ps(i + h + k);
+            __m256 r2 = _mm256_loadu_ps(r + 2 * h + k), i2 = _mm256_loadu_ps(i + 2 * h + k);
+            __m256 r3 = _mm256_loadu_ps(r + 3 * h + k), i3 = _mm256_loadu_ps(i + 3 * h + k);
+            const __m256 ar = _mm256_loadu_ps(wRe + k), ai = _mm256_loadu_ps(wIm + k);
+            const __m256 br = _mm256_loadu_ps(wRe2 + k), bi = _mm256_loadu_ps(wIm2 + k);
+            const __m256 cr = _mm256_loadu_ps(wRe2 + h + k), ci = _mm256_loadu_ps(wIm2 + h + k);
+            if constexpr (reversing) {
+                butterfly8<true>(r0, i0, r2, i2, br, bi);
+                butterfly8<true>(r1, i1, r3, i3, cr, ci);
+                butterfly8<true>(r0, i0, r1, i1, ar, ai);
+                butterfly8<true>(r2, i2, r3, i3, ar, ai);
+            } else {
+                butterfly8<false>(r0, i0, r1, i1, ar, ai);
+                butterfly8<false>(r2, i2, r3, i3, ar, ai);
+                butterfly8<false>(r0, i0, r2, i2, br, bi);
+                butterfly8<false>(r1, i1, r3, i3, cr, ci);
+            }
+            _mm256_storeu_ps(r + k, r0);
+            _mm256_storeu_ps(i + k, i0);
+            _mm256_storeu_ps(r + h + k, r1);
+            _mm256_storeu_ps(i + h + k, i1);
+            _mm256_storeu_ps(r + 2 * h + k, r2);
+            _mm256_storeu_ps(i + 2 * h + k, i2);
+            _mm256_storeu_ps(r + 3 * h + k, r3);
+            _mm256_storeu_ps(i + 3 * h + k, i3);
+        }
+    }
+}
+
+// One radix-2 stage of half h (1, 2 or 4) inside each group of eight: lane i
+// takes its pair's lower member x[i & ~h] and upper one x[i | h], from x and x
+// with the pairs' lanes exchanged. By decimation in time
+// y = lower + w (x) upper, w the stage's factor with the upper lanes' minus
+// sign folded in; in frequency y = w (x) (lower +- upper), w 1 in the lower
+// lanes. The stage of half 1 has no factor but the sign.
+constexpr float kRoot = 0.70710677f; // cos(pi / 4) as a float
+
+// The lanes' constants of the stage of half h: e^(-2 pi i k / 2h), k = i mod h.
+struct InnerTable {
+    alignas(32) float sign[8], wr[8], wi[8];
+};
+
+constexpr InnerTable innerTable(int h, bool reversing) noexcept
+{
+    constexpr float cosines[3][4] = {{1, 0, 0, 0}, {1, 0, 0, 0}, {1, kRoot, 0, -kRoot}};
+    constexpr float sines[3][4] = {{0, 0, 0, 0}, {0, -1, 0, 0}, {0, -kRoot, -1, -kRoot}};
+    const int row = h == 1 ? 0 : h == 2 ? 1 : 2;
+    InnerTable t{};
+    for (int i = 0; i < 8; ++i) {
+        const bool upperLane = (i & h) != 0;
+        const int k = i & (h - 1);
+        t.sign[i] = upperLane ? -1.0f : 1.0f;
+        const bool unit = reversing && !upperLane;
+        const float sign = reversing ? 1.0f : t.sign[i];
+        t.wr[i] = unit ? 1.0f : sign * cosines[row][k];
+        t.wi[i] = unit ? 0.0f : sign * sines[row][k];
+    }
+    return t;
+}
+
+constexpr InnerTable kInner[2][3] = {{innerTable(1, false), innerTable(2, false), innerTable(4, false)},
+                                     {innerTable(1, true), innerTable(2, true), innerTable(4, true)}};
+
+template <int h>
+FERROW_AVX2 inline __m256 exchanged(__m256 x) noexcept
+{
+    if constexpr (h == 1)
+        return _mm256_permute_ps(x, 0xB1);
+    else if constexpr (h == 2)
+        return _mm256_permute_ps(x, 0x4E);
+    else
+        return _mm256_permute2f128_ps(x, x, 1);
+}
+
+template <int h>
+FERROW_AVX2 inline void lowerUpper(__m256 x, __m256& lower, __m256& upper) noexcept
+{
+    constexpr int upperLanes = h == 1 ? 0xAA : h == 2 ? 0xCC : 0xF0;
+    const __m256 e = exchanged<h>(x);
+    lower = _mm256_blend_ps(x, e, upperLanes);
+    upper = _mm256_blend_ps(e, x, upperLanes);
+}
+
+template <bool reversing, int h>
+FERROW_AVX2 inline void innerStageApply(const InnerTable& t, __m256& re, __m256& im) noexcept
+{
+    __m256 lr, ur, li, ui;
+    lowerUpper<h>(re, lr, ur);
+    lowerUpper<h>(im, li, ui);
+    const __m256 sign = _mm256_load_ps(t.sign);
+    if constexpr (h == 1) {
+        re = _mm256_fmadd_ps(sign, ur, lr);
+        im = _mm256_fmadd_ps(sign, ui, li);
+        return;
+    }
+    const __m256 wr = _mm256_load_ps(t.wr), wi = _mm256_load_ps(t.wi);
+    if constexpr (reversing) {
+        const __m256 dr = _mm256_fmadd_ps(sign, ur, lr), di = _mm256_fmadd_ps(sign, ui, li);
+        re = _mm256_fmsub_ps(wr, dr, _mm256_mul_ps(wi, di));
+        im = _mm256_fmadd_ps(wr, di, _mm256_mul_ps(wi, dr));
+    } else {
+        re = _mm256_add_ps(lr, _mm256_fmsub_ps(wr, ur, _mm256_mul_ps(wi, ui)));
+        im = _mm256_add_ps(li, _mm256_fmadd_ps(wr, ui, _mm256_mul_ps(wi, ur)));
+    }
+}
+
+// The 2-, 4- and 8-point stages of every group of eight in registers: lengths
+// 2, 4, 8 by decimation in time, or 8, 4, 2 in frequency.
+template <bool reversing>
+FERROW_AVX2 void innerPassAvx2(float* re, float* im, int m) noexcept
+{
+    const InnerTable* t = kInner[reversing ? 1 : 0];
+    for (int g = 0; g < m; g += 8) {
+        __m256 r = _mm256_loadu_ps(re + g), i = _mm256_loadu_ps(im + g);
+        if constexpr (reversing) {
+            innerStageApply<true, 4>(t[2], r, i);
+            innerStageApply<true, 2>(t[1], r, i);
+            innerStageApply<true, 1>(t[0], r, i);
+        } else {
+            innerStageApply<false, 1>(t[0], r, i);
+            innerStageApply<false, 2>(t[1], r, i);
+            innerStageApply<false, 4>(t[2], r, i);
+        }
+        _mm256_storeu_ps(re + g, r);
+        _mm256_storeu_ps(im + g, i);
+    }
+}
+
+template <bool reversing>
+void passesAvx2(float* re, float* im, int m, const float* twRe, const float* twIm, int first, int last) noexcept
+{
+    runPasses<reversing>(
+        m, twRe, twIm, first, last,
+        [=] {
+            if (m >= 8)
+                innerPassAvx2<reversing>(re, im, m);
+            else if constexpr (reversing)
+                lastPassPortable(re, im, m, twRe, twIm);
+            else
+                firstPassPortable(re, im, m, twRe, twIm);
+        },
+        [=](int len, bool pair, const float* wr, const float* wi, const float* wr2, const float* wi2) {
+            if (pair)
+                pairPassAvx2<reversing>(re, im, m, len, wr, wi, wr2, wi2);
+            else
+                passAvx2<reversing>(re, im, m, len, wr, wi);
+        });
+}
+
 void fftPassesAvx2(float* re, float* im, int m, const float* twRe, const float* twIm, int first, int last) noexcept
 {
-    runPasses<false>(re, im, m, twRe, twIm, first, last,
-                     [=](int len, const float* wr, const float* wi) { passAvx2<false>(re, im, m, len, wr, wi); });
+    passesAvx2<false>(re, im, m, twRe, twIm, first, last);
 }
 
 void fftPassesReversingAvx2(float* re, float* im, int m, const float* twRe, const float* twIm, int first,
                             int last) noexcept
 {
-    runPasses<true>(re, im, m, twRe, twIm, first, last,
-                    [=](int len, const float* wr, const float* wi) { passAvx2<true>(re, im, m, len, wr, wi); });
+    passesAvx2<true>(re, im, m, twRe, twIm, first, last);
 }
 
 void fftStagesAvx2(float* re, float* im, int m, const float* twRe, const float* twIm) noexcept
@@ -584,7 +791,7 @@ int fftPassCount(int m) noexcept
     int log = 0;
     while ((1 << log) < m)
         ++log;
-    return std::max(log - 1, 1);
+    return 1 + (std::max(log - 3, 0) + 1) / 2;
 }
 
 void joinHalvesPacked(const float* re, const float* im, float* spectrum, int m, const float* wRe,

@@ -30,14 +30,16 @@ struct Set {
     void (*fftStages)(float* re, float* im, int m, const float* twRe, const float* twIm) noexcept;
 
     // Passes [first, last) of those stages, so that a transform can be spread
-    // over several calls: pass 0 does lengths 2 and 4, pass p >= 1 length 4 << p
-    // (fftPassCount(m) passes in all).
+    // over several calls: pass 0 does lengths 2, 4 and 8, every later pass
+    // the next two lengths, or length 16 alone when an odd count of them is
+    // left (fftPassCount(m) passes in all).
     void (*fftPasses)(float* re, float* im, int m, const float* twRe, const float* twIm, int first,
                       int last) noexcept;
 
     // The same transform by decimation in frequency: input in natural order,
     // output in bit-reversed order, in passes [first, last) of fftPassCount(m):
-    // pass p < last one does length m >> p, the last one lengths 4 and 2.
+    // the passes before the last one take the lengths from m down two at a
+    // time (16 alone when it is left over), the last one lengths 8, 4 and 2.
     void (*fftPassesReversing)(float* re, float* im, int m, const float* twRe, const float* twIm, int first,
                                int last) noexcept;
 
@@ -74,7 +76,8 @@ inline int mirroredPlace(int r) noexcept
     return 3 * octave - 1 - r;
 }
 
-// Passes of a complex transform of m points: 0 for m < 2, else max(log2(m) - 1, 1).
+// Passes of a complex transform of m points: 0 for m < 2, else
+// 1 + ceil(max(log2(m) - 3, 0) / 2).
 int fftPassCount(int m) noexcept;
 
 const Set& portable() noexcept;

@@ -494,6 +494,50 @@ INSTANTIATE_TEST_SUITE_P(
                std::to_string(info.param.blocksBefore * info.param.deviceBlock);
     });
 
+// The longer partitions that a short IR leaves unused make no window spectra;
+// a long IR after it must still hear the input from long before the change
+// through every partition, at every stage of the periods of its levels.
+TEST(LiveConvolver, ALongIrAfterAShortOneHearsTheInputBeforeTheChange)
+{
+    const auto shortIr = cabinetIr(600, 41);
+    const auto longIr = cabinetIr(300000, 42);
+    // Early, half-way and late in a period of 32768 samples; last, so late that
+    // the IR's sums reach back to no window made before.
+    for (long change : {200000L, 212992L, 230000L, 425000L}) {
+        const std::size_t total = static_cast<std::size_t>(change) / 64 * 64 + 80000;
+        const auto x = noise(total, 43);
+        const auto a = tq::convolve(toDouble(x), toDouble(shortIr));
+        const auto b = tq::convolve(toDouble(x), toDouble(longIr));
+
+        tq::LiveConvolver conv;
+        ASSERT_TRUE(conv.prepare(kBlock, kLongest, kFade, 1));
+        ASSERT_TRUE(conv.setIr(shortIr.data(), 600));
+        std::vector<float> warm(kFade, 0.0f);
+        float* w = warm.data();
+        conv.process(&w, &w, 1, kFade);
+        ASSERT_EQ(conv.state(), 0);
+
+        constexpr int deviceBlock = 64;
+        std::vector<float> y(total);
+        for (std::size_t at = 0; at < total; at += deviceBlock) {
+            if (static_cast<long>(at) == change / deviceBlock * deviceBlock) {
+                ASSERT_TRUE(conv.setIr(longIr.data(), 300000));
+            }
+            std::copy_n(x.data() + at, deviceBlock, y.data() + at);
+            float* p = y.data() + at;
+            conv.process(&p, &p, 1, deviceBlock);
+        }
+        ASSERT_EQ(conv.state(), 0) << change;
+        const long start = static_cast<long>(conv.fadeStart()) - kFade;
+        std::vector<double> want(total);
+        for (std::size_t i = 0; i < total; ++i) {
+            const double g = smoothstep(static_cast<long>(i) - start, kFade);
+            want[i] = (1.0 - g) * a[i] + g * b[i];
+        }
+        EXPECT_LT(relativeError(y, want), 2e-5) << change;
+    }
+}
+
 // A change taken as soon as the last one ends, early in a period of the long
 // partitions that the former IR was still part of.
 TEST(LiveConvolver, BackToBackChangesOfLongIrsFollowTheReferences)
