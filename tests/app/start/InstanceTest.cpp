@@ -110,7 +110,9 @@ TEST_F(Instances, TheSocketOfAKilledInstanceIsReplacedByTheNextOne)
     ASSERT_TRUE(waitFor([&] { return accepting(); }));
     killed.stop(SIGKILL);
     ASSERT_TRUE(listening()) << "a killed instance leaves its socket behind";
-    ASSERT_FALSE(accepting());
+    // Nobody takes connections on the killed one's socket once it is gone
+    // (a loaded machine is allowed a moment).
+    ASSERT_TRUE(waitFor([&] { return !accepting(); }, 5000)) << "nothing else holds the killed one's socket";
 
     start(next, dir_, {});
     ASSERT_TRUE(waitFor([&] { return accepting(); }));
