@@ -261,6 +261,7 @@ void PackMaker::showRows()
     // time too, and the plan follows once they are all there.
     rows_ = takeRows();
     rowsShown_ = 0;
+    fillSlices_ = 0;
     dialog_.clearTakes();
     filling_ = true;
     ++readRun_;
@@ -269,10 +270,15 @@ void PackMaker::showRows()
 
 void PackMaker::fillSlice()
 {
-    if (!dialog_.addTakes(rows_, rowsShown_, std::chrono::milliseconds(readSliceMs))) {
-        showReading(source_.takes.size(), source_.takes.size());
-        nextSlice();
-        return;
+    const bool first = fillSlices_++ == 0;
+    if (rowsShown_ < rows_.size() || first) {
+        // A list that took slices is shown in a turn of its own, and the
+        // plan follows in the next.
+        if (!dialog_.addTakes(rows_, rowsShown_, std::chrono::milliseconds(readSliceMs)) || !first) {
+            showReading(source_.takes.size(), source_.takes.size());
+            nextSlice();
+            return;
+        }
     }
     dropRead();
     replan();

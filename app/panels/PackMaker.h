@@ -192,6 +192,7 @@ private:
     // The rows the take list is being filled with, and how many are in.
     std::vector<PackDialog::TakeRow> rows_;
     std::size_t rowsShown_ = 0;
+    int fillSlices_ = 0;
     bool filling_ = false;
     juce::String heldStatus_;
     bool heldGood_ = true;
