@@ -11,7 +11,10 @@
 // turning: FIGURE pack_import_longest_stall_ms, the longest over both packs
 // from the handing over to the end of the import (the panel going). The
 // opening of the session that follows, the same as opening it from the
-// session list, is printed apart.
+// session list, is printed apart. Over the session the pack with the most
+// rows became, "Make pack..." is clicked on the Export page with the watchdog
+// on: FIGURE pack_maker_open_longest_stall_ms, the longest from the click to
+// the dialog filled with every take (the session read in slices).
 //
 // The folder is FERROW_BENCH_DIR when set, else "pack-bench" in the current
 // folder.
@@ -82,10 +85,50 @@ struct Hidden : juce::ComponentListener {
     }
 };
 
+// The longest the message thread went without turning from the click on
+// "Make pack..." to the dialog filled with the open session's takes, in ms;
+// -1 when the dialog did not fill.
+double makerStall(CaptureComponent& hub)
+{
+    auto& maker = hub.packMaker;
+    auto& dialog = maker.dialog();
+    hub.showPage(CaptureComponent::exportPage);
+    test::pumpUntil(nullptr, 200);
+    if (!hub.exportTab.packButton.isEnabled()) {
+        std::fprintf(stderr, "make pack: the button is off\n");
+        return -1.0;
+    }
+    double longest = 0.0;
+    double ms = 0.0;
+    {
+        test::Watchdog watchdog;
+        test::pumpUntil(nullptr, 100);
+        watchdog.takeLongest();
+        const auto t0 = Clock::now();
+        hub.exportTab.packButton.triggerClick();
+        test::pumpUntil([&] { return dialog.isShowing() && !maker.reading(); }, 600000);
+        longest = watchdog.cut();
+        ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    }
+    const auto takes = maker.source().takes.size();
+    const bool filled = takes > 0 && dialog.takeList.items.size() == takes;
+    if (auto* window = dialog.findParentComponentOfClass<juce::DialogWindow>())
+        window->getCloseButton()->triggerClick();
+    test::pumpUntil([&] { return dialog.getParentComponent() == nullptr; }, 5000);
+    if (!filled) {
+        std::fprintf(stderr, "make pack: the dialog did not fill: %s\n",
+                     dialog.resultLine.getText().toRawUTF8());
+        return -1.0;
+    }
+    std::printf("make pack over %zu takes: %.1f ms to the dialog filled, the longest stall %.1f ms\n", takes, ms,
+                longest);
+    return longest;
+}
+
 // The longest the message thread went without turning while the main
 // component took the contents in, in ms; -1 when the pack did not become a
-// session.
-double longestStall(tarn::pack::Contents contents, const char* name)
+// session. With `maker`, then the stall of "Make pack..." over that session.
+double longestStall(tarn::pack::Contents contents, const char* name, double* maker = nullptr)
 {
     const auto data = folder() / "hub";
     std::filesystem::remove_all(data);
@@ -125,6 +168,8 @@ double longestStall(tarn::pack::Contents contents, const char* name)
         hub->packOpenPanel.removeComponentListener(&panelGone);
     }
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    if (maker != nullptr)
+        *maker = makerStall(*hub);
     const auto sessionsAfter = hub->library()->listSessions("bench").value().size();
     hub.reset();
     if (sessionsAfter != sessionsBefore + 1) {
@@ -152,15 +197,17 @@ int main()
         return 1;
     }
     double stall = 0.0;
+    double maker = -1.0;
     {
         juce::ScopedJuceInitialiser_GUI gui;
-        const double rowsStall = longestStall(packfuzz::mostRows(), "most rows");
+        const double rowsStall = longestStall(packfuzz::mostRows(), "most rows", &maker);
         const double bytesStall = longestStall(packfuzz::mostBytes(), "most bytes");
-        if (rowsStall < 0.0 || bytesStall < 0.0)
+        if (rowsStall < 0.0 || bytesStall < 0.0 || maker < 0.0)
             return 1;
         stall = std::max(rowsStall, bytesStall);
     }
     std::printf("FIGURE pack_import_slowest_ms %.1f\n", std::max(rows, bytes));
     std::printf("FIGURE pack_import_longest_stall_ms %.1f\n", stall);
+    std::printf("FIGURE pack_maker_open_longest_stall_ms %.1f\n", maker);
     return 0;
 }

@@ -89,58 +89,107 @@ SourceEntry entryOf(lib::Library& library, const lib::Take& take, const Source& 
     return entry;
 }
 
-lib::Result<Source> read(lib::AppStore& store, lib::Id<lib::SessionTag> id)
+} // namespace
+
+SourceRead::SourceRead(lib::AppStore& store, lib::Id<lib::SessionTag> id)
+    : store_(store)
 {
-    lib::Library& library = store.library;
-    auto session = library.findSession(kSessionWhat, id);
-    if (!session)
-        return std::move(session).refusal();
-    Source source;
-    source.session = session.value().id;
-    source.name = session.value().name;
-    source.author = session.value().author;
-    source.unit = session.value().distanceUnit;
+    try {
+        lib::Library& library = store.library;
+        auto session = library.findSession(kSessionWhat, id);
+        if (!session) {
+            refusal_ = std::move(session).refusal();
+            return;
+        }
+        source_.session = session.value().id;
+        source_.name = session.value().name;
+        source_.author = session.value().author;
+        source_.unit = session.value().distanceUnit;
 
-    auto rig = library.currentRig(kRigWhat, id);
-    if (!rig)
-        return std::move(rig).refusal();
-    if (rig.value())
-        source.rig = rig.value()->rig;
-    auto origin = store.packs.origin(kOriginWhat, id);
-    if (!origin)
-        return std::move(origin).refusal();
-    source.fromPack = origin.value().has_value();
-    auto card = store.packs.card(kCardWhat, id);
-    if (!card)
-        return std::move(card).refusal();
-    source.card = std::move(card).value();
-    auto takes = library.listTakes(kTakesWhat, id);
-    if (!takes)
-        return std::move(takes).refusal();
-    auto mics = namesOf<lib::MicModelTag>(library);
-    if (!mics)
-        return std::move(mics).refusal();
-    auto cabs = namesOf<lib::CabModelTag>(library);
-    if (!cabs)
-        return std::move(cabs).refusal();
-
-    const bool inches = source.unit == "in";
-    const std::string cabName = session.value().exportCab.value_or(std::string());
-    for (const auto& take : takes.value())
-        if (take.source == "capture")
-            source.takes.push_back(entryOf(library, take, source, mics.value(), cabs.value(), cabName, inches));
-    return source;
+        auto rig = library.currentRig(kRigWhat, id);
+        if (!rig) {
+            refusal_ = std::move(rig).refusal();
+            return;
+        }
+        if (rig.value())
+            source_.rig = rig.value()->rig;
+        auto origin = store.packs.origin(kOriginWhat, id);
+        if (!origin) {
+            refusal_ = std::move(origin).refusal();
+            return;
+        }
+        source_.fromPack = origin.value().has_value();
+        auto card = store.packs.card(kCardWhat, id);
+        if (!card) {
+            refusal_ = std::move(card).refusal();
+            return;
+        }
+        source_.card = std::move(card).value();
+        auto takes = library.listTakes(kTakesWhat, id);
+        if (!takes) {
+            refusal_ = std::move(takes).refusal();
+            return;
+        }
+        auto mics = namesOf<lib::MicModelTag>(library);
+        if (!mics) {
+            refusal_ = std::move(mics).refusal();
+            return;
+        }
+        auto cabs = namesOf<lib::CabModelTag>(library);
+        if (!cabs) {
+            refusal_ = std::move(cabs).refusal();
+            return;
+        }
+        for (auto& take : takes.value())
+            if (take.source == "capture")
+                takes_.push_back(std::move(take));
+        source_.takes.reserve(takes_.size());
+        mics_ = std::move(mics).value();
+        cabs_ = std::move(cabs).value();
+        inches_ = source_.unit == "in";
+        cabName_ = session.value().exportCab.value_or(std::string());
+    } catch (...) {
+        refusal_ = lib::detail::asRefusal(kSessionWhat);
+    }
 }
 
-} // namespace
+bool SourceRead::over() const noexcept
+{
+    return refusal_.has_value() || next_ >= takes_.size();
+}
+
+bool SourceRead::step(std::chrono::steady_clock::duration budget)
+{
+    const auto now = std::chrono::steady_clock::now();
+    const auto until = budget >= std::chrono::steady_clock::time_point::max() - now
+        ? std::chrono::steady_clock::time_point::max()
+        : now + budget;
+    try {
+        while (!over()) {
+            source_.takes.push_back(
+                entryOf(store_.library, takes_[next_], source_, mics_, cabs_, cabName_, inches_));
+            ++next_;
+            if (std::chrono::steady_clock::now() >= until)
+                break;
+        }
+    } catch (...) {
+        refusal_ = lib::detail::asRefusal(kSessionWhat);
+    }
+    return over();
+}
+
+lib::Result<Source> SourceRead::result()
+{
+    if (refusal_)
+        return std::move(*refusal_);
+    return std::move(source_);
+}
 
 lib::Result<Source> sourceOf(lib::AppStore& store, lib::Id<lib::SessionTag> session)
 {
-    try {
-        return read(store, session);
-    } catch (...) {
-        return lib::detail::asRefusal(kSessionWhat);
-    }
+    SourceRead read(store, session);
+    read.step(std::chrono::steady_clock::duration::max());
+    return read.result();
 }
 
 } // namespace tarn::packexport

@@ -74,42 +74,51 @@ juce::Colour failureColour()
 
 void PackDialog::TakeList::set(const std::vector<TakeRow>& rows, std::function<void()> changed)
 {
+    clear(std::move(changed));
+    for (const auto& row : rows)
+        add(row);
+    resized();
+}
+
+void PackDialog::TakeList::clear(std::function<void()> changed)
+{
     removeAllChildren();
     items.clear();
     changed_ = std::move(changed);
-    for (const auto& row : rows) {
-        auto item = std::make_unique<Item>();
-        auto& it = *item;
-        it.given = row;
-        auto clicked = [this, &it] {
-            dim(it);
-            if (changed_)
-                changed_();
-        };
-        it.take.setButtonText(row.title);
-        it.take.setToggleState(row.on, juce::dontSendNotification);
-        it.take.onClick = clicked;
-        addAndMakeVisible(it.take);
-        for (auto* label : { &it.micsLabel, &it.mixesLabel }) {
-            label->setText(tarn::tr(label == &it.micsLabel ? "Mics" : "Mixes"), juce::dontSendNotification);
-            label->setColour(juce::Label::textColourId, grey);
-            addAndMakeVisible(*label);
-        }
-        auto addToggles = [&](auto& into, const auto& entries, auto text) {
-            for (const auto& entry : entries) {
-                auto toggle = std::make_unique<juce::ToggleButton>(text(entry));
-                toggle->setToggleState(entry.on, juce::dontSendNotification);
-                toggle->onClick = clicked;
-                addAndMakeVisible(*toggle);
-                into.push_back(std::move(toggle));
-            }
-        };
-        addToggles(it.mics, row.mics, [](const MicEntry& e) { return e.text; });
-        addToggles(it.mixes, row.mixes, [](const MixEntry& e) { return e.name; });
+}
+
+void PackDialog::TakeList::add(const TakeRow& row)
+{
+    auto item = std::make_unique<Item>();
+    auto& it = *item;
+    it.given = row;
+    auto clicked = [this, &it] {
         dim(it);
-        items.push_back(std::move(item));
+        if (changed_)
+            changed_();
+    };
+    it.take.setButtonText(row.title);
+    it.take.setToggleState(row.on, juce::dontSendNotification);
+    it.take.onClick = clicked;
+    addAndMakeVisible(it.take);
+    for (auto* label : { &it.micsLabel, &it.mixesLabel }) {
+        label->setText(tarn::tr(label == &it.micsLabel ? "Mics" : "Mixes"), juce::dontSendNotification);
+        label->setColour(juce::Label::textColourId, grey);
+        addAndMakeVisible(*label);
     }
-    resized();
+    auto addToggles = [&](auto& into, const auto& entries, auto text) {
+        for (const auto& entry : entries) {
+            auto toggle = std::make_unique<juce::ToggleButton>(text(entry));
+            toggle->setToggleState(entry.on, juce::dontSendNotification);
+            toggle->onClick = clicked;
+            addAndMakeVisible(*toggle);
+            into.push_back(std::move(toggle));
+        }
+    };
+    addToggles(it.mics, row.mics, [](const MicEntry& e) { return e.text; });
+    addToggles(it.mixes, row.mixes, [](const MixEntry& e) { return e.name; });
+    dim(it);
+    items.push_back(std::move(item));
 }
 
 std::vector<PackDialog::TakeRow> PackDialog::TakeList::rows() const
@@ -247,10 +256,37 @@ void PackDialog::setTakes(const std::vector<TakeRow>& rows)
     resized();
 }
 
+void PackDialog::clearTakes()
+{
+    // Hidden while it fills: every row laid out on a showing list would ask
+    // the window for a repaint of its own.
+    takeList.setVisible(false);
+    takeList.clear([this] { changed(); });
+    takeList.resized();
+    resized();
+}
+
+bool PackDialog::addTakes(const std::vector<TakeRow>& rows, std::size_t& next,
+                          std::chrono::steady_clock::duration budget)
+{
+    const auto until = std::chrono::steady_clock::now() + budget;
+    while (next < rows.size()) {
+        takeList.add(rows[next++]);
+        if (std::chrono::steady_clock::now() >= until)
+            break;
+    }
+    if (next < rows.size())
+        return false;
+    takeList.resized();
+    resized();
+    takeList.setVisible(true);
+    return true;
+}
+
 void PackDialog::setProblems(std::vector<ExportGateList::Row> rows)
 {
     gateList.setRows(std::move(rows));
-    saveButton.setEnabled(busy_ || gateList.rows().empty());
+    saveButton.setEnabled(!reading_ && (busy_ || gateList.rows().empty()));
     resized();
 }
 
@@ -270,6 +306,16 @@ void PackDialog::setBusy(bool busy, std::function<double()> progress)
     else
         stopTimer();
     resized();
+}
+
+void PackDialog::setReading(bool reading)
+{
+    reading_ = reading;
+    for (juce::Component* c : std::initializer_list<juce::Component*> {
+             &titleField, &authorField, &licenceField, &creditsField, &notesField, &licenceChoice, &takeList })
+        c->setEnabled(!reading);
+    if (reading)
+        saveButton.setEnabled(false);
 }
 
 void PackDialog::timerCallback()

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -51,6 +52,9 @@ public:
         // Replaces the rows; every click of a toggle dims its row again and
         // then calls `changed`.
         void set(const std::vector<TakeRow>& rows, std::function<void()> changed);
+        // The same in parts: the rows gone, then one row added at a time.
+        void clear(std::function<void()> changed);
+        void add(const TakeRow& row);
         // The rows as the user left them.
         std::vector<TakeRow> rows() const;
 
@@ -78,6 +82,10 @@ public:
     std::function<void()> onClosed;
 
     void setTakes(const std::vector<TakeRow>& rows);
+    // The same a slice at a time: the rows from `next` on are added until
+    // the budget has passed (one at least); true once the last is in.
+    void clearTakes();
+    bool addTakes(const std::vector<TakeRow>& rows, std::size_t& next, std::chrono::steady_clock::duration budget);
     // The plan's problem rows; the button is enabled only without any (or
     // while a build runs).
     void setProblems(std::vector<ExportGateList::Row> rows);
@@ -86,6 +94,10 @@ public:
     // 50 ms.
     void setBusy(bool busy, std::function<double()> progress);
     bool busy() const noexcept { return busy_; }
+    // While the session is read: every field, the take list and the save
+    // button off, so that nothing is typed or ticked over a half-read list.
+    void setReading(bool reading);
+    bool reading() const noexcept { return reading_; }
 
     // The licence choice's ids, and the translated preset texts of 1 and 2
     // (empty for any other id).
@@ -130,6 +142,7 @@ private:
     void changed();
 
     bool busy_ = false;
+    bool reading_ = false;
     bool inWindow_ = false;
     std::function<double()> progress_;
 };

@@ -101,9 +101,14 @@ PackMaker::PackMaker(Host host, Seams seams)
     // window to show it.
     dialog_.onClosed = [this] {
         job_.cancel();
+        // A read left half done is made again when the window opens: a
+        // load's from the start, a reload's keeping the ticks.
+        dropRead();
         replaceQuestion_.release();
     };
     dialog_.gateList.onUseCurrentRig = [this](TakeId take) {
+        if (reading())
+            return;
         if (host_.useSessionRig)
             host_.useSessionRig(take);
         reloadKeepingPicks();
@@ -113,6 +118,7 @@ PackMaker::PackMaker(Host host, Seams seams)
 PackMaker::~PackMaker()
 {
     *alive_ = false;
+    read_.reset();
     dialog_.onClosed = nullptr;
     job_.stop();
     replaceQuestion_.release();
@@ -157,6 +163,7 @@ void PackMaker::open(juce::Component* parent)
 
 void PackMaker::load()
 {
+    dropRead();
     dropRun();
     setStatus({}, true);
     unseenOutcome_ = false;
@@ -169,7 +176,131 @@ void PackMaker::load()
         showLoadFailure(tarn::tr("No session is open."));
         return;
     }
-    auto read = tarn::packexport::sourceOf(*store, *session);
+    startRead(*store, *session, false);
+}
+
+void PackMaker::reloadKeepingPicks()
+{
+    auto* store = host_.library ? host_.library() : nullptr;
+    const auto session = host_.session ? host_.session() : std::nullopt;
+    if (store == nullptr || !session || *session != source_.session)
+        return;
+    dropRead();
+    startRead(*store, *session, true);
+}
+
+void PackMaker::startRead(tarn::library::AppStore& store, SessionId session, bool keeping)
+{
+    read_ = std::make_unique<tarn::packexport::SourceRead>(store, session);
+    readFrom_ = &store;
+    readSession_ = session;
+    readKeeping_ = keeping;
+    ++readRun_;
+    // A small session is read here and now, in one slice; a large one goes
+    // on across the loop's turns.
+    readSlice();
+}
+
+void PackMaker::readSlice()
+{
+    if (read_ == nullptr) {
+        if (filling_)
+            fillSlice();
+        return;
+    }
+    auto* store = host_.library ? host_.library() : nullptr;
+    const auto session = host_.session ? host_.session() : std::nullopt;
+    if (store != readFrom_ || session != readSession_) {
+        // Another library or session came meanwhile: read that one afresh.
+        load();
+        return;
+    }
+    if (read_->step(std::chrono::milliseconds(readSliceMs))) {
+        auto outcome = read_->result();
+        const bool keeping = readKeeping_;
+        dropRead();
+        if (keeping)
+            reloaded(std::move(outcome));
+        else
+            loaded(std::move(outcome), *store);
+        return;
+    }
+    showReading(read_->taken(), read_->total());
+    nextSlice();
+}
+
+void PackMaker::showReading(std::size_t taken, std::size_t total)
+{
+    if (!dialog_.reading()) {
+        // What the status line said comes back when the read ends.
+        heldStatus_ = dialog_.resultLine.getText();
+        heldGood_ = dialog_.resultLine.findColour(juce::Label::textColourId) != failureColour();
+        dialog_.setReading(true);
+    }
+    setStatus(fill(tarn::tr("Reading the session: take {n} of {count}..."),
+                   { { "n", juce::String(static_cast<juce::int64>(taken)) },
+                     { "count", juce::String(static_cast<juce::int64>(total)) } }),
+              true);
+}
+
+void PackMaker::nextSlice()
+{
+    // The next slice comes from the timer, not from a posted call: JUCE's
+    // Linux loop runs every posted call, new ones too, before it reads the
+    // display's events again.
+    std::weak_ptr<bool> alive = alive_;
+    juce::Timer::callAfterDelay(1, [this, alive, run = readRun_] {
+        if (const auto held = alive.lock(); held && *held && readRun_ == run)
+            readSlice();
+    });
+}
+
+void PackMaker::showRows()
+{
+    // Many thousand toggles for a large session: they are made a slice at a
+    // time too, and the plan follows once they are all there.
+    rows_ = takeRows();
+    rowsShown_ = 0;
+    fillSlices_ = 0;
+    dialog_.clearTakes();
+    filling_ = true;
+    ++readRun_;
+    fillSlice();
+}
+
+void PackMaker::fillSlice()
+{
+    const bool first = fillSlices_++ == 0;
+    if (rowsShown_ < rows_.size() || first) {
+        // A list that took slices is shown in a turn of its own, and the
+        // plan follows in the next.
+        if (!dialog_.addTakes(rows_, rowsShown_, std::chrono::milliseconds(readSliceMs)) || !first) {
+            showReading(source_.takes.size(), source_.takes.size());
+            nextSlice();
+            return;
+        }
+    }
+    dropRead();
+    replan();
+}
+
+void PackMaker::dropRead()
+{
+    if (read_ == nullptr && !filling_)
+        return;
+    filling_ = false;
+    rows_.clear();
+    read_.reset();
+    readFrom_ = nullptr;
+    ++readRun_;
+    if (dialog_.reading()) {
+        dialog_.setReading(false);
+        setStatus(heldStatus_, heldGood_);
+    }
+}
+
+void PackMaker::loaded(tarn::library::Result<tarn::packexport::Source> read, tarn::library::AppStore& store)
+{
     if (!read.ok()) {
         showLoadFailure(failureText(tarn::tr("The session could not be read"), read.refusal()));
         return;
@@ -178,7 +309,7 @@ void PackMaker::load()
     if (host_.exportCode)
         for (auto& entry : source_.takes)
             entry.plan.parts.exportCode = host_.exportCode();
-    loadedFrom_ = store;
+    loadedFrom_ = &store;
 
     const auto& card = source_.card;
     const juce::String licence = card ? utf8(card->licence) : juce::String();
@@ -196,17 +327,11 @@ void PackMaker::load()
     dialog_.creditsField.setText(card && card->credits ? utf8(*card->credits) : juce::String(), false);
     dialog_.notesField.setText(card && card->notes ? utf8(*card->notes) : juce::String(), false);
 
-    dialog_.setTakes(takeRows());
-    replan();
+    showRows();
 }
 
-void PackMaker::reloadKeepingPicks()
+void PackMaker::reloaded(tarn::library::Result<tarn::packexport::Source> read)
 {
-    auto* store = host_.library ? host_.library() : nullptr;
-    const auto session = host_.session ? host_.session() : std::nullopt;
-    if (store == nullptr || !session || *session != source_.session)
-        return;
-    auto read = tarn::packexport::sourceOf(*store, *session);
     if (!read.ok()) {
         setStatus(failureText(tarn::tr("The session could not be read"), read.refusal()), false);
         return;
@@ -235,8 +360,7 @@ void PackMaker::reloadKeepingPicks()
         }
     }
     source_ = std::move(fresh);
-    dialog_.setTakes(takeRows());
-    replan();
+    showRows();
 }
 
 void PackMaker::keepPicks()

@@ -129,10 +129,16 @@ public:
 
     // The fields as the dialog holds them now.
     Fields fields() const;
-    // The full load of the open session, dropping what was typed.
+    // The full load of the open session, dropping what was typed. A session
+    // whose read takes longer than one slice is read a slice of takes per
+    // turn of the message loop, the dialog saying so and its controls off.
     void load();
-    // The session read again, keeping the ticks and texts.
+    // The session read again, keeping the ticks and texts, in slices as load.
     void reloadKeepingPicks();
+    // The session is being read.
+    bool reading() const noexcept { return read_ != nullptr || filling_; }
+    // The time each slice of the read may take.
+    int readSliceMs = 20;
     // The dialog's ticks into the source.
     void keepPicks();
     // What the pack's contents are made of: the ticked takes with their
@@ -157,6 +163,18 @@ private:
     // starts nothing.
     bool windowOpen() const;
     juce::String takeWords(std::int32_t number) const;
+    // Starts reading the open session; `keeping` keeps the ticks and texts.
+    void startRead(tarn::library::AppStore& store, SessionId session, bool keeping);
+    // One slice of the read, and the next one scheduled.
+    void readSlice();
+    void dropRead();
+    // The dialog's take list filled from the source, a slice at a time.
+    void showRows();
+    void fillSlice();
+    void showReading(std::size_t taken, std::size_t total);
+    void nextSlice();
+    void loaded(tarn::library::Result<tarn::packexport::Source> read, tarn::library::AppStore& store);
+    void reloaded(tarn::library::Result<tarn::packexport::Source> read);
 
     Host host_;
     Seams seams_;
@@ -165,6 +183,21 @@ private:
     std::unique_ptr<juce::FileChooser> chooser_;
     OwnedAlert replaceQuestion_;
     tarn::library::AppStore* loadedFrom_ = nullptr;
+    // The read under way, of this library and session; each slice checks
+    // that both still stand.
+    std::unique_ptr<tarn::packexport::SourceRead> read_;
+    tarn::library::AppStore* readFrom_ = nullptr;
+    SessionId readSession_;
+    bool readKeeping_ = false;
+    // The rows the take list is being filled with, and how many are in.
+    std::vector<PackDialog::TakeRow> rows_;
+    std::size_t rowsShown_ = 0;
+    int fillSlices_ = 0;
+    bool filling_ = false;
+    juce::String heldStatus_;
+    bool heldGood_ = true;
+    // Counts the reads, so that a slice of one that was dropped does nothing.
+    int readRun_ = 0;
     // The last build ended while the window was closed: its outcome is
     // still to be seen.
     bool unseenOutcome_ = false;

@@ -4,6 +4,7 @@
 
 #include "tests/app/ExportHubFixture.h"
 #include "tests/app/PackFixture.h"
+#include "tests/app/Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -93,4 +94,90 @@ TEST_F(ExportHubTest, TheAuthorTheMakerSavesLeadsTheCodeAndTheNames)
     EXPECT_EQ(hub->exportTab.codeEditor.getText(), "BD");
     EXPECT_TRUE(previewNames()[0].startsWith("BD-")) << previewNames()[0];
     EXPECT_FALSE(hub->update.settings.containsKey("exportCode"));
+}
+
+// A session of many takes is read a take at a time across the loop's turns:
+// the window is up at once saying so, with nothing to type, tick or save
+// until the read is done, and the read is the one-shot read. Closed or left
+// by its session mid-read, the window reads nothing more.
+TEST_F(ExportHubTest, MakePackReadsAManyTakeSessionWhileTheWindowTurns)
+{
+    formShows(test::pack::completeRig());
+    constexpr std::size_t count = 40;
+    for (std::uint32_t t = 1; t <= count; ++t)
+        test::pack::packableTake(*library, hub->session->id, t, false);
+    takesInView(0);
+    auto& maker = hub->packMaker;
+    maker.readSliceMs = 0; // a take in each slice
+    auto& dialog = maker.dialog();
+    const auto openWindow = [&] {
+        hub->exportTab.packButton.triggerClick();
+        return pumpUntil([&] { return dialog.isShowing(); }, 5000);
+    };
+    const auto closeWindow = [&] {
+        if (auto* window = dialog.findParentComponentOfClass<juce::DialogWindow>())
+            window->getCloseButton()->triggerClick();
+        return pumpUntil([&] { return dialog.getParentComponent() == nullptr; }, 5000);
+    };
+
+    test::Ticks ticks;
+    ticks.startTimer(1);
+    ASSERT_TRUE(openWindow());
+    ASSERT_TRUE(maker.reading());
+    EXPECT_TRUE(dialog.resultLine.getText().startsWith("Reading the session: take ")) << dialog.resultLine.getText();
+    EXPECT_TRUE(dialog.resultLine.getText().endsWith(" of 40...")) << dialog.resultLine.getText();
+    for (const juce::Component* c : std::initializer_list<const juce::Component*> {
+             &dialog.titleField, &dialog.authorField, &dialog.licenceChoice, &dialog.takeList, &dialog.saveButton })
+        EXPECT_FALSE(c->isEnabled()) << c->getName();
+    const int before = ticks.count;
+    ASSERT_TRUE(pumpUntil([&] { return !maker.reading(); }, 60000));
+    ticks.stopTimer();
+    EXPECT_GT(ticks.count, before) << "the timer ticks while the session is read";
+
+    const auto oneShot = tarn::packexport::sourceOf(*hub->holder.store, hub->session->id).value();
+    const auto& read = maker.source();
+    ASSERT_EQ(read.takes.size(), count);
+    for (std::size_t t = 0; t < count; ++t) {
+        EXPECT_EQ(read.takes[t].take.id, oneShot.takes[t].take.id);
+        EXPECT_EQ(read.takes[t].channelIds, oneShot.takes[t].channelIds);
+        EXPECT_EQ(read.takes[t].mixIds, oneShot.takes[t].mixIds);
+        EXPECT_EQ(read.takes[t].plan.parts.names.tokens, oneShot.takes[t].plan.parts.names.tokens);
+    }
+    EXPECT_EQ(dialog.takeList.items.size(), count);
+    EXPECT_EQ(dialog.resultLine.getText(), "");
+    EXPECT_EQ(dialog.titleField.getText(), "Session");
+    EXPECT_TRUE(dialog.titleField.isEnabled());
+    EXPECT_TRUE(dialog.takeList.isEnabled());
+
+    // Ticks kept through the reopening's read.
+    dialog.takeList.items[3]->take.setToggleState(false, juce::sendNotificationSync);
+    ASSERT_TRUE(closeWindow());
+    ASSERT_TRUE(openWindow());
+    ASSERT_TRUE(maker.reading());
+    ASSERT_TRUE(pumpUntil([&] { return !maker.reading(); }, 60000));
+    ASSERT_EQ(dialog.takeList.items.size(), count);
+    EXPECT_FALSE(dialog.takeList.items[3]->take.getToggleState());
+    EXPECT_TRUE(dialog.takeList.items[4]->take.getToggleState());
+
+    // Closed mid-read: nothing more is read, and the next opening reads it all.
+    ASSERT_TRUE(closeWindow());
+    ASSERT_TRUE(openWindow());
+    ASSERT_TRUE(maker.reading());
+    ASSERT_TRUE(closeWindow());
+    EXPECT_FALSE(maker.reading());
+    pump();
+    ASSERT_TRUE(openWindow());
+    ASSERT_TRUE(pumpUntil([&] { return !maker.reading(); }, 60000));
+    EXPECT_EQ(dialog.takeList.items.size(), count);
+
+    // The session gone mid-read: the window says so, and reads no more.
+    ASSERT_TRUE(closeWindow());
+    maker.open(hub); // the same session: read again, keeping the ticks
+    ASSERT_TRUE(maker.reading());
+    hub->session.reset();
+    ASSERT_TRUE(pumpUntil([&] { return !maker.reading(); }, 5000));
+    EXPECT_EQ(dialog.resultLine.getText(), "No session is open.");
+    EXPECT_TRUE(dialog.takeList.items.empty());
+    EXPECT_FALSE(dialog.saveButton.isEnabled());
+    ASSERT_TRUE(closeWindow());
 }

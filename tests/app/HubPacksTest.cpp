@@ -3,6 +3,7 @@
 // failure box, one opening at a time and a hub destroyed mid-opening.
 
 #include "tests/app/HubFixture.h"
+#include "tests/app/Watchdog.h"
 #include "tests/ui/Window.h"
 
 #include "kit/zip/ZipWriter.h"
@@ -118,12 +119,6 @@ struct HubPacks : HubTest {
         ASSERT_NE(hub.packImport, nullptr) << "the import runs on after the opening; " << statusInView(hub) << " "
                                            << hub.job.running();
     }
-};
-
-// Counts its ticks: the window's timers, on the same loop.
-struct Ticks : juce::Timer {
-    int count = 0;
-    void timerCallback() override { ++count; }
 };
 
 } // namespace
@@ -504,7 +499,7 @@ TEST_F(HubPacks, ABigPackIsTakenInSlicesUnderThePanelWhileTheLoopTurnsAndCancelL
 
     // The loop turns between the slices: a timer ticks and the panel counts
     // the takes while the import goes on.
-    Ticks ticks;
+    test::Ticks ticks;
     ticks.startTimer(2);
     ASSERT_TRUE(test::pumpUntil([&] { return ticks.count >= 3 || hub.packImport == nullptr; }, 60000));
     ASSERT_NE(hub.packImport, nullptr) << "the import ended before the timer ticked three times";

@@ -14,6 +14,12 @@
 
 namespace test {
 
+// Counts its ticks: the window's timers, on the same loop.
+struct Ticks : juce::Timer {
+    int count = 0;
+    void timerCallback() override { ++count; }
+};
+
 // Posts a call to the message thread again and again, and keeps the longest
 // time one took to run: the longest the window could not have answered.
 class Watchdog {

@@ -105,6 +105,46 @@ std::vector<std::int32_t> numbersOf(const Source& source)
     return out;
 }
 
+// What of two sources can differ: each take's ids, facts, names and mixes.
+void expectSameSource(const Source& a, const Source& b)
+{
+    EXPECT_EQ(a.session, b.session);
+    EXPECT_EQ(a.name, b.name);
+    EXPECT_EQ(a.author, b.author);
+    EXPECT_EQ(a.unit, b.unit);
+    EXPECT_EQ(a.fromPack, b.fromPack);
+    EXPECT_EQ(a.rig, b.rig);
+    EXPECT_EQ(a.card.has_value(), b.card.has_value());
+    ASSERT_EQ(a.takes.size(), b.takes.size());
+    for (std::size_t t = 0; t < a.takes.size(); ++t) {
+        const auto& x = a.takes[t];
+        const auto& y = b.takes[t];
+        SCOPED_TRACE("entry " + std::to_string(t));
+        EXPECT_EQ(x.take.id, y.take.id);
+        EXPECT_EQ(x.channelIds, y.channelIds);
+        EXPECT_EQ(x.mixIds, y.mixIds);
+        EXPECT_EQ(x.plan.number, y.plan.number);
+        EXPECT_EQ(x.plan.facts.unreadable, y.plan.facts.unreadable);
+        EXPECT_EQ(x.plan.facts.rig, y.plan.facts.rig);
+        EXPECT_EQ(x.plan.facts.channels.size(), y.plan.facts.channels.size());
+        EXPECT_EQ(x.plan.micTicked, y.plan.micTicked);
+        EXPECT_EQ(x.plan.parts.names.tokens, y.plan.parts.names.tokens);
+        EXPECT_EQ(x.plan.parts.author, y.plan.parts.author);
+        EXPECT_EQ(x.plan.parts.cabModel, y.plan.parts.cabModel);
+        EXPECT_EQ(x.plan.parts.cabName, y.plan.parts.cabName);
+        ASSERT_EQ(x.plan.mixes.size(), y.plan.mixes.size());
+        for (std::size_t m = 0; m < x.plan.mixes.size(); ++m) {
+            EXPECT_EQ(x.plan.mixes[m].name, y.plan.mixes[m].name);
+            EXPECT_EQ(x.plan.mixes[m].ticked, y.plan.mixes[m].ticked);
+            ASSERT_EQ(x.plan.mixes[m].strips.size(), y.plan.mixes[m].strips.size());
+            for (std::size_t c = 0; c < x.plan.mixes[m].strips.size(); ++c) {
+                EXPECT_EQ(x.plan.mixes[m].strips[c].mute, y.plan.mixes[m].strips[c].mute);
+                EXPECT_EQ(x.plan.mixes[m].strips[c].gainDb, y.plan.mixes[m].strips[c].gainDb);
+            }
+        }
+    }
+}
+
 } // namespace
 
 TEST(SessionSource, WhatThePackMakerIsOffered)
@@ -187,6 +227,18 @@ TEST(SessionSource, WhatThePackMakerIsOffered)
     EXPECT_TRUE(strips[1].mute);
     EXPECT_EQ(strips[1].gainDb, -1.5) << "each channel's strip of that mix";
 
+    // Read a take at a time, the session gives the same source.
+    SourceRead sliced(*a.store, session);
+    EXPECT_EQ(sliced.total(), 3u);
+    std::vector<std::size_t> counts;
+    while (!sliced.step(std::chrono::steady_clock::duration::zero()))
+        counts.push_back(sliced.taken());
+    EXPECT_EQ(counts, (std::vector<std::size_t>{1, 2})) << "one take for each slice";
+    EXPECT_TRUE(sliced.over());
+    auto slicedRead = sliced.result();
+    ASSERT_TRUE(librarytest::succeeded(slicedRead));
+    expectSameSource(slicedRead.value(), s);
+
     // Another session in centimetres, and one of IR files only.
     const auto cm = a.session("cm");
     a.capture(cm, completeRig(12.0));
@@ -201,6 +253,12 @@ TEST(SessionSource, WhatThePackMakerIsOffered)
     const auto missing = sourceOf(*a.store, Id<lib::SessionTag>(999999));
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.refusal().message.rfind("The session could not be read: ", 0), 0u) << missing.refusal().message;
+    SourceRead missingSliced(*a.store, Id<lib::SessionTag>(999999));
+    EXPECT_TRUE(missingSliced.over()) << "a refused read is over before its first slice";
+    EXPECT_TRUE(missingSliced.step(std::chrono::steady_clock::duration::zero()));
+    const auto missingRead = missingSliced.result();
+    ASSERT_FALSE(missingRead.ok());
+    EXPECT_EQ(missingRead.refusal().message, missing.refusal().message);
 }
 
 // From the library to the zip, and from the zip into a fresh library.
