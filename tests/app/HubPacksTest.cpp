@@ -64,7 +64,8 @@ struct HubPacks : HubTest {
     {
         hub.openPackFile(juce::File(file.string()));
         ASSERT_TRUE(hub.job.running());
-        ASSERT_TRUE(test::pumpUntil([&] { return !hub.job.running(); }, 60000)) << "the opening ends";
+        ASSERT_TRUE(test::pumpUntil([&] { return !hub.job.running() && hub.packImport == nullptr; }, 60000))
+            << "the opening and the import end";
         test::pump();
     }
 
