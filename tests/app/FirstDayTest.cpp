@@ -676,7 +676,7 @@ TEST_F(FirstDay, FromAnEmptyDataFolderToTheTakes)
         EXPECT_EQ(*exited, 0) << testsupport::bytesOf(other / "second.log");
         ASSERT_TRUE(pumpUntil([&] { return first.job.running() || first.fromPack; }, 10000))
             << "the first instance was handed the pack";
-        ASSERT_TRUE(pumpUntil([&] { return !first.job.running(); }, 60000));
+        ASSERT_TRUE(pumpUntil([&] { return !first.job.running() && first.packImport == nullptr; }, 60000));
         pumpUntil(nullptr, 50);
         ASSERT_TRUE(first.session.has_value());
         EXPECT_TRUE(first.fromPack) << "the pack's session opens read-only";
