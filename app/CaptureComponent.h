@@ -214,8 +214,10 @@ public:
     void importSlice();
     // Ends the pack's import, taken in or not, and hides the panel.
     void endImport();
-    // The library refused the opened pack: the box says why.
-    void packNotTaken(const std::string& fileName, const tarn::library::detail::Refusal& refusal);
+    // The library refused the opened pack: its import ends and the box says why.
+    void packNotTaken(const tarn::library::detail::Refusal& refusal);
+    // The box that says why a pack was not opened, its file named as shown.
+    void showPackFailure(const juce::String& reason, const juce::String& shownName);
     // The end of a pack taken into the library: its session on the Mix page.
     void packTaken(tarn::library::ImportedPack imported, std::size_t packTakes);
     // The text with the note that packs were switched on, once; the note

@@ -182,11 +182,7 @@ void CaptureComponent::packOpened(tarn::packopen::Outcome outcome)
         if (const auto note = withPacksNote({}); note.isNotEmpty())
             showStatus(note);
         tarn::logLine("pack: " + shownName + " not opened: " + korvex::core::escapeControls(outcome.refused.detail));
-        showBox(packFailureBox,
-                makeBox(juce::MessageBoxIconType::WarningIcon, tarn::tr(kNotOpened),
-                        tarn::packopen::reasonText(outcome.kind, outcome.refused) + ".\n\n" + fileName,
-                        { tarn::tr("OK") }),
-                {});
+        showPackFailure(tarn::packopen::reasonText(outcome.kind, outcome.refused), fileName);
         return;
     }
     if (library() == nullptr || blockedByCapture()) {
@@ -202,10 +198,7 @@ void CaptureComponent::packOpened(tarn::packopen::Outcome outcome)
     const auto& opened = *importedPack->contents;
     auto begun = holder.store->packs.beginImport(kNotOpened, opened.contents, opened.seal, importedPack->fileName);
     if (!begun) {
-        const auto refusal = begun.refusal();
-        const auto name = importedPack->fileName;
-        endImport();
-        packNotTaken(name, refusal);
+        packNotTaken(begun.refusal());
         return;
     }
     packImport = std::move(begun).value();
@@ -231,10 +224,7 @@ void CaptureComponent::importSlice()
     }
     const auto written = packImport->step(kNotOpened, std::chrono::milliseconds(importSliceMs));
     if (!written) {
-        const auto refusal = written.refusal();
-        const auto name = importedPack->fileName;
-        endImport();
-        packNotTaken(name, refusal);
+        packNotTaken(written.refusal());
         return;
     }
     if (written.value()) {
@@ -260,19 +250,24 @@ void CaptureComponent::importSlice()
     });
 }
 
-void CaptureComponent::packNotTaken(const std::string& fileName, const tarn::library::detail::Refusal& refusal)
+void CaptureComponent::packNotTaken(const tarn::library::detail::Refusal& refusal)
 {
+    const std::string shownName = korvex::core::escapeControls(importedPack->fileName);
+    endImport();
     if (const auto note = withPacksNote({}); note.isNotEmpty())
         showStatus(note);
-    const std::string shownName = korvex::core::escapeControls(fileName);
     tarn::logLine("pack: " + shownName + " not taken: " + refusal.message + " ["
                   + korvex::core::escapeControls(refusal.detail) + "]");
     const bool broken = refusal.code == 2 || refusal.code == 3; // invalid, rule
+    showPackFailure(broken ? tarn::tr("the pack breaks one of the library's rules")
+                           : tarn::library::codeText(refusal.code),
+                    juce::String::fromUTF8(shownName.c_str()));
+}
+
+void CaptureComponent::showPackFailure(const juce::String& reason, const juce::String& shownName)
+{
     showBox(packFailureBox,
-            makeBox(juce::MessageBoxIconType::WarningIcon, tarn::tr(kNotOpened),
-                    (broken ? tarn::tr("the pack breaks one of the library's rules")
-                            : tarn::library::codeText(refusal.code))
-                        + ".\n\n" + juce::String::fromUTF8(shownName.c_str()),
+            makeBox(juce::MessageBoxIconType::WarningIcon, tarn::tr(kNotOpened), reason + ".\n\n" + shownName,
                     { tarn::tr("OK") }),
             {});
 }
